@@ -1,0 +1,83 @@
+#include "app/Configuration.h"
+
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+
+namespace app {
+
+using platform::JoinPath;
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return {};
+  size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+// Reads the chosen section's host and system folder.
+void ReadSection(const platform::IniFile& ini, const char* section, bool withHost,
+                 TSystemDef& def) {
+  def.HostName = withHost ? ini.ReadString(section, "HOSTNAME") : std::string();
+  def.SysDbDir = ini.ReadString(section, "SYSDIR");
+  def.DataDir = def.SysDbDir;
+}
+
+}  // namespace
+
+std::string WorkstationName(uint8_t mode, const std::string& windowsUserName,
+                            const std::optional<std::string>& computerName) {
+  if (mode == kConnectSbc) return windowsUserName.empty() ? "ANONYMOUS" : windowsUserName;
+  return computerName ? *computerName : "PCNAME-ERROR";
+}
+
+ConfigurationResult RunConfiguration(platform::SystemInfo& system, TSystemDef& def, uint8_t& mode) {
+  ConfigurationResult result;
+  result.CommonAppDataDir = platform::UpperPath(system.CommonAppDataFolder());
+  def.WindowsUserName = system.LogonUserName();
+
+  def.ExeDir = platform::ExtractFolder(system.ProgramFile());
+  def.BaseDir = platform::ExtractFolder(def.ExeDir);
+
+  std::string documents = system.DocumentsFolder();
+  if (documents.empty()) documents = def.ExeDir;
+  def.DocumentDir = JoinPath(JoinPath(documents, "Dadidevevu"), "zaimu");
+  platform::ForceFolder(def.DocumentDir);
+
+  def.HostName.clear();
+  const std::string productDir = JoinPath(JoinPath(result.CommonAppDataDir, "DADIDEVEVU"), "ZAIMU");
+  def.SysDbDir = JoinPath(productDir, "DATA");
+  def.DataDir = JoinPath(def.SysDbDir, "0001");
+
+  def.DbUser = "KASTOR";
+  def.DbPassword = "tovala";
+  def.OperatorGroup = 10000;
+  def.OperatorCode = 100009999;
+
+  def.IniFileName = platform::UpperPath(JoinPath(productDir, "ZEDEDAZIDAVU.INI"));
+
+  if (platform::FileExists(def.IniFileName)) {
+    platform::IniFile ini = platform::IniFile::Load(def.IniFileName);
+    std::string connect = Trim(ini.ReadString("APPLICATION", "CONNECT"));
+    if (connect == "0") {
+      mode = kConnectLocal;
+      ReadSection(ini, "LOCAL", false, def);
+    } else if (connect == "1") {
+      mode = kConnectServer;
+      ReadSection(ini, "SERVER", true, def);
+    } else if (connect == "2") {
+      mode = kConnectSbc;
+      ReadSection(ini, "SBC", true, def);
+    } else {
+      result.EndRequested = true;
+      result.EndReason = "configuration file " + def.IniFileName + ": CONNECT is \"" + connect +
+                         "\", not 0, 1 or 2";
+    }
+  }
+
+  def.PcName = WorkstationName(mode, def.WindowsUserName, system.ComputerName());
+  return result;
+}
+
+}  // namespace app

@@ -1,0 +1,89 @@
+#include "app/Form1.h"
+
+#include "app/Configuration.h"
+#include "app/SystemDef.h"
+#include "platform/Cp932.h"
+
+namespace app {
+
+using platform::Sjis;
+
+const TStringList& DescriptionLines() {
+  static const TStringList lines = {
+      Sjis("CORVANTルミナⅢ財務データコンバート(Ver1.0.7)でコンバートしたデータの開始残高が適正で"
+           "ない場合リスト表示します。"),
+      "",
+      Sjis("【対象データ】"),
+      Sjis("　① 前々期、前期のいずれかで期中から始まっているデータ。"),
+      Sjis("　② コンバート時に集約される科目に開始残高があるデータ。"),
+      "",
+      Sjis("　※過年度残高登録で補正済みのデータも表示対象になります。"),
+  };
+  return lines;
+}
+
+const std::string& StartStatusText() {
+  static const std::string text =
+      Sjis("[残高チェック]をクリックしてください。エラーリストを表示します。");
+  return text;
+}
+
+TForm1::TForm1(platform::AppControl& app, platform::SystemInfo& system)
+    : app_(app), system_(system) {}
+
+void TForm1::FormCreate() {
+  ReportList = std::make_unique<TStringList>();
+  AccountList = std::make_unique<TStringList>();
+
+  ConnectMode = kConnectLocal;
+  ConfigurationResult config = RunConfiguration(system_, SystemDef, ConnectMode);
+  CommonAppDataDir = config.CommonAppDataDir;
+  if (config.EndRequested) app_.RequestTerminate(config.EndReason);
+
+  Memo1Clear();
+  for (const std::string& line : DescriptionLines()) Memo1Add(line);
+  SetStatusText(StartStatusText());
+}
+
+void TForm1::Button3Click() {
+  StopRequested = true;
+  app_.RequestTerminate();
+}
+
+bool TForm1::FormCloseQuery() {
+  if (!Running) return true;
+  Button3Click();
+  return false;
+}
+
+void TForm1::FormClose() {
+  ReportList.reset();
+  AccountList.reset();
+}
+
+void TForm1::Memo1Clear() {
+  memo1_.clear();
+  View().Memo1Cleared();
+}
+
+void TForm1::Memo1Add(const std::string& line) {
+  memo1_.push_back(line);
+  View().Memo1LineAdded(line);
+}
+
+void TForm1::SetStatusText(const std::string& text) {
+  statusText_ = text;
+  View().StatusTextChanged(text);
+}
+
+void TForm1::SetEditText(int index, const std::string& text) {
+  edits_.at(index - 1) = text;
+  View().EditTextChanged(index, text);
+}
+
+void TForm1::SetButton2Enabled(bool enabled) {
+  button2Enabled_ = enabled;
+  View().Button2EnabledChanged(enabled);
+}
+
+}  // namespace app

@@ -1,0 +1,80 @@
+// The main window's logic: its state and handlers. The Qt window (ui/MainWindow)
+// and batch mode are thin views over it, so tests drive it directly.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/AppControl.h"
+#include "platform/SystemInfo.h"
+
+namespace app {
+
+using TStringList = std::vector<std::string>;
+
+// What a view shows of the window; every text is CP932.
+class TForm1View {
+ public:
+  virtual ~TForm1View() = default;
+  virtual void Memo1Cleared() {}
+  virtual void Memo1LineAdded(const std::string& /*line*/) {}
+  virtual void StatusTextChanged(const std::string& /*text*/) {}
+  virtual void EditTextChanged(int /*index 1 to 3*/, const std::string& /*text*/) {}
+  virtual void Button2EnabledChanged(bool /*enabled*/) {}
+};
+
+class TForm1 {
+ public:
+  TForm1(platform::AppControl& app, platform::SystemInfo& system);
+
+  void SetView(TForm1View* view) { view_ = view; }
+
+  // The creation step, run once while the program entry creates the window.
+  void FormCreate();
+  // Close: asks the application to end and stops a check run before its next dataset.
+  void Button3Click();
+  // False while a check run works: the close then acts as Button3 and the run ends first.
+  bool FormCloseQuery();
+  // Releases ReportList and AccountList; safe to call more than once.
+  void FormClose();
+
+  // Controls.
+  const TStringList& Memo1() const { return memo1_; }
+  void Memo1Clear();
+  void Memo1Add(const std::string& line);
+  const std::string& StatusText() const { return statusText_; }
+  void SetStatusText(const std::string& text);
+  const std::string& EditText(int index) const { return edits_.at(index - 1); }
+  void SetEditText(int index, const std::string& text);
+  bool Button2Enabled() const { return button2Enabled_; }
+  void SetButton2Enabled(bool enabled);
+
+  // Fields.
+  std::unique_ptr<TStringList> ReportList;
+  std::unique_ptr<TStringList> AccountList;
+  std::string CommonAppDataDir;
+  bool StopRequested = false;
+  bool Running = false;  // a check run is in progress
+
+ private:
+  platform::AppControl& app_;
+  platform::SystemInfo& system_;
+  TForm1View* view_ = nullptr;
+  TForm1View noView_;
+
+  TForm1View& View() { return view_ ? *view_ : noView_; }
+
+  TStringList memo1_;
+  std::string statusText_;
+  std::array<std::string, 3> edits_;
+  bool button2Enabled_ = false;
+};
+
+// The seven description lines shown at start, CP932.
+const TStringList& DescriptionLines();
+// The status text shown until the first check run, CP932.
+const std::string& StartStatusText();
+
+}  // namespace app

@@ -1,0 +1,44 @@
+// The dialog service: modal message boxes, questions, the input box and file
+// dialogs. Texts are CP932. Qt shows real windows; batch mode writes to
+// standard error; tests answer from a script.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+enum class MessageIcon { Information, Warning, Error, Question };
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // A modal box with one "OK" button.
+  virtual void MessageBox(const std::string& text, const std::string& caption,
+                          MessageIcon icon) = 0;
+  // A yes/no question; true for yes. defaultYes chooses the preselected answer.
+  virtual bool Question(const std::string& text, const std::string& caption, bool defaultYes) = 0;
+  // Returns the entered text, or nothing when cancelled.
+  virtual std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                              const std::string& defaultValue) = 0;
+  // filter: Windows-style "説明|*.vlm|..." pairs. Returns the chosen path, or nothing.
+  virtual std::optional<std::string> OpenFileName(const std::string& caption,
+                                                  const std::string& folder,
+                                                  const std::string& filter) = 0;
+  virtual std::optional<std::string> SaveFileName(const std::string& caption,
+                                                  const std::string& folder,
+                                                  const std::string& fileName,
+                                                  const std::string& filter) = 0;
+};
+
+// The process-wide service; the program sets it once at start.
+Dialogs& CurrentDialogs();
+void SetCurrentDialogs(Dialogs* dialogs);
+
+// Caption "情報", information icon.
+void ShowInformation(const std::string& text);
+// Caption "エラー", error icon.
+void ShowErrorBox(const std::string& text);
+
+}  // namespace platform

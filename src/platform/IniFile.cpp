@@ -1,0 +1,62 @@
+#include "platform/IniFile.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/Cp932.h"
+#include "platform/Paths.h"
+
+namespace platform {
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+IniFile IniFile::Load(const std::string& cp932Path) {
+  std::ifstream in(OsPath(cp932Path), std::ios::binary);
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return Parse(text.str());
+}
+
+IniFile IniFile::Parse(std::string_view text) {
+  IniFile ini;
+  std::string section;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view trimmed = TrimBlanks(line);
+    if (trimmed.empty() || trimmed.front() == ';') continue;
+    if (trimmed.front() == '[') {
+      size_t close = trimmed.find(']');
+      section = UpperAscii(TrimBlanks(
+          trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+      continue;
+    }
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    ini.entries_.push_back(
+        {section, UpperAscii(TrimBlanks(line.substr(0, eq))), std::string(line.substr(eq + 1))});
+  }
+  return ini;
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const {
+  std::string s = UpperAscii(section);
+  std::string k = UpperAscii(key);
+  for (const Entry& e : entries_) {
+    if (e.section == s && e.key == k) return e.value;
+  }
+  return std::string(defaultValue);
+}
+
+}  // namespace platform

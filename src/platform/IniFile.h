@@ -1,0 +1,30 @@
+// A read-only Windows INI file in CP932: [SECTION] headers and KEY=VALUE lines.
+// Section and key names match without regard to letter case; a missing key
+// reads as empty; values stand as written (only the line break is removed).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class IniFile {
+ public:
+  // Reads the file; an unreadable or missing file gives an empty one.
+  static IniFile Load(const std::string& cp932Path);
+  static IniFile Parse(std::string_view text);
+
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view defaultValue = {}) const;
+
+ private:
+  struct Entry {
+    std::string section;  // upper-cased
+    std::string key;      // upper-cased
+    std::string value;
+  };
+  std::vector<Entry> entries_;
+};
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+// Named locks standing in for named mutexes: an advisory lock (flock) on
+// $XDG_RUNTIME_DIR/NAME.lock, or /tmp/NAME.lock when that variable is unset.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class NamedLock {
+ public:
+  // The lock file of a name (a file-system path, UTF-8).
+  static std::string PathFor(const std::string& name);
+
+  // "Open an existing one": the file exists and another holder keeps it locked.
+  static bool Exists(const std::string& name);
+
+  struct Created;
+  // Creates the file and holds an exclusive lock on it until destruction.
+  static Created Create(const std::string& name);
+
+  ~NamedLock();
+  NamedLock(const NamedLock&) = delete;
+  NamedLock& operator=(const NamedLock&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  NamedLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  int fd_;
+  std::string path_;
+};
+
+struct NamedLock::Created {
+  std::unique_ptr<NamedLock> lock;  // empty when the lock could not be taken
+  bool heldElsewhere = false;       // another holder has it
+  std::string error;                // why it could not be taken
+};
+
+}  // namespace platform

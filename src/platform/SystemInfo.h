@@ -1,0 +1,34 @@
+// What the program asks of the system: special folders and names. All results are CP932.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class SystemInfo {
+ public:
+  virtual ~SystemInfo() = default;
+  // $PROGRAMDATA when set, else /var/lib.
+  virtual std::string CommonAppDataFolder() = 0;
+  // The XDG documents folder, else $HOME/Documents; empty when none can be found.
+  virtual std::string DocumentsFolder() = 0;
+  // The effective user's name; empty when it cannot be read.
+  virtual std::string LogonUserName() = 0;
+  // The host name; nothing when it cannot be read.
+  virtual std::optional<std::string> ComputerName() = 0;
+  // The full path of the running program file.
+  virtual std::string ProgramFile() = 0;
+};
+
+// The running system's answers.
+class HostSystemInfo : public SystemInfo {
+ public:
+  std::string CommonAppDataFolder() override;
+  std::string DocumentsFolder() override;
+  std::string LogonUserName() override;
+  std::optional<std::string> ComputerName() override;
+  std::string ProgramFile() override;
+};
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#include "ui/Application.h"
+
+#include <cstdio>
+
+#include "platform/Cp932.h"
+#include "platform/Dialogs.h"
+
+namespace ui {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    ShowCurrentException();
+  }
+  return false;
+}
+
+void ShowCurrentException() noexcept {
+  std::string text;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    text = e.what();
+  } catch (...) {
+    text = platform::Sjis("不明なエラーが発生しました。");
+  }
+  try {
+    platform::ShowErrorBox(text);
+  } catch (...) {
+    std::fprintf(stderr, "%s\n", platform::Cp932ToUtf8(text).c_str());
+  }
+}
+
+void Guarded(const std::function<void()>& handler) noexcept {
+  try {
+    handler();
+  } catch (...) {
+    ShowCurrentException();
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,159 @@
+#include "ui/MainWindow.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "ui/Application.h"
+#include "ui/CaptionPanel.h"
+#include "ui/FaceMap.h"
+#include "ui/QtText.h"
+
+namespace ui {
+namespace {
+
+const QColor kButtonFace(0xF0, 0xF0, 0xF0);
+const QString kWindowFace = QString::fromUtf8("ＭＳ Ｐゴシック");
+const QString kMemoFace = QString::fromUtf8("ＭＳ ゴシック");
+
+// Flat controls on the button face: one thin frame line, no 3-D edge.
+const char* const kFlatStyle =
+    "QLineEdit, QPlainTextEdit { background: #F0F0F0; border: 1px solid #646464; }";
+
+QToolButton* SpeedButton(QWidget* parent, const char* name, const char* text, QRect place) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setText(QString::fromUtf8(text));
+  button->setGeometry(place);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  return button;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(app::TForm1& form, QWidget* parent) : QWidget(parent), form_(form) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QString::fromUtf8("コンバートデータ残高エラーチェック"));
+  setFixedSize(kClientWidth, kClientHeight);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, kButtonFace);
+  pal.setColor(QPalette::Button, kButtonFace);
+  setPalette(pal);
+  setAutoFillBackground(true);
+  setFont(MakeFont(kWindowFace, 15));
+  setStyleSheet(QString::fromLatin1(kFlatStyle));
+  BuildControls();
+  ShowFormState();
+  form_.SetView(this);
+}
+
+MainWindow::~MainWindow() {
+  form_.SetView(nullptr);
+}
+
+void MainWindow::BuildControls() {
+  // Panel5 takes no input, yet its controls keep their normal look (not greyed).
+  auto* panel5 = new QWidget(this);
+  panel5->setObjectName(QStringLiteral("Panel5"));
+  panel5->setGeometry(0, 0, kClientWidth, 97);
+  panel5->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  const char* captions[3] = {"　データパス", "　商号", "　会計期間"};
+  for (int i = 0; i < 3; ++i) {
+    auto* caption = new CaptionPanel(QString::fromUtf8(captions[i]), panel5);
+    caption->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+    caption->setGeometry(18, 16 + 24 * i, 90, 22);
+
+    auto* edit = new QLineEdit(panel5);
+    edit->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
+    edit->setGeometry(111, 16 + 24 * i, 550, 21);
+    edit->setFocusPolicy(Qt::NoFocus);
+    edit->setReadOnly(true);
+    edits_[i] = edit;
+  }
+
+  memo1_ = new QPlainTextEdit(this);
+  memo1_->setObjectName(QStringLiteral("Memo1"));
+  memo1_->setGeometry(20, 120, 525, 265);
+  memo1_->setReadOnly(true);
+  memo1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QFont memoFont = MakeFont(kMemoFace, 15);
+  memoFont.setFixedPitch(true);
+  memo1_->setFont(memoFont);
+
+  button1_ = SpeedButton(this, "Button1", "残高チェック", QRect(560, 120, 100, 33));
+  button2_ = SpeedButton(this, "Button2", "印刷･プレビュー", QRect(560, 160, 100, 33));
+  button2_->setFont(MakeFont(kWindowFace, 13));
+  button2_->setEnabled(false);
+  button3_ = SpeedButton(this, "Button3", "閉じる", QRect(560, 352, 100, 29));
+  connect(button3_, &QToolButton::clicked, this,
+          [this] { Guarded([this] { form_.Button3Click(); }); });
+
+  statusBar_ = new QStatusBar(this);
+  statusBar_->setObjectName(QStringLiteral("StatusBar"));
+  statusBar_->setGeometry(0, kClientHeight - 28, kClientWidth, 28);
+  statusBar_->setSizeGripEnabled(false);
+  statusText_ = new QLabel(statusBar_);
+  statusText_->setObjectName(QStringLiteral("StatusText"));
+  statusText_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  statusText_->setIndent(2);
+  statusBar_->addWidget(statusText_, 1);
+}
+
+void MainWindow::ShowFormState() {
+  Memo1Cleared();
+  for (const std::string& line : form_.Memo1()) Memo1LineAdded(line);
+  StatusTextChanged(form_.StatusText());
+  for (int i = 1; i <= 3; ++i) EditTextChanged(i, form_.EditText(i));
+  Button2EnabledChanged(form_.Button2Enabled());
+}
+
+void MainWindow::Memo1Cleared() {
+  memo1_->clear();
+}
+
+void MainWindow::Memo1LineAdded(const std::string& line) {
+  memo1_->appendPlainText(Q(line));
+}
+
+void MainWindow::StatusTextChanged(const std::string& text) {
+  statusText_->setText(Q(text));
+}
+
+void MainWindow::EditTextChanged(int index, const std::string& text) {
+  edits_[index - 1]->setText(Q(text));
+  edits_[index - 1]->setCursorPosition(0);
+}
+
+void MainWindow::Button2EnabledChanged(bool enabled) {
+  button2_->setEnabled(enabled);
+}
+
+void MainWindow::CentreOnScreen() {
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect area = screen->availableGeometry();
+  move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  Guarded([&] {
+    if (!form_.FormCloseQuery()) {
+      event->ignore();
+      return;
+    }
+    form_.FormClose();
+    event->accept();
+  });
+}
+
+}  // namespace ui

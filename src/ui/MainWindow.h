@@ -1,0 +1,52 @@
+// The main window "コンバートデータ残高エラーチェック": a thin view over TForm1.
+#pragma once
+
+#include <QWidget>
+
+#include "app/Form1.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+class QLabel;
+class QStatusBar;
+
+namespace ui {
+
+class MainWindow : public QWidget, public app::TForm1View {
+  Q_OBJECT
+ public:
+  // Client size standing in for the 690 x 480 outer window of the 96-dpi layout.
+  static constexpr int kClientWidth = 674;
+  static constexpr int kClientHeight = 441;
+
+  explicit MainWindow(app::TForm1& form, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  void Memo1Cleared() override;
+  void Memo1LineAdded(const std::string& line) override;
+  void StatusTextChanged(const std::string& text) override;
+  void EditTextChanged(int index, const std::string& text) override;
+  void Button2EnabledChanged(bool enabled) override;
+
+  // Places the window in the middle of its screen.
+  void CentreOnScreen();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void ShowFormState();
+
+  app::TForm1& form_;
+  QLineEdit* edits_[3] = {};
+  QPlainTextEdit* memo1_ = nullptr;
+  QToolButton* button1_ = nullptr;
+  QToolButton* button2_ = nullptr;
+  QToolButton* button3_ = nullptr;
+  QStatusBar* statusBar_ = nullptr;
+  QLabel* statusText_ = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,113 @@
+#include "ui/Program.h"
+
+#include <QStyleFactory>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "app/BatchView.h"
+#include "app/Form1.h"
+#include "app/StartupGuards.h"
+#include "platform/BatchDialogs.h"
+#include "platform/Cp932.h"
+#include "platform/SystemInfo.h"
+#include "ui/Application.h"
+#include "ui/FaceMap.h"
+#include "ui/MainWindow.h"
+#include "ui/QtAppControl.h"
+#include "ui/QtDialogs.h"
+
+namespace ui {
+namespace {
+
+const char* const kUsage =
+    "usage: balance-check            the check tool with its window\n"
+    "       balance-check --batch    start-up and check without a window\n";
+
+bool HasEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+void SayWhyEnded(const std::string& reason) {
+  std::cerr << "balance-check: ended at start-up: "
+            << (reason.empty() ? std::string("start-up failed") : platform::Cp932ToUtf8(reason))
+            << std::endl;
+}
+
+int Run(bool batch, int& argc, char** argv) {
+  Application qapp(argc, argv);
+  qapp.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  InstallFaceMap();
+
+  QtDialogs qtDialogs;
+  platform::BatchDialogs batchDialogs(std::cerr);
+  platform::SetCurrentDialogs(batch ? static_cast<platform::Dialogs*>(&batchDialogs) : &qtDialogs);
+
+  app::StartupGuard guard = app::RunStartupGuards();
+  if (guard.outcome != app::StartupGuard::Started) {
+    SayWhyEnded(guard.reason);
+    return 2;
+  }
+
+  platform::HostSystemInfo system;
+  QtAppControl control;
+  app::TForm1 form(control, system);
+  app::BatchView batchView(std::cerr);
+  std::unique_ptr<MainWindow> window;
+  if (batch) {
+    form.SetView(&batchView);
+  } else {
+    window = std::make_unique<MainWindow>(form);
+  }
+  form.FormCreate();
+
+  if (control.Terminated()) {
+    form.FormClose();
+    SayWhyEnded(control.TerminateReason());
+    return 2;
+  }
+  if (batch) {
+    app::WriteMemoLines(form, std::cout);
+    form.FormClose();
+    return 0;
+  }
+  window->CentreOnScreen();
+  window->show();
+  int status = qapp.exec();
+  form.FormClose();
+  return status;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+  bool batch = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--batch") == 0) {
+      batch = true;
+    } else if (std::strcmp(argv[i], "--help") == 0) {
+      std::cout << kUsage;
+      return 0;
+    } else {
+      std::cerr << "balance-check: unknown argument " << argv[i] << "\n" << kUsage;
+      return 2;
+    }
+  }
+  if (batch && !HasEnv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!batch && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY") && !HasEnv("QT_QPA_PLATFORM")) {
+    std::cerr << "balance-check: no display to show the window on (DISPLAY is not set); "
+                 "use balance-check --batch\n";
+    return 2;
+  }
+  int qtArgc = 1;
+  try {
+    return Run(batch, qtArgc, argv);
+  } catch (...) {
+    ShowCurrentException();
+    return 2;
+  }
+}
+
+}  // namespace ui

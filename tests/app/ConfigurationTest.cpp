@@ -1,0 +1,147 @@
+#include "app/Configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/Cp932.h"
+#include "support/TestSystem.h"
+
+using namespace app;
+using platform::Sjis;
+using testsupport::TempDir;
+using testsupport::TestSystemInfo;
+using testsupport::WriteFile;
+
+class ConfigurationTest : public ::testing::Test {
+ protected:
+  TempDir programData;
+  TempDir documents;
+  TestSystemInfo system;
+  TSystemDef def;
+  uint8_t mode = kConnectLocal;
+
+  void SetUp() override {
+    system.commonAppData = programData.path();
+    system.documents = documents.path();
+  }
+  std::string IniPath() const { return programData / "DADIDEVEVU/ZAIMU/ZEDEDAZIDAVU.INI"; }
+  void WriteIni(const std::string& connect) {
+    WriteFile(IniPath(), "[APPLICATION]\r\nCONNECT=" + connect +
+                             "\r\n[LOCAL]\r\nSYSDIR=/srv/corvant/data\r\n"
+                             "[SERVER]\r\nHOSTNAME=srv1\r\nSYSDIR=D:\\CORVANT\\DATA\r\n"
+                             "[SBC]\r\nHOSTNAME=sbc-host\r\nSYSDIR=E:\\SBC\\DATA\r\n");
+  }
+  std::string DefaultSysDbDir() const { return programData / "DADIDEVEVU/ZAIMU/DATA"; }
+};
+
+TEST_F(ConfigurationTest, WithoutAFileLocalModeAndTheDefaultFolders) {
+  ConfigurationResult r = RunConfiguration(system, def, mode);
+  EXPECT_FALSE(r.EndRequested);
+  EXPECT_EQ(mode, kConnectLocal);
+  EXPECT_EQ(r.CommonAppDataDir, programData.path()) << "a POSIX folder keeps its case";
+  EXPECT_EQ(def.IniFileName, IniPath());
+  EXPECT_EQ(def.SysDbDir, DefaultSysDbDir());
+  EXPECT_EQ(def.DataDir, DefaultSysDbDir() + "/0001");
+  EXPECT_EQ(def.HostName, "");
+  EXPECT_EQ(def.ExeDir, "/opt/corvant/tools/bin");
+  EXPECT_EQ(def.BaseDir, "/opt/corvant/tools");
+  EXPECT_EQ(def.DocumentDir, documents / "Dadidevevu/zaimu");
+  EXPECT_TRUE(std::filesystem::is_directory(def.DocumentDir)) << "the documents folder is made";
+  EXPECT_EQ(def.DbUser, "KASTOR");
+  EXPECT_EQ(def.DbPassword, "tovala");
+  EXPECT_EQ(def.OperatorGroup, 10000);
+  EXPECT_EQ(def.OperatorCode, 100009999);
+  EXPECT_EQ(def.WindowsUserName, "operator");
+  EXPECT_EQ(def.PcName, "WS-01");
+}
+
+TEST_F(ConfigurationTest, ConnectValueChoosesTheModeAndItsSection) {
+  struct Case {
+    std::string connect;
+    uint8_t mode;
+    std::string host, sysDir;
+  } cases[] = {
+      {"0", kConnectLocal, "", "/srv/corvant/data"},
+      {" 1 ", kConnectServer, "srv1", "D:\\CORVANT\\DATA"},
+      {"1", kConnectServer, "srv1", "D:\\CORVANT\\DATA"},
+      {"\t2", kConnectSbc, "sbc-host", "E:\\SBC\\DATA"},
+  };
+  for (const Case& c : cases) {
+    WriteIni(c.connect);
+    TSystemDef d;
+    uint8_t m = kConnectLocal;
+    ConfigurationResult r = RunConfiguration(system, d, m);
+    EXPECT_FALSE(r.EndRequested) << "'" << c.connect << "'";
+    EXPECT_EQ(m, c.mode) << "'" << c.connect << "'";
+    EXPECT_EQ(d.HostName, c.host);
+    EXPECT_EQ(d.SysDbDir, c.sysDir) << "as written, Windows-style case kept";
+    EXPECT_EQ(d.DataDir, c.sysDir) << "no default sub-folder with a configuration file";
+  }
+}
+
+TEST_F(ConfigurationTest, AnyOtherConnectValueEndsTheStartUpWithTheDefaults) {
+  for (std::string connect : {"01", "1.0", "", "3", "SERVER"}) {
+    WriteIni(connect);
+    TSystemDef d;
+    uint8_t m = kConnectLocal;
+    ConfigurationResult r = RunConfiguration(system, d, m);
+    EXPECT_TRUE(r.EndRequested) << "'" << connect << "'";
+    EXPECT_NE(r.EndReason.find("CONNECT"), std::string::npos);
+    EXPECT_EQ(m, kConnectLocal);
+    EXPECT_EQ(d.SysDbDir, DefaultSysDbDir());
+    EXPECT_EQ(d.DataDir, DefaultSysDbDir() + "/0001");
+    EXPECT_EQ(d.HostName, "");
+  }
+  WriteFile(IniPath(), "[LOCAL]\r\nSYSDIR=/x\r\n");
+  EXPECT_TRUE(RunConfiguration(system, def, mode).EndRequested) << "a missing CONNECT key";
+}
+
+TEST_F(ConfigurationTest, ValuesAreTakenAsTheyStand) {
+  WriteFile(IniPath(),
+            "[application]\r\nconnect=0\r\n[Local]\r\nSysDir= " + Sjis("/srv/財務 ") + "\r\n");
+  RunConfiguration(system, def, mode);
+  EXPECT_EQ(def.SysDbDir, " " + Sjis("/srv/財務 "));
+}
+
+TEST_F(ConfigurationTest, EmptySysDirGivesEmptyFolders) {
+  WriteFile(IniPath(), "[APPLICATION]\r\nCONNECT=1\r\n[SERVER]\r\nHOSTNAME=srv1\r\n");
+  RunConfiguration(system, def, mode);
+  EXPECT_EQ(mode, kConnectServer);
+  EXPECT_EQ(def.SysDbDir, "");
+  EXPECT_EQ(def.DataDir, "");
+}
+
+TEST_F(ConfigurationTest, WindowsStyleCommonFolderIsUpperCasedAsAWhole) {
+  system.commonAppData = "C:\\ProgramData";
+  ConfigurationResult r = RunConfiguration(system, def, mode);
+  EXPECT_EQ(r.CommonAppDataDir, "C:\\PROGRAMDATA");
+  EXPECT_EQ(def.IniFileName, "C:\\PROGRAMDATA\\DADIDEVEVU\\ZAIMU\\ZEDEDAZIDAVU.INI");
+  EXPECT_EQ(def.SysDbDir, "C:\\PROGRAMDATA\\DADIDEVEVU\\ZAIMU\\DATA");
+  EXPECT_EQ(def.DataDir, "C:\\PROGRAMDATA\\DADIDEVEVU\\ZAIMU\\DATA\\0001");
+}
+
+TEST_F(ConfigurationTest, NoDocumentsFolderMeansTheProgramFolder) {
+  TempDir exe;
+  system.documents = "";
+  system.programFile = exe / "bin/balance-check";
+  RunConfiguration(system, def, mode);
+  EXPECT_EQ(def.DocumentDir, exe / "bin/Dadidevevu/zaimu");
+  EXPECT_EQ(def.BaseDir, exe.path());
+}
+
+TEST_F(ConfigurationTest, WorkstationName) {
+  WriteIni("2");
+  system.userName = "";
+  RunConfiguration(system, def, mode);
+  EXPECT_EQ(def.PcName, "ANONYMOUS") << "SBC with an empty user name";
+
+  system.userName = "yamada";
+  RunConfiguration(system, def, mode);
+  EXPECT_EQ(def.PcName, "yamada") << "SBC uses the user name";
+
+  WriteIni("1");
+  system.computerName.reset();
+  RunConfiguration(system, def, mode);
+  EXPECT_EQ(def.PcName, "PCNAME-ERROR");
+}

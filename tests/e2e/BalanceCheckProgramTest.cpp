@@ -1,0 +1,139 @@
+// The balance-check program run as a process, as an operator or a script starts it.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <filesystem>
+
+#include "platform/NamedLock.h"
+#include "support/TestSystem.h"
+
+using platform::NamedLock;
+using testsupport::TempDir;
+
+namespace {
+
+struct Result {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  TempDir runtime, programData, home;
+  testsupport::ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.path()};
+
+  QProcessEnvironment Env(bool offscreen = false) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
+    env.insert("PROGRAMDATA", QString::fromStdString(programData.path()));
+    env.insert("HOME", QString::fromStdString(home.path()));
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    if (offscreen) env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+  }
+
+  Result Run(const QStringList& args, const QProcessEnvironment& env) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(BALANCE_CHECK_BIN), args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << "balance-check did not end";
+    return {p.exitCode(), p.readAllStandardOutput().toStdString(),
+            p.readAllStandardError().toStdString()};
+  }
+  Result RunBatch() { return Run({"--batch"}, Env()); }
+
+  void WriteIni(const std::string& body) {
+    testsupport::WriteFile(programData / "DADIDEVEVU/ZAIMU/ZEDEDAZIDAVU.INI", body);
+  }
+};
+
+const char* const kDescription =
+    "CORVANTルミナⅢ財務データコンバート(Ver1.0.7)でコンバートしたデータの開始残高が適正でない場合リ"
+    "スト表示します。\n"
+    "\n"
+    "【対象データ】\n"
+    "　① 前々期、前期のいずれかで期中から始まっているデータ。\n"
+    "　② コンバート時に集約される科目に開始残高があるデータ。\n"
+    "\n"
+    "　※過年度残高登録で補正済みのデータも表示対象になります。\n";
+
+}  // namespace
+
+TEST_F(ProgramTest, BatchStartPrintsTheStatusAndTheTextArea) {
+  Result r = RunBatch();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, kDescription);
+  EXPECT_EQ(r.err, "status: [残高チェック]をクリックしてください。エラーリストを表示します。\n");
+  EXPECT_TRUE(std::filesystem::is_directory(home / "Documents/Dadidevevu/zaimu"));
+}
+
+TEST_F(ProgramTest, ProductRunningEndsTheStartAndALaterStartWorks) {
+  auto product = NamedLock::Create("KORAVIK000");
+  ASSERT_TRUE(product.lock);
+  Result r = RunBatch();
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "[情報] CORVANT 財務が起動しています。\n");
+  EXPECT_NE(r.err.find("balance-check: ended at start-up: the accounting product is running"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(runtime / "KORAVIK_TOOLS.lock"));
+
+  product.lock.reset();
+  EXPECT_EQ(RunBatch().exitCode, 0);
+}
+
+TEST_F(ProgramTest, SecondCopyIsRefusedWhileTheFirstKeepsRunning) {
+  QProcess first;
+  first.setProcessEnvironment(Env(true));
+  first.start(QStringLiteral(BALANCE_CHECK_BIN), {});
+  ASSERT_TRUE(first.waitForStarted());
+  for (int i = 0; i < 300 && !NamedLock::Exists("KORAVIK_TOOLS"); ++i) QThread::msleep(50);
+  ASSERT_TRUE(NamedLock::Exists("KORAVIK_TOOLS")) << first.readAllStandardError().toStdString();
+
+  Result second = RunBatch();
+  EXPECT_EQ(second.exitCode, 2);
+  EXPECT_EQ(second.err.substr(0, second.err.find('\n') + 1),
+            "[情報] アプリケーションは既に起動しています。\n");
+  EXPECT_NE(second.err.find("another copy is running"), std::string::npos);
+
+  EXPECT_FALSE(first.waitForFinished(300)) << "the first copy is untouched";
+  EXPECT_EQ(first.state(), QProcess::Running);
+  EXPECT_TRUE(NamedLock::Exists("KORAVIK_TOOLS"));
+  first.terminate();
+  ASSERT_TRUE(first.waitForFinished(10000));
+  EXPECT_EQ(RunBatch().exitCode, 0) << "free again once the first copy ended";
+}
+
+TEST_F(ProgramTest, InvalidConnectValueEndsTheStartUp) {
+  WriteIni("[APPLICATION]\r\nCONNECT=01\r\n");
+  Result r = RunBatch();
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("status: [残高チェック]"), std::string::npos) << "the start-up completed";
+  EXPECT_NE(r.err.find("balance-check: ended at start-up: configuration file"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+}
+
+TEST_F(ProgramTest, CommandLineMistakesAndNoDisplay) {
+  Result unknown = Run({"--bogus"}, Env());
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.err.find("usage: balance-check"), std::string::npos);
+
+  Result noDisplay = Run({}, Env());
+  EXPECT_EQ(noDisplay.exitCode, 2);
+  EXPECT_NE(noDisplay.err.find("use balance-check --batch"), std::string::npos);
+  EXPECT_FALSE(NamedLock::Exists("KORAVIK_TOOLS"));
+}
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

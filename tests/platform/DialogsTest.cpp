@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/BatchDialogs.h"
+#include "platform/Cp932.h"
+#include "support/ScriptedDialogs.h"
+
+using platform::Sjis;
+
+TEST(BatchDialogs, BoxIsCaptionInBracketsAndTextWithEveryBreakOneLine) {
+  std::ostringstream err;
+  platform::BatchDialogs dialogs(err);
+  dialogs.MessageBox(Sjis("一行目\r\n二行目\r三行目\n四行目"), Sjis("エラー"),
+                     platform::MessageIcon::Error);
+  EXPECT_EQ(err.str(), "[エラー] 一行目\n二行目\n三行目\n四行目\n");
+}
+
+TEST(BatchDialogs, QuestionsAndInputTakeTheirDefaults) {
+  std::ostringstream err;
+  platform::BatchDialogs dialogs(err);
+  EXPECT_TRUE(dialogs.Question(Sjis("続けますか？"), Sjis("確認"), true));
+  EXPECT_FALSE(dialogs.Question(Sjis("削除しますか？"), Sjis("確認"), false));
+  EXPECT_EQ(dialogs.InputBox(Sjis("頁"), Sjis("頁番号"), "3"), std::optional<std::string>("3"));
+  EXPECT_FALSE(dialogs.OpenFileName("", "", ""));
+  EXPECT_EQ(err.str(), "[確認] 続けますか？\n[確認] 削除しますか？\n[頁] 頁番号\n");
+}
+
+TEST(Dialogs, InformationAndErrorBoxesThroughTheCurrentService) {
+  testsupport::ScopedScriptedDialogs dialogs;
+  platform::ShowInformation(Sjis("終了しました。"));
+  platform::ShowErrorBox(Sjis("失敗しました。"));
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  EXPECT_EQ(dialogs.shown[0].caption, Sjis("情報"));
+  EXPECT_EQ(dialogs.shown[0].icon, platform::MessageIcon::Information);
+  EXPECT_EQ(dialogs.shown[1].caption, Sjis("エラー"));
+  EXPECT_EQ(dialogs.shown[1].icon, platform::MessageIcon::Error);
+  EXPECT_EQ(dialogs.shown[1].text, Sjis("失敗しました。"));
+}

@@ -1,0 +1,65 @@
+// Test doubles for the system's answers and the application object, and scratch folders.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/AppControl.h"
+#include "platform/SystemInfo.h"
+
+namespace testsupport {
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Writes bytes to a file, creating its folders.
+void WriteFile(const std::string& path, const std::string& bytes);
+
+// Sets an environment variable for the life of the object, then restores it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value);
+  ~ScopedEnv();
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// Answers set by the test.
+class TestSystemInfo : public platform::SystemInfo {
+ public:
+  std::string commonAppData = "/var/lib";
+  std::string documents = "/home/operator/Documents";
+  std::string userName = "operator";
+  std::optional<std::string> computerName = std::string("WS-01");
+  std::string programFile = "/opt/corvant/tools/bin/balance-check";
+
+  std::string CommonAppDataFolder() override { return commonAppData; }
+  std::string DocumentsFolder() override { return documents; }
+  std::string LogonUserName() override { return userName; }
+  std::optional<std::string> ComputerName() override { return computerName; }
+  std::string ProgramFile() override { return programFile; }
+};
+
+// Counts ProcessMessages calls; the end request is only recorded.
+class TestAppControl : public platform::TerminateFlag {
+ public:
+  int processMessagesCalls = 0;
+  void ProcessMessages() override { ++processMessagesCalls; }
+};
+
+}  // namespace testsupport

@@ -1,0 +1,166 @@
+#include "ui/MainWindow.h"
+
+#include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/SystemDef.h"
+#include "support/TestSystem.h"
+#include "ui/CaptionPanel.h"
+#include "ui/FaceMap.h"
+#include "ui/QtText.h"
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+  testsupport::TempDir programData, documents;
+  testsupport::TestSystemInfo system;
+  testsupport::TestAppControl control;
+  std::unique_ptr<app::TForm1> form;
+  std::unique_ptr<ui::MainWindow> window;
+
+  template <typename T>
+  T* Control(const char* name) {
+    T* c = window->findChild<T*>(QString::fromLatin1(name));
+    if (!c) qFatal("no control %s", name);
+    return c;
+  }
+
+ private slots:
+  void init() {
+    ui::InstallFaceMap();
+    system.commonAppData = programData.path();
+    system.documents = documents.path();
+    control = testsupport::TestAppControl();
+    form = std::make_unique<app::TForm1>(control, system);
+    window = std::make_unique<ui::MainWindow>(*form);
+    form->FormCreate();
+  }
+  void cleanup() {
+    window.reset();
+    form.reset();
+  }
+
+  void windowFrame() {
+    QCOMPARE(window->windowTitle(), QString::fromUtf8("コンバートデータ残高エラーチェック"));
+    QCOMPARE(window->size(), QSize(674, 441));
+    QCOMPARE(window->palette().color(QPalette::Window), QColor(0xF0, 0xF0, 0xF0));
+    QCOMPARE(QFontInfo(window->font()).family(), QStringLiteral("IPAPGothic"));
+    QCOMPARE(window->font().pixelSize(), 15);
+  }
+
+  void controlPlaces_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("text");
+    auto row = [](const char* name, QRect r, const char* text) {
+      QTest::newRow(name) << QString::fromLatin1(name) << r << QString::fromUtf8(text);
+    };
+    row("Panel5", QRect(0, 0, 674, 97), "");
+    row("Panel1", QRect(18, 16, 90, 22), "　データパス");
+    row("Panel2", QRect(18, 40, 90, 22), "　商号");
+    row("Panel3", QRect(18, 64, 90, 22), "　会計期間");
+    row("Edit1", QRect(111, 16, 550, 21), "");
+    row("Edit2", QRect(111, 40, 550, 21), "");
+    row("Edit3", QRect(111, 64, 550, 21), "");
+    row("Memo1", QRect(20, 120, 525, 265), "");
+    row("Button1", QRect(560, 120, 100, 33), "残高チェック");
+    row("Button2", QRect(560, 160, 100, 33), "印刷･プレビュー");
+    row("Button3", QRect(560, 352, 100, 29), "閉じる");
+    row("StatusBar", QRect(0, 413, 674, 28), "");
+  }
+
+  void controlPlaces() {
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(QString, text);
+    QWidget* c = window->findChild<QWidget*>(name);
+    QVERIFY2(c, qPrintable(name));
+    // Places are in the window's client coordinates, whatever the parent panel.
+    QCOMPARE(QRect(c->mapTo(window.get(), QPoint(0, 0)), c->size()), place);
+    if (auto* b = qobject_cast<QToolButton*>(c)) QCOMPARE(b->text(), text);
+    if (auto* p = qobject_cast<ui::CaptionPanel*>(c)) QCOMPARE(p->text(), text);
+    if (auto* e = qobject_cast<QLineEdit*>(c)) QCOMPARE(e->text(), text);
+  }
+
+  void controlSettings() {
+    auto* memo = Control<QPlainTextEdit>("Memo1");
+    QCOMPARE(QFontInfo(memo->font()).family(), QStringLiteral("IPAGothic"));
+    QCOMPARE(memo->font().pixelSize(), 15);
+    // Fixed pitch: half-width glyphs share one advance, full-width ones take two.
+    QFontMetricsF fm(memo->font());
+    QCOMPARE(fm.horizontalAdvance(QChar('i')), fm.horizontalAdvance(QChar('W')));
+    QCOMPARE(fm.horizontalAdvance(QString::fromUtf8("財")), 2 * fm.horizontalAdvance(QChar('W')));
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(Control<QToolButton>("Button2")->font().pixelSize(), 13);
+    QCOMPARE(Control<QToolButton>("Button1")->focusPolicy(), Qt::NoFocus);
+    // Panel5 takes no input, but its edits are not greyed out.
+    QVERIFY(Control<QWidget>("Panel5")->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QVERIFY(Control<QLineEdit>("Edit1")->isEnabled());
+    QCOMPARE(Control<QLineEdit>("Edit1")->focusPolicy(), Qt::NoFocus);
+  }
+
+  void descriptionAndStatusAtStart() {
+    QStringList expected;
+    for (const std::string& line : app::DescriptionLines()) expected << ui::Q(line);
+    QCOMPARE(Control<QPlainTextEdit>("Memo1")->toPlainText().split(QChar('\n')), expected);
+    QCOMPARE(expected.size(), 7);
+    QCOMPARE(Control<QLabel>("StatusText")->text(),
+             QString::fromUtf8("[残高チェック]をクリックしてください。エラーリストを表示します。"));
+    QVERIFY(!Control<QToolButton>("Button2")->isEnabled());
+    QVERIFY(Control<QToolButton>("Button1")->isEnabled());
+  }
+
+  void viewFollowsTheForm() {
+    form->SetEditText(1, "/srv/corvant/data/0003");
+    form->SetEditText(2, platform::Sjis("株式会社 山田商店"));
+    form->SetButton2Enabled(true);
+    form->Memo1Add(platform::Sjis("0003 株式会社 山田商店"));
+    QCOMPARE(Control<QLineEdit>("Edit1")->text(), QStringLiteral("/srv/corvant/data/0003"));
+    QCOMPARE(Control<QLineEdit>("Edit2")->text(), QString::fromUtf8("株式会社 山田商店"));
+    QVERIFY(Control<QToolButton>("Button2")->isEnabled());
+    QVERIFY(Control<QPlainTextEdit>("Memo1")->toPlainText().endsWith(
+        QString::fromUtf8("0003 株式会社 山田商店")));
+  }
+
+  void closeButtonRequestsTheEnd() {
+    window->show();
+    QTest::mouseClick(Control<QToolButton>("Button3"), Qt::LeftButton);
+    QVERIFY(form->StopRequested);
+    QVERIFY(control.Terminated());
+  }
+
+  void titleBarCloseDuringARunKeepsTheWindow() {
+    window->show();
+    form->Running = true;
+    QVERIFY(!window->close());
+    QVERIFY(form->ReportList);
+    QVERIFY(control.Terminated());
+    form->Running = false;
+    QVERIFY(window->close());
+    QVERIFY(!form->ReportList);
+  }
+
+  void screenshot() {
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    QImage shot = window->grab().toImage();
+    QCOMPARE(shot.size(), QSize(674, 441));
+    QVERIFY(shot.save(QStringLiteral(SCREENSHOT_DIR "/main-window.png")));
+    // The description is drawn: the memo area holds dark text pixels.
+    int dark = 0;
+    for (int y = 125; y < 200; ++y)
+      for (int x = 25; x < 520; ++x) dark += qGray(shot.pixel(x, y)) < 100;
+    QVERIFY2(dark > 500, qPrintable(QString::number(dark)));
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
