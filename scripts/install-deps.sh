@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev libqt6opengl6-dev
   libicu-dev libjpeg62-turbo-dev
+  # Firebird client library and the embedded engine (LOCAL mode needs no server)
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   # tests
   libgtest-dev libgmock-dev
   # faces standing in for the Windows Japanese and OCR faces

@@ -1,0 +1,184 @@
+#include "data/IBDatabase.h"
+
+#include <ibase.h>
+
+#include "data/IBError.h"
+#include "data/IBQuery.h"
+
+namespace data {
+namespace {
+
+static_assert(sizeof(isc_db_handle) == sizeof(uint32_t));
+
+void Check(const ISC_STATUS* status) {
+  if (StatusFailed(status)) RaiseStatus(status);
+}
+
+void AddDpbString(std::string& dpb, char tag, const std::string& value) {
+  dpb += tag;
+  dpb += static_cast<char>(value.size());
+  dpb += value;
+}
+
+std::string BuildDpb(const std::vector<std::string>& params, int dialect) {
+  std::string dpb(1, isc_dpb_version1);
+  for (const std::string& p : params) {
+    size_t eq = p.find('=');
+    std::string key = p.substr(0, eq);
+    std::string value = eq == std::string::npos ? "" : p.substr(eq + 1);
+    if (value.size() > 255) throw EIBClientError("connection parameter too long: " + key);
+    if (key == "user_name") {
+      AddDpbString(dpb, isc_dpb_user_name, value);
+    } else if (key == "password") {
+      AddDpbString(dpb, isc_dpb_password, value);
+    } else if (key == "lc_ctype") {
+      AddDpbString(dpb, isc_dpb_lc_ctype, value);
+    } else if (key == "sql_role_name") {
+      AddDpbString(dpb, isc_dpb_sql_role_name, value);
+    } else {
+      throw EIBClientError("unknown connection parameter: " + key);
+    }
+  }
+  dpb += static_cast<char>(isc_dpb_sql_dialect);
+  dpb += static_cast<char>(1);
+  dpb += static_cast<char>(dialect);
+  return dpb;
+}
+
+std::string BuildTpb(const std::vector<std::string>& params) {
+  std::string tpb(1, isc_tpb_version3);
+  for (const std::string& p : params) {
+    if (p == "read_committed") {
+      tpb += static_cast<char>(isc_tpb_read_committed);
+    } else if (p == "rec_version") {
+      tpb += static_cast<char>(isc_tpb_rec_version);
+    } else if (p == "no_rec_version") {
+      tpb += static_cast<char>(isc_tpb_no_rec_version);
+    } else if (p == "nowait") {
+      tpb += static_cast<char>(isc_tpb_nowait);
+    } else if (p == "wait") {
+      tpb += static_cast<char>(isc_tpb_wait);
+    } else if (p == "concurrency") {
+      tpb += static_cast<char>(isc_tpb_concurrency);
+    } else if (p == "consistency") {
+      tpb += static_cast<char>(isc_tpb_consistency);
+    } else if (p == "read") {
+      tpb += static_cast<char>(isc_tpb_read);
+    } else if (p == "write") {
+      tpb += static_cast<char>(isc_tpb_write);
+    } else {
+      throw EIBClientError("unknown transaction parameter: " + p);
+    }
+  }
+  return tpb;
+}
+
+}  // namespace
+
+TIBDatabase::~TIBDatabase() {
+  try {
+    Close();
+  } catch (...) {
+  }
+  for (TIBTransaction* t : std::set<TIBTransaction*>(transactions_)) t->database_ = nullptr;
+  for (TIBQuery* q : std::set<TIBQuery*>(queries_)) q->DatabaseGone();
+}
+
+void TIBDatabase::Open() {
+  if (Connected()) return;
+  std::string dpb = BuildDpb(Params, SQLDialect);
+  ISC_STATUS_ARRAY status;
+  isc_attach_database(status, 0, DatabaseName.c_str(), &handle_, static_cast<short>(dpb.size()),
+                      dpb.data());
+  if (StatusFailed(status)) {
+    handle_ = 0;
+    RaiseStatus(status);
+  }
+}
+
+void TIBDatabase::Close() {
+  if (!Connected()) return;
+  for (TIBTransaction* t : transactions_) {
+    if (t->InTransaction()) {
+      try {
+        t->Rollback();
+      } catch (const EIBError&) {
+        t->handle_ = 0;
+      }
+    }
+  }
+  for (TIBQuery* q : queries_) q->Unprepare();
+  ISC_STATUS_ARRAY status;
+  isc_detach_database(status, &handle_);
+  handle_ = 0;  // a lost connection is closed all the same
+}
+
+void TIBDatabase::CreateDatabase(const std::string& name, const std::string& user,
+                                 const std::string& password, const std::string& charset) {
+  std::string sql = "CREATE DATABASE '" + name + "' USER '" + user + "' PASSWORD '" + password +
+                    "' PAGE_SIZE 8192 DEFAULT CHARACTER SET " + charset;
+  ISC_STATUS_ARRAY status;
+  isc_db_handle db = 0;
+  isc_tr_handle tr = 0;
+  isc_dsql_execute_immediate(status, &db, &tr, 0, sql.c_str(), 3, nullptr);
+  Check(status);
+  isc_detach_database(status, &db);
+  Check(status);
+}
+
+TIBTransaction::TIBTransaction(TIBDatabase* database) {
+  SetDefaultDatabase(database);
+}
+
+TIBTransaction::~TIBTransaction() {
+  try {
+    if (InTransaction()) Rollback();
+  } catch (...) {
+  }
+  for (TIBQuery* q : std::set<TIBQuery*>(openQueries_)) q->TransactionGone();
+  if (database_) database_->transactions_.erase(this);
+}
+
+void TIBTransaction::SetDefaultDatabase(TIBDatabase* database) {
+  if (database_) database_->transactions_.erase(this);
+  database_ = database;
+  if (database_) database_->transactions_.insert(this);
+}
+
+void TIBTransaction::StartTransaction() {
+  if (InTransaction()) throw EIBClientError("transaction is already active");
+  if (!database_ || !database_->Connected()) throw EIBClientError("database not open");
+  std::string tpb = BuildTpb(Params);
+  ISC_STATUS_ARRAY status;
+  isc_start_transaction(status, &handle_, 1, database_->Handle(),
+                        static_cast<unsigned short>(tpb.size()), tpb.data());
+  if (StatusFailed(status)) {
+    handle_ = 0;
+    RaiseStatus(status);
+  }
+}
+
+void TIBTransaction::CloseCursors() {
+  for (TIBQuery* q : std::set<TIBQuery*>(openQueries_)) q->Close();
+  openQueries_.clear();
+}
+
+void TIBTransaction::Commit() {
+  if (!InTransaction()) throw EIBClientError("transaction is not active");
+  CloseCursors();
+  ISC_STATUS_ARRAY status;
+  isc_commit_transaction(status, &handle_);
+  Check(status);
+  handle_ = 0;
+}
+
+void TIBTransaction::Rollback() {
+  if (!InTransaction()) throw EIBClientError("transaction is not active");
+  CloseCursors();
+  ISC_STATUS_ARRAY status;
+  isc_rollback_transaction(status, &handle_);
+  handle_ = 0;  // the engine ends the transaction even when it reports a failure
+  Check(status);
+}
+
+}  // namespace data

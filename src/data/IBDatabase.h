@@ -1,0 +1,78 @@
+// Connections and transactions of the client layer over the Firebird client library.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace data {
+
+class TIBTransaction;
+class TIBQuery;
+
+class TIBDatabase {
+ public:
+  TIBDatabase() = default;
+  ~TIBDatabase();
+  TIBDatabase(const TIBDatabase&) = delete;
+  TIBDatabase& operator=(const TIBDatabase&) = delete;
+
+  // host:path for a server, a plain path for the embedded engine.
+  std::string DatabaseName;
+  // "user_name=...", "password=...", "lc_ctype=..." entries.
+  std::vector<std::string> Params;
+  int SQLDialect = 3;
+  TIBTransaction* DefaultTransaction = nullptr;
+
+  void Open();
+  // Rolls back an active transaction of this connection and releases its statements.
+  void Close();
+  bool Connected() const { return handle_ != 0; }
+  void SetConnected(bool connected) { connected ? Open() : Close(); }
+
+  uint32_t* Handle() { return &handle_; }
+
+  // Creates a database file (for the project's own schema builder and tests).
+  static void CreateDatabase(const std::string& name, const std::string& user,
+                             const std::string& password, const std::string& charset);
+
+ private:
+  friend class TIBTransaction;
+  friend class TIBQuery;
+  uint32_t handle_ = 0;
+  std::set<TIBTransaction*> transactions_;
+  std::set<TIBQuery*> queries_;
+};
+
+class TIBTransaction {
+ public:
+  explicit TIBTransaction(TIBDatabase* database = nullptr);
+  ~TIBTransaction();
+  TIBTransaction(const TIBTransaction&) = delete;
+  TIBTransaction& operator=(const TIBTransaction&) = delete;
+
+  // "read_committed", "rec_version", "nowait", "wait", "concurrency", "read", "write".
+  std::vector<std::string> Params;
+
+  TIBDatabase* DefaultDatabase() const { return database_; }
+  void SetDefaultDatabase(TIBDatabase* database);
+
+  void StartTransaction();
+  // Both close the cursors still open in this transaction.
+  void Commit();
+  void Rollback();
+  bool InTransaction() const { return handle_ != 0; }
+
+  uint32_t* Handle() { return &handle_; }
+
+ private:
+  friend class TIBQuery;
+  friend class TIBDatabase;
+  void CloseCursors();
+  TIBDatabase* database_ = nullptr;
+  uint32_t handle_ = 0;
+  std::set<TIBQuery*> openQueries_;
+};
+
+}  // namespace data

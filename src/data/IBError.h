@@ -1,0 +1,43 @@
+// Failures of the database client layer.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace data {
+
+// A database error: the engine's interpreted message lines (joined by CR LF),
+// its SQLCODE and the first status code of the status vector.
+class EIBError : public std::runtime_error {
+ public:
+  EIBError(std::string message, int32_t sqlCode, int32_t ibErrorCode)
+      : std::runtime_error(message),
+        Message(std::move(message)),
+        SQLCode(sqlCode),
+        IBErrorCode(ibErrorCode) {}
+  std::string Message;
+  int32_t SQLCode;
+  int32_t IBErrorCode;
+};
+
+// A misuse of the client layer (no connection, no statement); SQLCODE and status 0.
+class EIBClientError : public EIBError {
+ public:
+  explicit EIBClientError(const std::string& message) : EIBError(message, 0, 0) {}
+};
+
+// A column asked for by name that the result does not have. Not a database error.
+class EFieldNotFound : public std::runtime_error {
+ public:
+  explicit EFieldNotFound(const std::string& column);
+  std::string Column;
+};
+
+// Raises the EIBError of a status vector (ISC_STATUS array).
+[[noreturn]] void RaiseStatus(const intptr_t* status);
+
+// True when the status vector reports an error.
+bool StatusFailed(const intptr_t* status);
+
+}  // namespace data

@@ -1,0 +1,30 @@
+// Money: a fixed-point amount with four decimals, held as a signed count of ten-thousandths.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct TCurrency {
+  int64_t units = 0;  // ten-thousandths
+
+  static constexpr int64_t kScale = 10000;
+  static TCurrency FromUnits(int64_t u) { return TCurrency{u}; }
+  static TCurrency FromInteger(int64_t v) { return TCurrency{v * kScale}; }
+  // Rounded to the nearest ten-thousandth, halves away from zero.
+  static TCurrency FromDouble(double v);
+  // A decimal number with at most four decimals; false when the text is not one.
+  static bool TryParse(const std::string& text, TCurrency& out);
+
+  double ToDouble() const { return static_cast<double>(units) / kScale; }
+  // The shortest decimal form without trailing zeros: 1234.5, 100, -0.0001.
+  std::string ToString() const;
+
+  auto operator<=>(const TCurrency&) const = default;
+};
+
+// value * 10^scale as ten-thousandths, rounded to the nearest, halves away from zero.
+int64_t ScaledToUnits(int64_t value, int scale);
+
+}  // namespace platform

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "data/IBDatabase.h"
+#include "data/IBError.h"
+#include "data/IBQuery.h"
+#include "platform/Cp932.h"
+#include "support/TestSystem.h"
+
+using namespace data;
+using platform::EncodeDate;
+using platform::Sjis;
+using platform::TCurrency;
+
+namespace {
+
+void Exec(TIBDatabase& db, TIBTransaction& tr, const std::string& sql) {
+  TIBQuery q(&db, &tr);
+  q.SetSQL(sql);
+  q.ExecSQL();
+  tr.Commit();
+}
+
+class IBClientTest : public ::testing::Test {
+ protected:
+  testsupport::TempDir dir;
+  std::string path = dir / "client.fdb";
+  TIBDatabase db;
+  TIBTransaction tr{&db};
+
+  void SetUp() override {
+    TIBDatabase::CreateDatabase(path, "KASTOR", "tovala", "SJIS_0208");
+    Connect(db, tr);
+    Exec(db, tr,
+         "CREATE TABLE T (ID INTEGER, S SMALLINT, I INTEGER, B BIGINT, N2 NUMERIC(15,2), "
+         "N6 NUMERIC(18,6), D4 DECIMAL(9,4), F FLOAT, DP DOUBLE PRECISION, DT DATE, TS TIMESTAMP, "
+         "C CHAR(10), V VARCHAR(40), BT BLOB SUB_TYPE TEXT)");
+  }
+
+  void Connect(TIBDatabase& d, TIBTransaction& t) {
+    d.DatabaseName = path;
+    d.Params = {"user_name=KASTOR", "password=tovala", "lc_ctype=SJIS_0208"};
+    d.DefaultTransaction = &t;
+    t.Params = {"read_committed", "rec_version", "nowait"};
+    d.Open();
+  }
+};
+
+}  // namespace
+
+TEST_F(IBClientTest, EveryColumnTypeRoundTrips) {
+  TIBQuery ins(&db, &tr);
+  ins.SetSQL(
+      "INSERT INTO T (ID,S,I,B,N2,N6,D4,F,DP,DT,TS,C,V,BT) "
+      "VALUES (:ID,:S,:I,:B,:N2,:N6,:D4,:F,:DP,:DT,:TS,:C,:V,:BT)");
+  ins.ParamByName("ID").SetAsInteger(1);
+  ins.ParamByName("S").SetAsInteger(-12);
+  ins.ParamByName("I").SetAsInteger(100009999);
+  ins.ParamByName("B").SetAsInteger(9000000000LL);
+  ins.ParamByName("N2").SetAsCurrency(TCurrency::FromUnits(123456700));  // 12345.67
+  ins.ParamByName("N6").SetAsDouble(0.00004);
+  ins.ParamByName("D4").SetAsCurrency(TCurrency::FromUnits(-1));
+  ins.ParamByName("F").SetAsDouble(1.5);
+  ins.ParamByName("DP").SetAsDouble(2.00005);
+  ins.ParamByName("DT").SetAsDateTime(EncodeDate(2024, 2, 29));
+  ins.ParamByName("TS").SetAsDateTime(EncodeDate(2023, 4, 1) + 0.5);
+  ins.ParamByName("C").SetAsString(Sjis("表示"));
+  ins.ParamByName("V").SetAsString(Sjis("株式会社 山田商店～"));
+  ins.ParamByName("BT").SetAsString(Sjis("長い摘要"));
+  ins.ExecSQL();
+  tr.Commit();
+
+  TIBQuery q(&db, &tr);
+  q.SetSQL("SELECT * FROM T");
+  q.Open();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.FieldByName("S").AsInteger(), -12);
+  EXPECT_EQ(q.FieldByName("I").AsInteger(), 100009999);
+  EXPECT_EQ(q.FieldByName("B").AsString(), "9000000000");
+  EXPECT_EQ(q.FieldByName("N2").AsCurrency().units, 123456700);
+  EXPECT_EQ(q.FieldByName("N2").AsString(), "12345.67");
+  EXPECT_EQ(q.FieldByName("N2").AsInteger(), 12346);
+  EXPECT_EQ(q.FieldByName("N6").AsCurrency().units, 0) << "0.00004 rounds to zero";
+  EXPECT_EQ(q.FieldByName("D4").AsCurrency().units, -1);
+  EXPECT_EQ(q.FieldByName("F").AsCurrency().units, 15000);
+  EXPECT_EQ(q.FieldByName("DP").AsCurrency().units, 20001) << "halves away from zero";
+  EXPECT_EQ(q.FieldByName("DT").AsDateTime(), EncodeDate(2024, 2, 29));
+  EXPECT_EQ(q.FieldByName("TS").AsDateTime(), EncodeDate(2023, 4, 1) + 0.5);
+  EXPECT_EQ(q.FieldByName("TS").AsString(), "2023/04/01 12:00:00");
+  EXPECT_EQ(q.FieldByName("C").AsString(), Sjis("表示")) << "pad blanks removed";
+  EXPECT_EQ(q.FieldByName("V").AsString(), Sjis("株式会社 山田商店～"));
+  EXPECT_EQ(q.FieldByName("bt").AsString(), Sjis("長い摘要"));
+  q.Next();
+  EXPECT_TRUE(q.Eof());
+  q.Close();
+  tr.Commit();
+}
+
+TEST_F(IBClientTest, NullsReadAsEmptyOrZero) {
+  Exec(db, tr, "INSERT INTO T (ID) VALUES (2)");
+  TIBQuery q(&db, &tr);
+  q.SetSQL("SELECT N2, DT, V, BT FROM T WHERE ID=:ID");
+  q.ParamByName("ID").SetAsInteger(2);
+  q.Open();
+  for (int i = 0; i < q.FieldCount(); ++i) {
+    EXPECT_TRUE(q.Fields(i).IsNull());
+    EXPECT_EQ(q.Fields(i).AsString(), "");
+    EXPECT_EQ(q.Fields(i).AsInteger(), 0);
+  }
+  EXPECT_EQ(q.FieldByName("N2").AsCurrency().units, 0);
+  EXPECT_EQ(q.FieldByName("DT").AsDateTime(), 0.0);
+}
+
+TEST_F(IBClientTest, OneNameMayOccurSeveralTimes) {
+  Exec(db, tr, "INSERT INTO T (ID, I) VALUES (3, 3)");
+  TIBQuery q(&db, &tr);
+  q.SetSQL("SELECT ID FROM T WHERE ID=:K AND I=:K AND V IS DISTINCT FROM ':K'");
+  q.ParamByName("k").SetAsInteger(3);
+  q.Open();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.Fields(0).AsInteger(), 3);
+}
+
+TEST_F(IBClientTest, FailuresCarryTheEnginesCodes) {
+  TIBQuery q(&db, &tr);
+  q.SetSQL("SELEC * FROM T");
+  try {
+    q.Open();
+    FAIL() << "no error";
+  } catch (const EIBError& e) {
+    EXPECT_EQ(e.SQLCode, -104);
+    EXPECT_EQ(e.IBErrorCode, 335544569);
+    EXPECT_NE(e.Message.find("\r\n"), std::string::npos) << "several lines: " << e.Message;
+  }
+  q.SetSQL("SELECT * FROM NO_SUCH_TABLE");
+  try {
+    q.Open();
+    FAIL() << "no error";
+  } catch (const EIBError& e) {
+    EXPECT_EQ(e.SQLCode, -204);
+    EXPECT_EQ(e.IBErrorCode, 335544569);
+  }
+}
+
+TEST_F(IBClientTest, MissingColumnNamesTheColumn) {
+  TIBQuery q(&db, &tr);
+  q.SetSQL("SELECT ID FROM T");
+  q.Open();
+  EXPECT_EQ(q.FindField("GENKA_USE"), nullptr);
+  try {
+    q.FieldByName("GENKA_USE");
+    FAIL() << "no error";
+  } catch (const EFieldNotFound& e) {
+    EXPECT_NE(std::string(e.what()).find("GENKA_USE"), std::string::npos);
+  }
+}
+
+TEST_F(IBClientTest, LockConflictFailsAtOnceWithoutWaiting) {
+  // Another program reads T in a table-stability transaction; a no-wait writer must not block.
+  Exec(db, tr, "INSERT INTO T (ID, I) VALUES (4, 0)");
+  TIBDatabase db2;
+  TIBTransaction tr2(&db2);
+  Connect(db2, tr2);
+  tr2.Params = {"consistency", "nowait"};
+  TIBQuery reader(&db2, &tr2), writer(&db, &tr);
+  reader.SetSQL("SELECT COUNT(*) FROM T");
+  reader.Open();
+  writer.SetSQL("INSERT INTO T (ID) VALUES (5)");
+  try {
+    writer.ExecSQL();
+    FAIL() << "no conflict";
+  } catch (const EIBError& e) {
+    EXPECT_EQ(e.IBErrorCode, 335544345);
+    EXPECT_EQ(e.SQLCode, -901);
+    EXPECT_EQ(e.Message.substr(0, e.Message.find('\r')), "lock conflict on no wait transaction");
+  }
+  tr.Rollback();
+  tr2.Rollback();
+}
+
+TEST_F(IBClientTest, UpdateConflictIsReportedAsDeadlock) {
+  Exec(db, tr, "INSERT INTO T (ID, I) VALUES (4, 0)");
+  TIBDatabase db2;
+  TIBTransaction tr2(&db2);
+  Connect(db2, tr2);
+  TIBQuery a(&db, &tr), b(&db2, &tr2);
+  a.SetSQL("UPDATE T SET I=1 WHERE ID=4");
+  b.SetSQL("UPDATE T SET I=2 WHERE ID=4");
+  a.ExecSQL();
+  try {
+    b.ExecSQL();
+    FAIL() << "no conflict";
+  } catch (const EIBError& e) {
+    EXPECT_EQ(e.IBErrorCode, 335544336);
+    EXPECT_EQ(e.SQLCode, -913);
+  }
+  tr2.Rollback();
+  tr.Commit();
+}
+
+TEST_F(IBClientTest, AttachingAMissingDatabaseIsADatabaseError) {
+  TIBDatabase other;
+  other.DatabaseName = dir / "missing/VOSKEN.fdb";
+  other.Params = {"user_name=KASTOR", "password=tovala", "lc_ctype=SJIS_0208"};
+  EXPECT_THROW(other.Open(), EIBError);
+  EXPECT_FALSE(other.Connected());
+}
+
+TEST_F(IBClientTest, CommitClosesOpenCursorsAndClosingTheDatabaseEndsEverything) {
+  Exec(db, tr, "INSERT INTO T (ID) VALUES (5)");
+  TIBQuery q(&db, &tr);
+  q.SetSQL("SELECT ID FROM T");
+  q.Open();
+  EXPECT_TRUE(q.Active());
+  tr.Commit();
+  EXPECT_FALSE(q.Active());
+  q.Open();
+  db.Close();
+  EXPECT_FALSE(q.Active());
+  EXPECT_FALSE(tr.InTransaction());
+  EXPECT_FALSE(q.Prepared());
+  db.Open();
+  q.Open();
+  EXPECT_FALSE(q.Eof()) << "the statement prepares again on the new connection";
+}
