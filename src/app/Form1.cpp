@@ -2,6 +2,7 @@
 
 #include "app/Configuration.h"
 #include "app/SystemDef.h"
+#include "data/DataModule.h"
 #include "platform/Cp932.h"
 
 namespace app {
@@ -34,6 +35,7 @@ TForm1::TForm1(platform::AppControl& app, platform::SystemInfo& system)
 void TForm1::FormCreate() {
   ReportList = std::make_unique<TStringList>();
   AccountList = std::make_unique<TStringList>();
+  data::DM = std::make_unique<data::TDM>();
 
   ConnectMode = kConnectLocal;
   ConfigurationResult config = RunConfiguration(system_, SystemDef, ConnectMode);
@@ -43,6 +45,15 @@ void TForm1::FormCreate() {
   Memo1Clear();
   for (const std::string& line : DescriptionLines()) Memo1Add(line);
   SetStatusText(StartStatusText());
+
+  // Failures are reported by the data module; what is left is to end the start-up.
+  if (!data::DM->fnAccDefConnected("", true)) {
+    app_.RequestTerminate("the system database " + data::DM->IBDatabaseDEF.DatabaseName +
+                          " cannot be opened");
+  }
+  if (!data::DM->fnGetSysDef()) {
+    app_.RequestTerminate("the system definitions cannot be loaded");
+  }
 }
 
 void TForm1::Button3Click() {

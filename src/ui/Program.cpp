@@ -17,6 +17,7 @@
 #include "ui/MainWindow.h"
 #include "ui/QtAppControl.h"
 #include "ui/QtDialogs.h"
+#include "ui/TerminationSignals.h"
 
 namespace ui {
 namespace {
@@ -54,6 +55,7 @@ int Run(bool batch, int& argc, char** argv) {
   platform::HostSystemInfo system;
   QtAppControl control;
   app::TForm1 form(control, system);
+  InstallTerminationSignals([&form] { form.Button3Click(); });
   app::BatchView batchView(std::cerr);
   std::unique_ptr<MainWindow> window;
   if (batch) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app/SystemDef.h"
+#include "data/DataModule.h"
+#include "fixture/FixtureDb.h"
 #include "platform/Cp932.h"
 #include "support/Hex.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
 
 using namespace app;
@@ -31,17 +34,23 @@ class Form1Test : public ::testing::Test {
   testsupport::TempDir programData, documents;
   testsupport::TestSystemInfo system;
   testsupport::TestAppControl control;
+  testsupport::ScopedScriptedDialogs dialogs;
   TForm1 form{control, system};
 
+  void TearDown() override { data::DM.reset(); }
   void SetUp() override {
     SystemDef = TSystemDef();
     ConnectMode = 7;  // the creation step must set it
     system.commonAppData = programData.path();
     system.documents = documents.path();
   }
+  void CreateSystemDatabase() {
+    fixture::CreateSystemDatabase(programData / "DADIDEVEVU/ZAIMU/DATA");
+  }
 };
 
 TEST_F(Form1Test, AfterCreationExactlyTheSevenDescriptionLinesAndButton2Disabled) {
+  CreateSystemDatabase();
   form.FormCreate();
   const std::vector<std::string> expected = {
       FromHex("434f5256414e54838b837e836987568de096b18366815b835e83528393836f815b836728566572312e"
@@ -70,9 +79,24 @@ TEST_F(Form1Test, AfterCreationExactlyTheSevenDescriptionLinesAndButton2Disabled
   EXPECT_EQ(ConnectMode, kConnectLocal);
   EXPECT_EQ(form.CommonAppDataDir, programData.path());
   EXPECT_EQ(SystemDef.SysDbDir, programData / "DADIDEVEVU/ZAIMU/DATA");
+  ASSERT_TRUE(data::DM);
+  EXPECT_TRUE(data::DM->IBDatabaseDEF.Connected()) << "the system database stays open";
+  EXPECT_EQ(SystemDef.ColHeaderColor, 14408667) << "the system definitions were loaded";
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(Form1Test, WithoutASystemDatabaseTheStartUpEndsAfterEveryStep) {
+  form.FormCreate();
+  EXPECT_TRUE(control.Terminated());
+  EXPECT_NE(control.TerminateReason().find("system database"), std::string::npos)
+      << control.TerminateReason();
+  EXPECT_TRUE(dialogs.shown.empty()) << "a database error is not shown";
+  EXPECT_EQ(form.Memo1().size(), 7u);
+  EXPECT_EQ(form.StatusText(), StartStatusText());
 }
 
 TEST_F(Form1Test, ViewIsToldEveryChange) {
+  CreateSystemDatabase();
   RecordingView view;
   form.SetView(&view);
   form.FormCreate();
@@ -87,6 +111,7 @@ TEST_F(Form1Test, ViewIsToldEveryChange) {
 }
 
 TEST_F(Form1Test, InvalidConfigurationRequestsTheEndButTheStepCompletes) {
+  CreateSystemDatabase();
   testsupport::WriteFile(programData / "DADIDEVEVU/ZAIMU/ZEDEDAZIDAVU.INI",
                          "[APPLICATION]\r\nCONNECT=1.0\r\n");
   form.FormCreate();

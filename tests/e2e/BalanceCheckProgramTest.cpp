@@ -7,6 +7,7 @@
 #include <QThread>
 #include <filesystem>
 
+#include "fixture/FixtureDb.h"
 #include "platform/NamedLock.h"
 #include "support/TestSystem.h"
 
@@ -46,6 +47,8 @@ class ProgramTest : public ::testing::Test {
             p.readAllStandardError().toStdString()};
   }
   Result RunBatch() { return Run({"--batch"}, Env()); }
+
+  void SetUp() override { fixture::CreateSystemDatabase(programData / "DADIDEVEVU/ZAIMU/DATA"); }
 
   void WriteIni(const std::string& body) {
     testsupport::WriteFile(programData / "DADIDEVEVU/ZAIMU/ZEDEDAZIDAVU.INI", body);
@@ -107,6 +110,8 @@ TEST_F(ProgramTest, SecondCopyIsRefusedWhileTheFirstKeepsRunning) {
   EXPECT_TRUE(NamedLock::Exists("KORAVIK_TOOLS"));
   first.terminate();
   ASSERT_TRUE(first.waitForFinished(10000));
+  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit) << "SIGTERM closes the tool cleanly";
+  EXPECT_EQ(first.exitCode(), 0);
   EXPECT_EQ(RunBatch().exitCode, 0) << "free again once the first copy ended";
 }
 
@@ -119,6 +124,18 @@ TEST_F(ProgramTest, InvalidConnectValueEndsTheStartUp) {
   EXPECT_NE(r.err.find("balance-check: ended at start-up: configuration file"), std::string::npos)
       << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+}
+
+TEST_F(ProgramTest, MissingSystemDatabaseEndsTheStartUp) {
+  std::filesystem::remove_all(programData / "DADIDEVEVU");
+  Result r = RunBatch();
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(
+      r.err.find("balance-check: ended at start-up: the system database " + programData.path() +
+                 "/DADIDEVEVU/ZAIMU/DATA/VOSKENDEF.FDB cannot be opened"),
+      std::string::npos)
+      << r.err;
 }
 
 TEST_F(ProgramTest, CommandLineMistakesAndNoDisplay) {

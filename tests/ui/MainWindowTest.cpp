@@ -10,7 +10,11 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <filesystem>
 #include "app/SystemDef.h"
+#include "data/DataModule.h"
+#include "fixture/FixtureDb.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
 #include "ui/CaptionPanel.h"
 #include "ui/FaceMap.h"
@@ -22,6 +26,7 @@ class MainWindowTest : public QObject {
   testsupport::TempDir programData, documents;
   testsupport::TestSystemInfo system;
   testsupport::TestAppControl control;
+  testsupport::ScopedScriptedDialogs dialogs;
   std::unique_ptr<app::TForm1> form;
   std::unique_ptr<ui::MainWindow> window;
 
@@ -38,6 +43,7 @@ class MainWindowTest : public QObject {
     system.commonAppData = programData.path();
     system.documents = documents.path();
     control = testsupport::TestAppControl();
+    fixture::CreateSystemDatabase(programData / "DADIDEVEVU/ZAIMU/DATA");
     form = std::make_unique<app::TForm1>(control, system);
     window = std::make_unique<ui::MainWindow>(*form);
     form->FormCreate();
@@ -45,6 +51,8 @@ class MainWindowTest : public QObject {
   void cleanup() {
     window.reset();
     form.reset();
+    data::DM.reset();
+    std::filesystem::remove_all(programData / "DADIDEVEVU");
   }
 
   void windowFrame() {

@@ -1,0 +1,77 @@
+#include "data/DataModule.h"
+
+#include "app/SystemDef.h"
+#include "data/Errors.h"
+#include "platform/Cp932.h"
+#include "platform/Paths.h"
+
+namespace data {
+
+using app::SystemDef;
+using platform::Sjis;
+
+std::unique_ptr<TDM> DM;
+
+std::string DatabaseNameFor(uint8_t connectMode, const std::string& host, const std::string& folder,
+                            const std::string& file) {
+  std::string path = platform::JoinPath(folder, file);
+  if (connectMode != app::kConnectLocal && host != "127.0.0.1") return host + ":" + path;
+  return path;
+}
+
+TDM::TDM()
+    : IBTransactionDEF(&IBDatabaseDEF),
+      IBTransactionDAT(&IBDatabaseDAT),
+      QueryDef(&IBDatabaseDEF, &IBTransactionDEF),
+      IBQSysDefGet(&IBDatabaseDEF, &IBTransactionDEF),
+      IBQSysDefPut(&IBDatabaseDEF, &IBTransactionDEF),
+      IBQACC1(&IBDatabaseDAT, &IBTransactionDAT) {
+  IBDatabaseDEF.DefaultTransaction = &IBTransactionDEF;
+  IBDatabaseDAT.DefaultTransaction = &IBTransactionDAT;
+  IBTransactionDEF.Params = {"read_committed", "rec_version", "nowait"};
+  IBTransactionDAT.Params = IBTransactionDEF.Params;
+}
+
+TDM::~TDM() = default;
+
+void TDM::Prepare(TIBDatabase& db, const std::string& host, const std::string& folder,
+                  const std::string& file) {
+  db.SQLDialect = 3;
+  db.Params.clear();
+  db.DatabaseName = DatabaseNameFor(app::ConnectMode, host, folder, file);
+  db.Params.push_back("user_name=" + SystemDef.DbUser);
+  db.Params.push_back("password=" + SystemDef.DbPassword);
+  db.Params.push_back("lc_ctype=SJIS_0208");
+}
+
+bool TDM::fnAccDefConnected(const std::string& hostName, bool showErrors) {
+  const std::string host = hostName.empty() ? SystemDef.HostName : hostName;
+  if (IBDatabaseDEF.Connected()) return true;
+  try {
+    Prepare(IBDatabaseDEF, host, SystemDef.SysDbDir, kSystemDatabaseFile);
+    IBDatabaseDEF.Open();
+    return IBDatabaseDEF.Connected();
+  } catch (...) {
+    if (!showErrors) throw;
+    ReportCaught(Sjis("システムデータベースの接続処理に失敗しました。"));
+    return false;
+  }
+}
+
+bool TDM::fnAccDatConnected(const std::string& hostName, const std::string& dataDir) {
+  const std::string host = hostName.empty() ? SystemDef.HostName : hostName;
+  const std::string folder = dataDir.empty() ? SystemDef.DataDir : dataDir;
+  try {
+    IBDatabaseDAT.Close();
+    Prepare(IBDatabaseDAT, host, folder, kUserDatabaseFile);
+    IBDatabaseDAT.Open();
+    return IBDatabaseDAT.Connected();
+  } catch (...) {
+    ReportCaught(
+        Sjis("ユーザーデータベースの接続処理に失敗しました。\rDBファイルが削除、破損 "
+             "または 使用中の可能性がありますので接続パスを確認して下さい。"));
+    return false;
+  }
+}
+
+}  // namespace data

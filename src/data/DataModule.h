@@ -1,0 +1,83 @@
+// The data module: the system and dataset connections, their transactions and
+// query objects, and every database operation of the tool.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "data/IBDatabase.h"
+#include "data/IBQuery.h"
+#include "data/RegValue.h"
+
+namespace data {
+
+struct TSystemIniRec {
+  int32_t REC = 0;
+  int32_t RESERVE1 = 0, RESERVE2 = 0, RESERVE3 = 0, RESERVE4 = 0, RESERVE5 = 0;
+  std::string SSTR;
+};
+
+inline constexpr const char* kSystemDatabaseFile = "VOSKENDEF.FDB";
+inline constexpr const char* kUserDatabaseFile = "VOSKEN.fdb";
+
+// The name handed to the client library: "host:folder\file" on a server (SERVER
+// or SBC, unless the host is exactly "127.0.0.1"), otherwise the local "folder\file";
+// the separator follows the folder's style.
+std::string DatabaseNameFor(uint8_t connectMode, const std::string& host, const std::string& folder,
+                            const std::string& file);
+
+class TDM {
+ public:
+  TDM();
+  ~TDM();
+
+  TIBDatabase IBDatabaseDEF;
+  TIBTransaction IBTransactionDEF;
+  TIBDatabase IBDatabaseDAT;
+  TIBTransaction IBTransactionDAT;
+  TIBQuery QueryDef;
+  TIBQuery IBQSysDefGet;
+  TIBQuery IBQSysDefPut;
+  TIBQuery IBQACC1;
+
+  // Connections.
+  bool fnAccDefConnected(const std::string& hostName, bool showErrors);
+  bool fnAccDatConnected(const std::string& hostName, const std::string& dataDir);
+
+  // SYSREG settings store.
+  void funcGetSysReg(const std::string& code, const std::string& typeName, int32_t opCode,
+                     const std::string& defaultText, TRegValue& value);
+  void funcGetSysRegCur(const std::string& code, const std::string& typeName,
+                        const std::string& defaultText, TRegValue& value);
+  void funcPutSysReg(const std::string& code, const std::string& typeName, int32_t opCode,
+                     const TRegValue& value);
+  void funcPutSysRegCur(const std::string& code, const std::string& typeName,
+                        const TRegValue& value);
+
+  // System definitions.
+  bool fnGetSysDef();
+  bool GetSysIni(TSystemIniRec& rec);
+
+  // Accounting data information and its lookups.
+  bool fnGetAccInfo();
+  std::string fnDataTypeName(int32_t dataType);
+  std::string fnCodeTypeName(int32_t dataType, int32_t codeType);
+  void SetSystemCode(const std::string& name, std::string& kcode, std::string& userCode);
+  std::string fnGetUserCode(const std::string& kcode);
+  std::string fnGetAccTotalName(const std::string& group, const std::string& column);
+  void fnGetTusinId(int32_t rec, int entry);
+  bool fnExistence_Table(const std::string& tableName);
+
+ private:
+  void Prepare(TIBDatabase& db, const std::string& host, const std::string& folder,
+               const std::string& file);
+};
+
+// The one data module, created by the main window's creation step.
+extern std::unique_ptr<TDM> DM;
+
+// ACCREG settings store, on the data module's dataset connection.
+void funcGetAccReg(const std::string& group, const std::string& code, const std::string& typeName,
+                   const std::string& defaultText, TRegValue& value);
+
+}  // namespace data

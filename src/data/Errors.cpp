@@ -1,0 +1,95 @@
+#include "data/Errors.h"
+
+#include <ctime>
+#include <fstream>
+
+#include "app/SystemDef.h"
+#include "data/DataModule.h"
+#include "platform/Cp932.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+
+namespace data {
+
+using platform::Sjis;
+
+void fnShowError(const std::string& message, const std::string& detail) {
+  if (message.empty() && detail.empty()) return;
+  std::string text = message;
+  if (!detail.empty()) text += "\r\r" + Sjis("[詳細情報]") + "\r" + detail;
+  platform::ShowErrorBox(text);
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      open = false;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+      open = true;
+    }
+  }
+  if (open) lines.push_back(line);
+  return lines;
+}
+
+namespace {
+
+std::string Now() {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y/%m/%d %H:%M:%S", &local);
+  return buffer;
+}
+
+void WriteLines(const std::string& path, const std::vector<std::string>& lines, bool append) {
+  std::ofstream out(platform::OsPath(path),
+                    std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+  for (const std::string& line : lines) out << line << "\r\n";
+  out.close();
+  if (!out) throw EFileError(Sjis("ファイル ") + path + Sjis(" に書き込めません。"));
+}
+
+}  // namespace
+
+void fnShowIBError(const EIBError& error, const std::string& message) {
+  char codes[80];
+  std::snprintf(codes, sizeof codes, "ErrCode<%d>  SQLCODE<%d>", error.IBErrorCode, error.SQLCode);
+  std::string text = message + "\r\n" + codes + "\r\n" + error.Message + "\r" + "\r\n" +
+                     fnIBErrorText(error.IBErrorCode, error.SQLCode) + "\r\n";
+  platform::ShowErrorBox(text);
+
+  const app::TSystemDef& def = app::SystemDef;
+  std::vector<std::string> lines = SplitLines(text);
+  lines.push_back("PG_VERSION[]");
+  lines.push_back("DB_VERSION[]");
+  lines.push_back("Serial[]");
+  lines.push_back("Server[" + def.HostName + "]");
+  lines.push_back("DatabaseName[" + (DM ? DM->IBDatabaseDAT.DatabaseName : std::string()) + "]");
+  lines.push_back(Now());
+  lines.push_back(def.PcName);
+  lines.push_back(std::to_string(def.OperatorCode));
+
+  WriteLines(platform::JoinPath(def.BaseDir, "FB_ERROR.TXT"), lines, false);
+  WriteLines(platform::JoinPath(def.BaseDir, "FB_ERROR.LOG"), lines, true);
+}
+
+void ReportCaught(const std::string& failureMessage) {
+  try {
+    throw;
+  } catch (const EIBError&) {
+  } catch (const std::exception& e) {
+    fnShowError(failureMessage, e.what());
+  }
+}
+
+}  // namespace data

@@ -1,0 +1,42 @@
+// Error dialogs, the database error report with its two log files, and the
+// Japanese explanations of the engine's status codes.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "data/IBError.h"
+
+namespace data {
+
+// The dialog "エラー": message, and when detail is given two empty lines,
+// "[詳細情報]" and the detail. Nothing when both are empty.
+void fnShowError(const std::string& message, const std::string& detail);
+
+// The database error dialog; then FB_ERROR.TXT (replaced) and FB_ERROR.LOG
+// (appended) in SystemDef.BaseDir. A log that cannot be written throws
+// EFileError after the dialog.
+void fnShowIBError(const EIBError& error, const std::string& message);
+
+// The explanation of a status code, never empty (" " when the code has none).
+std::string fnIBErrorText(int32_t errorCode, int32_t sqlCode);
+
+class EFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Every CR, LF or CR LF ends a line; a break at the very end adds no empty line.
+std::vector<std::string> SplitLines(const std::string& text);
+
+// Number of keys in the explanation table, and whether a code is one of them.
+int IBErrorTextCount();
+bool HasIBErrorText(int32_t errorCode);
+
+// The convention of the data module's catch blocks: a database error is dropped,
+// anything else is shown with the method's failure message. Call inside a catch block.
+void ReportCaught(const std::string& failureMessage);
+
+}  // namespace data

@@ -1,0 +1,137 @@
+// The typed settings stores SYSREG (system database) and ACCREG (dataset database).
+#include "app/SystemDef.h"
+#include "data/DataModule.h"
+#include "data/Errors.h"
+#include "platform/Cp932.h"
+
+namespace data {
+
+using platform::Sjis;
+
+namespace {
+
+// Sets the statement unless it is the one already there, so a prepared statement is kept.
+void UseSql(TIBQuery& q, const std::string& sql) {
+  if (q.SQLText() != sql) q.SetSQL(sql);
+}
+
+void RollbackIfStarted(TIBTransaction& t, bool started) {
+  if (!started || !t.InTransaction()) return;
+  try {
+    t.Rollback();
+  } catch (const EIBError&) {
+  }
+}
+
+}  // namespace
+
+void TDM::funcGetSysReg(const std::string& code, const std::string& typeName, int32_t opCode,
+                        const std::string& defaultText, TRegValue& value) {
+  bool started = false;
+  try {
+    if (!IBTransactionDEF.InTransaction()) {
+      IBTransactionDEF.StartTransaction();
+      started = true;
+    }
+    UseSql(QueryDef, "SELECT STEXT FROM SYSREG WHERE OPCODE=:OPCODE AND SCODE=:SCODE ");
+    QueryDef.ParamByName("OPCODE").SetAsInteger(opCode);
+    QueryDef.ParamByName("SCODE").SetAsString(code);
+    QueryDef.Open();
+    std::string text;
+    if (!QueryDef.Eof()) {
+      text = QueryDef.FieldByName("STEXT").AsString();
+    } else {
+      QueryDef.Close();
+      UseSql(QueryDef,
+             "INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(:OPCODE,:SCODE,:STYPE,:STEXT )");
+      QueryDef.ParamByName("OPCODE").SetAsInteger(opCode);
+      QueryDef.ParamByName("SCODE").SetAsString(code);
+      QueryDef.ParamByName("STYPE").SetAsString(typeName);
+      QueryDef.ParamByName("STEXT").SetAsString(defaultText);
+      QueryDef.ExecSQL();
+      text = defaultText;
+    }
+    value = RegValueFromText(text, typeName, BooleanRule::UpperCaseOnly);
+    QueryDef.Close();
+    if (started) IBTransactionDEF.Commit();
+  } catch (...) {
+    ReportCaught(Sjis("システム共通変数の取得に失敗しました。"));
+    QueryDef.Close();
+    RollbackIfStarted(IBTransactionDEF, started);
+  }
+}
+
+void TDM::funcGetSysRegCur(const std::string& code, const std::string& typeName,
+                           const std::string& defaultText, TRegValue& value) {
+  funcGetSysReg(code, typeName, app::SystemDef.OperatorCode, defaultText, value);
+}
+
+void TDM::funcPutSysReg(const std::string& code, const std::string& typeName, int32_t opCode,
+                        const TRegValue& value) {
+  bool started = false;
+  try {
+    if (!IBTransactionDEF.InTransaction()) {
+      IBTransactionDEF.StartTransaction();
+      started = true;
+    }
+    UseSql(QueryDef, "UPDATE SYSREG SET STEXT=:STEXT WHERE OPCODE=:OPCODE AND SCODE=:SCODE ");
+    QueryDef.ParamByName("OPCODE").SetAsInteger(opCode);
+    QueryDef.ParamByName("SCODE").SetAsString(code);
+    std::string text;
+    if (RegTextFromValue(value, typeName, text)) {
+      QueryDef.ParamByName("STEXT").SetAsString(text);
+    } else {
+      QueryDef.ParamByName("STEXT").Clear();
+    }
+    QueryDef.ExecSQL();
+    if (started) IBTransactionDEF.Commit();
+  } catch (...) {
+    ReportCaught(Sjis("システム共通変数の保存に失敗しました。"));
+    RollbackIfStarted(IBTransactionDEF, started);
+  }
+}
+
+void TDM::funcPutSysRegCur(const std::string& code, const std::string& typeName,
+                           const TRegValue& value) {
+  funcPutSysReg(code, typeName, app::SystemDef.OperatorCode, value);
+}
+
+void funcGetAccReg(const std::string& group, const std::string& code, const std::string& typeName,
+                   const std::string& defaultText, TRegValue& value) {
+  TIBDatabase& db = DM->IBDatabaseDAT;
+  TIBTransaction& tr = *db.DefaultTransaction;
+  TIBQuery q(&db, &tr);
+  bool started = false;
+  try {
+    if (!tr.InTransaction()) {
+      tr.StartTransaction();
+      started = true;
+    }
+    q.SetSQL("SELECT ATYPE,ATEXT FROM ACCREG WHERE AGROUP=:AGROUP AND ACODE=:ACODE ");
+    q.ParamByName("AGROUP").SetAsString(group);
+    q.ParamByName("ACODE").SetAsString(code);
+    q.Open();
+    std::string text;
+    if (!q.Eof()) {
+      text = q.FieldByName("ATEXT").AsString();
+    } else {
+      text = defaultText;
+      q.Close();
+      q.SetSQL("INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)");
+      q.ParamByName("AGROUP").SetAsString(group);
+      q.ParamByName("ACODE").SetAsString(code);
+      q.ParamByName("ATYPE").SetAsString(typeName);
+      q.ParamByName("ATEXT").SetAsString(defaultText);
+      q.ExecSQL();
+    }
+    value = RegValueFromText(text, typeName, BooleanRule::AnyCase);
+    q.Close();
+    if (started) tr.Commit();
+  } catch (...) {
+    q.Close();
+    RollbackIfStarted(tr, started);
+    throw;
+  }
+}
+
+}  // namespace data

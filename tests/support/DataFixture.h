@@ -1,0 +1,38 @@
+// A system database and the data module for database tests: SystemDef points at a
+// scratch installation, dialogs are scripted, and DM is a fresh data module.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/SystemDef.h"
+#include "data/DataModule.h"
+#include "fixture/FixtureDb.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestSystem.h"
+
+namespace testsupport {
+
+class DataModuleTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  ScopedScriptedDialogs dialogs;
+  std::string sysDir = dir / "DATA";
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Creates VOSKENDEF.FDB with the system schema in sysDir.
+  std::unique_ptr<fixture::FixtureDb> CreateSystemDatabase();
+  // Creates VOSKEN.fdb with the dataset schema in the folder.
+  std::unique_ptr<fixture::FixtureDb> CreateDataset(const std::string& folder,
+                                                    const fixture::ColumnTypes& types = {},
+                                                    const std::vector<std::string>& omit = {},
+                                                    bool withTusinId = true);
+  // Runs a query on a separate connection and returns the first column of each row as text.
+  std::vector<std::string> Column(const std::string& path, const std::string& sql);
+};
+
+}  // namespace testsupport
