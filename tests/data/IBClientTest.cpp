@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "data/Errors.h"
 #include "data/IBDatabase.h"
 #include "data/IBError.h"
 #include "data/IBQuery.h"
@@ -174,6 +175,8 @@ TEST_F(IBClientTest, LockConflictFailsAtOnceWithoutWaiting) {
     EXPECT_EQ(e.IBErrorCode, 335544345);
     EXPECT_EQ(e.SQLCode, -901);
     EXPECT_EQ(e.Message.substr(0, e.Message.find('\r')), "lock conflict on no wait transaction");
+    EXPECT_EQ(fnIBErrorText(e.IBErrorCode, e.SQLCode),
+              Sjis("（NO WAIT トランザクションのロックが衝突しています）"));
   }
   tr.Rollback();
   tr2.Rollback();
