@@ -1,0 +1,191 @@
+// Small lookups on the open dataset: type names, account codes, total names, holders.
+#include <cstdio>
+
+#include "data/AccInfo.h"
+#include "data/DataModule.h"
+#include "data/Errors.h"
+#include "platform/Cp932.h"
+
+namespace data {
+
+using platform::Sjis;
+
+namespace {
+
+std::string Refusal(const char* head, const char* format, int32_t value) {
+  char tail[40];
+  std::snprintf(tail, sizeof tail, format, value);
+  return Sjis(head) + tail;
+}
+
+[[noreturn]] void RefuseDataType(int32_t dataType) {
+  throw std::runtime_error(
+      Refusal("このプログラムでは、該当のデータタイプを処理することが出来ません。", "(DataType=%d)",
+              dataType));
+}
+
+[[noreturn]] void RefuseCodeType(int32_t codeType) {
+  throw std::runtime_error(
+      Refusal("このプログラムでは、該当のコードタイプを処理することが出来ません。", "(CodeType=%d)",
+              codeType));
+}
+
+// Starts the dataset transaction when it is not active; tells whether it did.
+bool StartIfIdle(TIBTransaction& t) {
+  if (t.InTransaction()) return false;
+  t.StartTransaction();
+  return true;
+}
+
+void EndIfStarted(TIBTransaction& t, bool started, bool commit) {
+  if (!started || !t.InTransaction()) return;
+  try {
+    commit ? t.Commit() : t.Rollback();
+  } catch (const EIBError&) {
+  }
+}
+
+void UseSql(TIBQuery& q, const std::string& sql) {
+  if (q.SQLText() != sql) q.SetSQL(sql);
+}
+
+}  // namespace
+
+TACCINF AccInfo;
+
+std::string TDM::fnDataTypeName(int32_t dataType) {
+  switch (dataType) {
+    case 1:
+      return Sjis("法人");
+    case 2:
+      return Sjis("個人");
+    case 3:
+      return Sjis("医療法人");
+  }
+  RefuseDataType(dataType);
+}
+
+std::string TDM::fnCodeTypeName(int32_t dataType, int32_t codeType) {
+  fnDataTypeName(dataType);
+  if (dataType == 2) {
+    switch (codeType) {
+      case 1:
+        return Sjis("一般");
+      case 2:
+        return Sjis("不動産");
+      case 3:
+        return Sjis("クリニック");
+    }
+  } else if (codeType == 1) {
+    return {};
+  }
+  RefuseCodeType(codeType);
+}
+
+void TDM::SetSystemCode(const std::string& name, std::string& kcode, std::string& userCode) {
+  bool started = StartIfIdle(IBTransactionDAT);
+  try {
+    IBQACC1.SQLClear();
+    IBQACC1.SQLAdd("SELECT A.KCODE,K.USERCODE FROM ACCDEF2 A");
+    IBQACC1.SQLAdd("INNER JOIN KAMOKUMST K ON (A.KCODE=K.KCODE)");
+    IBQACC1.SQLAdd("WHERE A.KNAME=:NAME");
+    IBQACC1.ParamByName("NAME").SetAsString(name);
+    IBQACC1.Open();
+    kcode.clear();
+    userCode.clear();
+    if (!IBQACC1.Eof()) {
+      kcode = IBQACC1.FieldByName("KCODE").AsString();
+      userCode = IBQACC1.FieldByName("USERCODE").AsString();
+    }
+    IBQACC1.Close();
+    EndIfStarted(IBTransactionDAT, started, true);
+  } catch (...) {
+    IBQACC1.Close();
+    EndIfStarted(IBTransactionDAT, started, false);
+    throw;
+  }
+}
+
+std::string TDM::fnGetUserCode(const std::string& kcode) {
+  std::string result;
+  if (kcode.find_first_not_of(' ') == std::string::npos) return result;
+  bool started = StartIfIdle(IBTransactionDAT);
+  try {
+    UseSql(IBQACC1, "SELECT USERCODE FROM KAMOKUMST\r\nWHERE KCODE=:KCODE");
+    if (!IBQACC1.Prepared()) IBQACC1.Prepare();
+    IBQACC1.ParamByName("KCODE").SetAsString(kcode);
+    IBQACC1.Open();
+    if (!IBQACC1.Eof()) result = IBQACC1.FieldByName("USERCODE").AsString();
+    IBQACC1.Close();
+    EndIfStarted(IBTransactionDAT, started, true);
+  } catch (...) {
+    IBQACC1.Close();
+    EndIfStarted(IBTransactionDAT, started, true);
+    throw;
+  }
+  return result;
+}
+
+std::string TDM::fnGetAccTotalName(const std::string& group, const std::string& column) {
+  std::string result;
+  bool started = false;
+  try {
+    started = StartIfIdle(IBTransactionDAT);
+    IBQACC1.SQLClear();
+    IBQACC1.SQLAdd("SELECT " + column + " FROM ACCTOTALNAME");
+    IBQACC1.SQLAdd("WHERE KGROUP=:KGROUP");
+    IBQACC1.ParamByName("KGROUP").SetAsString(group);
+    for (IBQACC1.Open(); !IBQACC1.Eof(); IBQACC1.Next()) result = IBQACC1.Fields(0).AsString();
+    IBQACC1.Close();
+    EndIfStarted(IBTransactionDAT, started, true);
+  } catch (...) {
+    ReportCaught(Sjis("集計名称の取得に失敗しました。"));
+    IBQACC1.Close();
+    EndIfStarted(IBTransactionDAT, started, true);
+  }
+  return result;
+}
+
+void TDM::fnGetTusinId(int32_t rec, int entry) {
+  AccInfo.AccHolders.at(entry).clear();
+  AccInfo.AccPasswords.at(entry).clear();
+  if (!fnExistence_Table("TUSIN_ID")) return;
+  bool started = StartIfIdle(IBTransactionDAT);
+  try {
+    IBQACC1.SQLClear();
+    IBQACC1.SQLAdd("SELECT REC,HOLDER,PASWORD FROM TUSIN_ID");
+    IBQACC1.SQLAdd("WHERE REC=:REC");
+    IBQACC1.ParamByName("REC").SetAsInteger(rec);
+    for (IBQACC1.Open(); !IBQACC1.Eof(); IBQACC1.Next()) {
+      AccInfo.AccHolders[entry] = IBQACC1.FieldByName("HOLDER").AsString();
+      AccInfo.AccPasswords[entry] = IBQACC1.FieldByName("PASWORD").AsString();
+    }
+    IBQACC1.Close();
+    EndIfStarted(IBTransactionDAT, started, true);
+  } catch (...) {
+    IBQACC1.Close();
+    EndIfStarted(IBTransactionDAT, started, true);
+    throw;
+  }
+}
+
+bool TDM::fnExistence_Table(const std::string& tableName) {
+  bool result = false;
+  try {
+    UseSql(IBQACC1, "SELECT Count(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME=:Table_NAME");
+    if (!IBQACC1.Prepared()) IBQACC1.Prepare();
+    IBQACC1.ParamByName("Table_NAME").SetAsString(tableName);
+    IBQACC1.Open();
+    result = !IBQACC1.Eof() && IBQACC1.Fields(0).AsInteger() > 0;
+    IBQACC1.Close();
+  } catch (const EIBError&) {
+    IBQACC1.Close();
+    return false;
+  } catch (...) {
+    IBQACC1.Close();
+    throw;
+  }
+  return result;
+}
+
+}  // namespace data
