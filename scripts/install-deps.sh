@@ -10,8 +10,8 @@ PACKAGES=(
   libicu-dev libjpeg62-turbo-dev
   # Firebird client library and the embedded engine (LOCAL mode needs no server)
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
-  # tests
-  libgtest-dev libgmock-dev
+  # tests: GoogleTest, and a Firebird server for the server-mode tests
+  libgtest-dev libgmock-dev firebird3.0-server
   # faces standing in for the Windows Japanese and OCR faces
   fonts-ipafont fonts-ocr-b fontconfig
 )

@@ -1,0 +1,92 @@
+// The data module against a real Firebird server on loopback (SERVER mode).
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QTcpSocket>
+
+#include "app/SystemDef.h"
+#include "data/AccInfo.h"
+#include "data/DataModule.h"
+#include "data/IBError.h"
+#include "fixture/Dataset.h"
+#include "platform/Cp932.h"
+#include "support/DataFixture.h"
+
+using namespace data;
+using app::SystemDef;
+
+namespace {
+
+bool ServerAnswers() {
+  QTcpSocket socket;
+  socket.connectToHost("127.0.0.1", 3050);
+  return socket.waitForConnected(1000);
+}
+
+// Hands a file or folder to the server's user, which opens the databases.
+bool GiveToServer(const std::string& path) {
+  struct passwd* pw = getpwnam("firebird");
+  return pw && chown(path.c_str(), pw->pw_uid, pw->pw_gid) == 0;
+}
+
+}  // namespace
+
+class ServerModeTest : public testsupport::DataModuleTest {
+ protected:
+  void SetUp() override {
+    DataModuleTest::SetUp();
+    if (!ServerAnswers()) GTEST_SKIP() << "no Firebird server answers on localhost:3050";
+    chmod(dir.path().c_str(), 0777);
+    chmod(sysDir.c_str(), 0777);
+    CreateSystemDatabase().reset();
+    {
+      auto db = CreateDataset(dir / "0003");
+      fixture::DatasetSpec spec;
+      spec.enttext = "server dataset";
+      fixture::FillDataset(*db, spec);
+    }
+    chmod((dir / "0003").c_str(), 0777);
+    if (!GiveToServer(sysDir + "/VOSKENDEF.FDB") || !GiveToServer(dir / "0003/VOSKEN.fdb")) {
+      GTEST_SKIP() << "the database files cannot be handed to the server's user (not root)";
+    }
+    app::ConnectMode = app::kConnectServer;
+    SystemDef.HostName = "localhost";
+  }
+};
+
+TEST_F(ServerModeTest, ConnectsAndWorksThroughTheServer) {
+  ASSERT_TRUE(DM->fnAccDefConnected("", true));
+  EXPECT_EQ(DM->IBDatabaseDEF.DatabaseName, "localhost:" + sysDir + "/VOSKENDEF.FDB");
+  ASSERT_TRUE(DM->fnGetSysDef());
+  EXPECT_EQ(SystemDef.ColHeaderColor, 14408667);
+  TRegValue v;
+  DM->funcGetSysRegCur(platform::Sjis("試算表タイトル"), TypeText(), "x", v);
+  EXPECT_EQ(v.text, platform::Sjis("試　算　表")) << "CP932 text through the network";
+
+  ASSERT_TRUE(DM->fnAccDatConnected("", dir / "0003"));
+  EXPECT_EQ(DM->IBDatabaseDAT.DatabaseName, "localhost:" + dir / "0003/VOSKEN.fdb");
+  ASSERT_TRUE(DM->fnGetAccInfo());
+  EXPECT_EQ(AccInfo.AccVerMajor, 6);
+  EXPECT_EQ(AccInfo.ENTTEXT, "server dataset");
+  EXPECT_TRUE(dialogs.shown.empty());
+  DM->IBDatabaseDAT.Close();
+  DM->IBDatabaseDEF.Close();
+}
+
+TEST(ServerMode, UnreachableServerRaisesToACallerThatAsks) {
+  testsupport::ScopedScriptedDialogs dialogs;
+  SystemDef = app::TSystemDef();
+  SystemDef.DbUser = "KASTOR";
+  SystemDef.DbPassword = "tovala";
+  SystemDef.SysDbDir = "/srv/corvant/data";
+  app::ConnectMode = app::kConnectServer;
+  TDM dm;
+  // A port where nothing listens.
+  EXPECT_THROW(dm.fnAccDefConnected("127.0.0.1/3999", false), EIBError);
+  EXPECT_FALSE(dm.fnAccDefConnected("127.0.0.1/3999", true));
+  EXPECT_TRUE(dialogs.shown.empty());
+  app::ConnectMode = app::kConnectLocal;
+}
