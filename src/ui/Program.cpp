@@ -9,6 +9,7 @@
 #include "app/BatchView.h"
 #include "app/Form1.h"
 #include "app/StartupGuards.h"
+#include "data/DataModule.h"
 #include "platform/BatchDialogs.h"
 #include "platform/Cp932.h"
 #include "platform/SystemInfo.h"
@@ -55,6 +56,10 @@ int Run(bool batch, int& argc, char** argv) {
   platform::HostSystemInfo system;
   QtAppControl control;
   app::TForm1 form(control, system);
+  // The data module goes before the database library shuts down at exit.
+  struct DataModuleEnd {
+    ~DataModuleEnd() { data::DM.reset(); }
+  } dataModuleEnd;
   InstallTerminationSignals([&form] { form.Button3Click(); });
   app::BatchView batchView(std::cerr);
   std::unique_ptr<MainWindow> window;
@@ -85,6 +90,7 @@ int Run(bool batch, int& argc, char** argv) {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  BlockTerminationSignals();
   bool batch = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--batch") == 0) {

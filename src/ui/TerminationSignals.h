@@ -6,8 +6,12 @@
 
 namespace ui {
 
-// Call once after the application object exists and before any database is opened
-// (the database library leaves handlers that are already set alone).
+// Call first in main, before any thread exists: the two signals stay blocked in every
+// thread, so no system call of the database engine is ever interrupted by them.
+void BlockTerminationSignals();
+
+// Call once the application object exists: a blocked signal then reaches onSignal
+// through the event loop.
 void InstallTerminationSignals(std::function<void()> onSignal);
 
 }  // namespace ui
