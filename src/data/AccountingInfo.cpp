@@ -264,12 +264,7 @@ bool TDM::fnGetAccInfo() {
   } catch (...) {
     ReportCaught(Sjis("基本情報の取得に失敗しました。\r"));
     IBQACC1.Close();
-    if (IBTransactionDAT.InTransaction()) {
-      try {
-        IBTransactionDAT.Commit();
-      } catch (const EIBError&) {
-      }
-    }
+    EndQuietly(IBTransactionDAT, true);
     return false;
   }
 }

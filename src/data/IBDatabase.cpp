@@ -181,4 +181,12 @@ void TIBTransaction::Rollback() {
   Check(status);
 }
 
+void EndQuietly(TIBTransaction& transaction, bool commit) {
+  if (!transaction.InTransaction()) return;
+  try {
+    commit ? transaction.Commit() : transaction.Rollback();
+  } catch (const EIBError&) {
+  }
+}
+
 }  // namespace data

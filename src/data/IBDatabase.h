@@ -75,4 +75,8 @@ class TIBTransaction {
   std::set<TIBQuery*> openQueries_;
 };
 
+// Ends an active transaction in a clean-up path: a database error while ending it is
+// dropped, as the failure being cleaned up after is the one that counts.
+void EndQuietly(TIBTransaction& transaction, bool commit);
+
 }  // namespace data

@@ -38,11 +38,7 @@ bool StartIfIdle(TIBTransaction& t) {
 }
 
 void EndIfStarted(TIBTransaction& t, bool started, bool commit) {
-  if (!started || !t.InTransaction()) return;
-  try {
-    commit ? t.Commit() : t.Rollback();
-  } catch (const EIBError&) {
-  }
+  if (started) EndQuietly(t, commit);
 }
 
 void UseSql(TIBQuery& q, const std::string& sql) {

@@ -16,11 +16,7 @@ void UseSql(TIBQuery& q, const std::string& sql) {
 }
 
 void RollbackIfStarted(TIBTransaction& t, bool started) {
-  if (!started || !t.InTransaction()) return;
-  try {
-    t.Rollback();
-  } catch (const EIBError&) {
-  }
+  if (started) EndQuietly(t, false);
 }
 
 }  // namespace

@@ -206,12 +206,7 @@ bool TDM::GetSysIni(TSystemIniRec& rec) {
     IBQSysDefGet.Close();
     if (!started) throw;
     ReportCaught(FailureMessage());
-    if (IBTransactionDEF.InTransaction()) {
-      try {
-        IBTransactionDEF.Rollback();
-      } catch (const EIBError&) {
-      }
-    }
+    EndQuietly(IBTransactionDEF, false);
     return false;
   }
 }
@@ -295,12 +290,7 @@ bool TDM::fnGetSysDef() {
   } catch (...) {
     ReportCaught(FailureMessage());
     IBQSysDefGet.Close();
-    if (IBTransactionDEF.InTransaction()) {
-      try {
-        IBTransactionDEF.Rollback();
-      } catch (const EIBError&) {
-      }
-    }
+    EndQuietly(IBTransactionDEF, false);
     return false;
   }
 }
