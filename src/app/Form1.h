@@ -23,6 +23,8 @@ class TForm1View {
   virtual void StatusTextChanged(const std::string& /*text*/) {}
   virtual void EditTextChanged(int /*index 1 to 3*/, const std::string& /*text*/) {}
   virtual void Button2EnabledChanged(bool /*enabled*/) {}
+  // The check run's progress: done of total datasets; total 0 when no run is going.
+  virtual void ProgressChanged(int /*done*/, int /*total*/) {}
 };
 
 class TForm1 {
@@ -33,6 +35,8 @@ class TForm1 {
 
   // The creation step, run once while the program entry creates the window.
   void FormCreate();
+  // The check run over all registered datasets ("残高チェック").
+  void Button1Click();
   // Close: asks the application to end and stops a check run before its next dataset.
   void Button3Click();
   // False while a check run works: the close then acts as Button3 and the run ends first.
@@ -44,6 +48,8 @@ class TForm1 {
   const TStringList& Memo1() const { return memo1_; }
   void Memo1Clear();
   void Memo1Add(const std::string& line);
+  // Adds a text as the text area does: each CR LF starts a new line.
+  void Memo1AddText(const std::string& text);
   const std::string& StatusText() const { return statusText_; }
   void SetStatusText(const std::string& text);
   const std::string& EditText(int index) const { return edits_.at(index - 1); }
@@ -56,7 +62,12 @@ class TForm1 {
   std::unique_ptr<TStringList> AccountList;
   std::string CommonAppDataDir;
   bool StopRequested = false;
-  bool Running = false;  // a check run is in progress
+  bool Running = false;     // a check run is in progress
+  int LastRunFindings = 0;  // datasets with findings in the last run
+
+  // The opening-balance check of the open dataset: the result text ("     [%s] %s"
+  // lines, each ended by CR LF) and AccountList; empty when nothing is listed or it failed.
+  std::string CheckOpeningBalances();
 
  private:
   platform::AppControl& app_;
@@ -76,5 +87,7 @@ class TForm1 {
 const TStringList& DescriptionLines();
 // The status text shown until the first check run, CP932.
 const std::string& StartStatusText();
+// The text area's header above the first finding, CP932.
+const std::string& FindingsHeader();
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -95,6 +96,8 @@ void MainWindow::BuildControls() {
   button2_->setFont(MakeFont(kWindowFace, 13));
   button2_->setEnabled(false);
   button3_ = SpeedButton(this, "Button3", "閉じる", QRect(560, 352, 100, 29));
+  connect(button1_, &QToolButton::clicked, this,
+          [this] { Guarded([this] { form_.Button1Click(); }); });
   connect(button3_, &QToolButton::clicked, this,
           [this] { Guarded([this] { form_.Button3Click(); }); });
 
@@ -107,6 +110,13 @@ void MainWindow::BuildControls() {
   statusText_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   statusText_->setIndent(2);
   statusBar_->addWidget(statusText_, 1);
+  // The run's progress beside the status text: "n / N" datasets.
+  progress_ = new QProgressBar(statusBar_);
+  progress_->setObjectName(QStringLiteral("Progress"));
+  progress_->setFixedWidth(150);
+  progress_->setFormat(QStringLiteral("%v / %m"));
+  progress_->setVisible(false);
+  statusBar_->addPermanentWidget(progress_);
 }
 
 void MainWindow::ShowFormState() {
@@ -136,6 +146,14 @@ void MainWindow::EditTextChanged(int index, const std::string& text) {
 
 void MainWindow::Button2EnabledChanged(bool enabled) {
   button2_->setEnabled(enabled);
+}
+
+void MainWindow::ProgressChanged(int done, int total) {
+  progress_->setVisible(total > 0);
+  if (total > 0) {
+    progress_->setRange(0, total);
+    progress_->setValue(done);
+  }
 }
 
 void MainWindow::CentreOnScreen() {

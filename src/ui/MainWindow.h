@@ -10,6 +10,7 @@ class QPlainTextEdit;
 class QToolButton;
 class QLabel;
 class QStatusBar;
+class QProgressBar;
 
 namespace ui {
 
@@ -28,6 +29,7 @@ class MainWindow : public QWidget, public app::TForm1View {
   void StatusTextChanged(const std::string& text) override;
   void EditTextChanged(int index, const std::string& text) override;
   void Button2EnabledChanged(bool enabled) override;
+  void ProgressChanged(int done, int total) override;
 
   // Places the window in the middle of its screen.
   void CentreOnScreen();
@@ -47,6 +49,7 @@ class MainWindow : public QWidget, public app::TForm1View {
   QToolButton* button3_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
   QLabel* statusText_ = nullptr;
+  QProgressBar* progress_ = nullptr;
 };
 
 }  // namespace ui

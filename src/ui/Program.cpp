@@ -9,6 +9,7 @@
 #include "app/BatchView.h"
 #include "app/Form1.h"
 #include "app/StartupGuards.h"
+#include "catalogue/DataSentaku.h"
 #include "data/DataModule.h"
 #include "platform/BatchDialogs.h"
 #include "platform/Cp932.h"
@@ -25,7 +26,9 @@ namespace {
 
 const char* const kUsage =
     "usage: balance-check            the check tool with its window\n"
-    "       balance-check --batch    start-up and check without a window\n";
+    "       balance-check --batch    start-up and check without a window; exit status 0 when\n"
+    "                                no dataset had findings, 1 when one had, 2 when the\n"
+    "                                tool ended at start-up\n";
 
 bool HasEnv(const char* name) {
   const char* v = std::getenv(name);
@@ -58,7 +61,10 @@ int Run(bool batch, int& argc, char** argv) {
   app::TForm1 form(control, system);
   // The data module goes before the database library shuts down at exit.
   struct DataModuleEnd {
-    ~DataModuleEnd() { data::DM.reset(); }
+    ~DataModuleEnd() {
+      catalogue::FDATASENTAKU.reset();
+      data::DM.reset();
+    }
   } dataModuleEnd;
   InstallTerminationSignals([&form] { form.Button3Click(); });
   app::BatchView batchView(std::cerr);
@@ -69,6 +75,7 @@ int Run(bool batch, int& argc, char** argv) {
     window = std::make_unique<MainWindow>(form);
   }
   form.FormCreate();
+  catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
 
   if (control.Terminated()) {
     form.FormClose();
@@ -76,9 +83,10 @@ int Run(bool batch, int& argc, char** argv) {
     return 2;
   }
   if (batch) {
+    form.Button1Click();
     app::WriteMemoLines(form, std::cout);
     form.FormClose();
-    return 0;
+    return form.LastRunFindings > 0 ? 1 : 0;
   }
   window->CentreOnScreen();
   window->show();

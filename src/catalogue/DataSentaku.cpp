@@ -1,0 +1,133 @@
+#include "catalogue/DataSentaku.h"
+
+#include <cstdio>
+
+#include "app/SystemDef.h"
+#include "data/DataModule.h"
+#include "data/Errors.h"
+#include "platform/Cp932.h"
+#include "platform/Paths.h"
+
+namespace catalogue {
+
+using data::TIBQuery;
+
+std::unique_ptr<TFDATASENTAKU> FDATASENTAKU;
+
+namespace {
+
+std::string FormatDate(platform::TDateTime t) {
+  platform::CalendarDate d = platform::DecodeDate(t);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d", d.year, d.month, d.day);
+  return buffer;
+}
+
+TDataListRec Initial() {
+  TDataListRec rec;
+  rec.OperatorGroup = app::SystemDef.OperatorGroup;
+  return rec;
+}
+
+// Steps 1 to 5 of filling an entry from a DATALIST or CHILD_DATALIST row.
+void Fill(TIBQuery& q, TDataListRec& rec) {
+  auto integer = [&](const char* c) { return static_cast<int32_t>(q.FieldByName(c).AsInteger()); };
+  rec.REC = integer("REC");
+  rec.ENTTEXT = q.FieldByName("ENTTEXT").AsString();
+  rec.SHOUGOU = q.FieldByName("SHOUGOU").AsString();
+  rec.NENDO = integer("NENDO");
+  rec.KISHU = q.FieldByName("KISHU").AsDateTime();
+  rec.KIMATU = q.FieldByName("KIMATU").AsDateTime();
+  rec.OperatorGroup = app::SystemDef.OperatorGroup;
+  rec.PeriodText = PeriodText(rec.KISHU, rec.KIMATU);
+  rec.NETDRIVE = integer("NETDRIVE");
+  if (rec.NETDRIVE == 1 && integer("KYOYULOCK") == 1) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%4.4d", rec.REC);
+    rec.DataPath = platform::UpperPath(platform::JoinPath(app::SystemDef.SysDbDir, number));
+  } else {
+    rec.DataPath = platform::UpperPath(q.FieldByName("PASNAME").AsString());
+  }
+  rec.TANTOU = integer("TANTOU");
+  rec.DATATYPE = integer("DATATYPE");
+  rec.CODETYPE = integer("CODETYPE");
+  rec.DATALOCK = integer("DATALOCK");
+  rec.VER_MAJOR = integer("VER_MAJOR");
+  rec.VER_MINOR1 = integer("VER_MINOR1");
+  rec.VER_MINOR2 = integer("VER_MINOR2");
+  rec.VER_TEXT = q.FieldByName("VER_TEXT").AsString();
+  rec.GASSAN = static_cast<uint8_t>(q.FieldByName("GASSAN").AsInteger());
+}
+
+}  // namespace
+
+std::string PeriodText(platform::TDateTime kishu, platform::TDateTime kimatu) {
+  if (kishu == 0 || kimatu == 0) return {};
+  return FormatDate(kishu) + platform::Sjis(" ～ ") + FormatDate(kimatu);
+}
+
+void TFDATASENTAKU::LoadDatasetList() {
+  data::TDM& dm = *data::DM;
+  data::TIBTransaction& tr = dm.IBTransactionDEF;
+  TIBQuery list(&dm.IBDatabaseDEF, &tr);
+  TIBQuery children(&dm.IBDatabaseDEF, &tr);
+  try {
+    if (!tr.InTransaction()) tr.StartTransaction();
+    list.SetSQL("SELECT COUNT(REC) FROM DATALIST");
+    list.Open();
+    const int64_t count = list.Eof() ? 0 : list.Fields(0).AsInteger();
+    list.Close();
+
+    list.SQLClear();
+    list.SQLAdd(
+        "SELECT REC,ENTTEXT,SHOUGOU,PASNAME,NETDRIVE,DATATYPE,CODETYPE,NENDO,KISHU,KIMATU,"
+        "DATALOCK,KYOYULOCK,TANTOU,VER_MAJOR,VER_MINOR1,VER_MINOR2,VER_TEXT,GASSAN ");
+    list.SQLAdd("FROM DATALIST WHERE (NETDRIVE=0) OR ( (NETDRIVE=1) and (KYOYULOCK=1)) ");
+    list.SQLAdd("ORDER BY REC");
+    list.Prepare();
+    children.SQLClear();
+    children.SQLAdd(
+        "SELECT REC,ROWNO,ENTTEXT,SHOUGOU,PASNAME,NETDRIVE,DATATYPE,CODETYPE,NENDO,KISHU,KIMATU,"
+        "DATALOCK,KYOYULOCK,TANTOU,VER_MAJOR,VER_MINOR1,VER_MINOR2,VER_TEXT,GASSAN ");
+    children.SQLAdd("FROM CHILD_DATALIST WHERE REC=:REC");
+    children.SQLAdd("ORDER BY REC,ROWNO");
+    children.Prepare();
+
+    list_.assign(static_cast<size_t>(count), TDataSentakuRec{Initial(), 0, {}});
+    size_t i = 0;
+    for (list.Open(); !list.Eof(); list.Next(), ++i) {
+      // Rows registered after the count grow the list; none is dropped.
+      if (i >= list_.size()) list_.push_back(TDataSentakuRec{Initial(), 0, {}});
+      TDataSentakuRec& entry = list_[i];
+      Fill(list, entry.Data);
+      if (list.FieldByName("GASSAN").AsInteger() > 0) {
+        entry.ChildCount = 0;
+        entry.Children.clear();
+        children.ParamByName("REC").SetAsInteger(entry.Data.REC);
+        for (children.Open(); !children.Eof(); children.Next()) {
+          TDataListRec child = Initial();
+          Fill(children, child);
+          child.REC = entry.Data.REC;
+          child.DataPath = platform::UpperPath(children.FieldByName("PASNAME").AsString());
+          entry.Children.push_back(child);
+          entry.ChildCount = static_cast<int32_t>(entry.Children.size());
+        }
+        children.Close();
+      }
+    }
+    list.Close();
+    tr.Commit();
+  } catch (const data::EIBError& e) {
+    list.Close();
+    children.Close();
+    data::EndQuietly(tr, false);
+    data::fnShowIBError(e, "");
+  } catch (...) {
+    list.Close();
+    children.Close();
+    data::EndQuietly(tr, false);
+    throw;
+  }
+}
+
+}  // namespace catalogue
