@@ -55,23 +55,16 @@ class ProgramTest : public ::testing::Test {
   }
 };
 
-const char* const kDescription =
-    "CORVANTルミナⅢ財務データコンバート(Ver1.0.7)でコンバートしたデータの開始残高が適正でない場合リ"
-    "スト表示します。\n"
-    "\n"
-    "【対象データ】\n"
-    "　① 前々期、前期のいずれかで期中から始まっているデータ。\n"
-    "　② コンバート時に集約される科目に開始残高があるデータ。\n"
-    "\n"
-    "　※過年度残高登録で補正済みのデータも表示対象になります。\n";
-
 }  // namespace
 
-TEST_F(ProgramTest, BatchStartPrintsTheStatusAndTheTextArea) {
+TEST_F(ProgramTest, BatchRunOverAnInstallationWithoutDatasets) {
   Result r = RunBatch();
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, kDescription);
-  EXPECT_EQ(r.err, "status: [残高チェック]をクリックしてください。エラーリストを表示します。\n");
+  EXPECT_EQ(r.out, "") << "the run clears the description";
+  EXPECT_EQ(r.err,
+            "status: [残高チェック]をクリックしてください。エラーリストを表示します。\n"
+            "status: 接続しました。（SA）\n"
+            "status: 残高エラーは有りませんでした。　[閉じる]をクリックしてください。\n");
   EXPECT_TRUE(std::filesystem::is_directory(home / "Documents/Dadidevevu/zaimu"));
 }
 

@@ -33,7 +33,11 @@ std::unique_ptr<fixture::FixtureDb> DataModuleTest::CreateDataset(
   return fixture::CreateDatasetDatabase(folder, types, omit, withTusinId);
 }
 
-std::vector<std::string> DataModuleTest::Column(const std::string& path, const std::string& sql) {
+int CountRows(const std::string& path, const std::string& table) {
+  return std::stoi(Column(path, "SELECT COUNT(*) FROM " + table).at(0));
+}
+
+std::vector<std::string> Column(const std::string& path, const std::string& sql) {
   auto db = fixture::FixtureDb::Open(path);
   data::TIBTransaction tr(&db->Database());
   tr.Params = {"read_committed", "rec_version", "nowait"};

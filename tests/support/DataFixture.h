@@ -15,6 +15,10 @@
 
 namespace testsupport {
 
+// Runs a query on a connection of its own; the first column of each row as text.
+std::vector<std::string> Column(const std::string& path, const std::string& sql);
+int CountRows(const std::string& path, const std::string& table);
+
 class DataModuleTest : public ::testing::Test {
  protected:
   TempDir dir;
@@ -31,8 +35,9 @@ class DataModuleTest : public ::testing::Test {
                                                     const fixture::ColumnTypes& types = {},
                                                     const std::vector<std::string>& omit = {},
                                                     bool withTusinId = true);
-  // Runs a query on a separate connection and returns the first column of each row as text.
-  std::vector<std::string> Column(const std::string& path, const std::string& sql);
+  std::vector<std::string> Column(const std::string& path, const std::string& sql) {
+    return testsupport::Column(path, sql);
+  }
 };
 
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -59,7 +60,11 @@ class TestSystemInfo : public platform::SystemInfo {
 class TestAppControl : public platform::TerminateFlag {
  public:
   int processMessagesCalls = 0;
-  void ProcessMessages() override { ++processMessagesCalls; }
+  std::function<void(int call)> onProcessMessages;  // stands for what the user does meanwhile
+  void ProcessMessages() override {
+    ++processMessagesCalls;
+    if (onProcessMessages) onProcessMessages(processMessagesCalls);
+  }
 };
 
 }  // namespace testsupport

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include "app/Form1.h"
+#include "app/SystemDef.h"
+#include "catalogue/DataSentaku.h"
+#include "data/AccInfo.h"
+#include "data/DataModule.h"
+#include "fixture/Installation.h"
+#include "platform/Cp932.h"
+#include "support/DataFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestSystem.h"
+
+using namespace app;
+using fixture::RegisteredDataset;
+using platform::EncodeDate;
+using platform::Sjis;
+
+namespace {
+
+struct RecordingView : TForm1View {
+  std::vector<std::string> statuses, edit1;
+  std::vector<std::pair<int, int>> progress;
+  void StatusTextChanged(const std::string& t) override { statuses.push_back(t); }
+  void EditTextChanged(int i, const std::string& t) override {
+    if (i == 1) edit1.push_back(t);
+  }
+  void ProgressChanged(int done, int total) override { progress.push_back({done, total}); }
+};
+
+}  // namespace
+
+class CheckRunTest : public ::testing::Test {
+ protected:
+  testsupport::TempDir programData, documents;
+  testsupport::TestSystemInfo system;
+  testsupport::TestAppControl control;
+  testsupport::ScopedScriptedDialogs dialogs;
+  fixture::Installation inst{programData.path()};
+  TForm1 form{control, system};
+  RecordingView view;
+
+  void SetUp() override {
+    SystemDef = TSystemDef();
+    system.commonAppData = programData.path();
+    system.documents = documents.path();
+    inst.WriteIni("0");
+    inst.CreateSystemDatabase();
+  }
+  void TearDown() override {
+    catalogue::FDATASENTAKU.reset();
+    data::DM.reset();
+  }
+  void Start() {
+    form.SetView(&view);
+    form.FormCreate();
+    ASSERT_FALSE(control.Terminated()) << control.TerminateReason();
+    catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
+  }
+  RegisteredDataset Dataset(int rec, const char* name, const char* ownBalance) {
+    RegisteredDataset d;
+    d.rec = rec;
+    d.spec.enttext = Sjis(name);
+    d.spec.shougou = Sjis("株式会社 山田商店");
+    d.balances = fixture::AccountWithSubAccounts("1130", ownBalance);
+    return d;
+  }
+};
+
+TEST_F(CheckRunTest, InstallationWithoutDatasets) {
+  Start();
+  form.Button1Click();
+  EXPECT_TRUE(form.Memo1().empty());
+  EXPECT_TRUE(form.ReportList->empty());
+  EXPECT_FALSE(form.Button2Enabled());
+  EXPECT_EQ(form.StatusText(),
+            Sjis("残高エラーは有りませんでした。　[閉じる]をクリックしてください。"));
+  EXPECT_EQ(view.statuses.at(1), Sjis("接続しました。（SA）"));
+  EXPECT_FALSE(data::DM->IBDatabaseDEF.Connected()) << "closed at the end";
+}
+
+TEST_F(CheckRunTest, TwoDatasetsWithFindingsGiveTheTextLayout) {
+  RegisteredDataset twelve = Dataset(12, "山田商店 令和5年度", "1550000");
+  twelve.balances.push_back({"1150", " ", "000", fixture::Amount("0"), fixture::Amount("23000")});
+  twelve.balances.push_back({"1150", "001", "000"});
+  RegisteredDataset three = Dataset(3, "佐藤工務店 令和5年", "980000");
+  three.spec.kishu = EncodeDate(2023, 1, 1);
+  three.spec.kimatu = EncodeDate(2023, 12, 31);
+  three.spec.kaisi = EncodeDate(2023, 1, 1);
+  three.spec.kaisino = 1;
+  RegisteredDataset clean = Dataset(4, "鈴木商事", "0");
+  RegisteredDataset old = Dataset(5, "高橋デザイン", "440000");
+  old.spec.versions = {{5, 9, 9}};
+  for (const auto& d : {twelve, three, clean, old}) inst.AddDataset(d);
+  Start();
+  form.Button1Click();
+
+  const TStringList expectedMemo = {
+      Sjis("[ No][会計期間              ] 商号              "),
+      "",
+      Sjis("[  3][2023/01/01～2023/12/31] 佐藤工務店 令和5年"),
+      Sjis("     [131] 普通預金"),
+      "",
+      Sjis("[ 12][2023/04/01～2024/03/31] 山田商店 令和5年度"),
+      Sjis("     [131] 普通預金"),
+      Sjis("     [151] 売掛金"),
+      "",
+  };
+  EXPECT_EQ(form.Memo1(), expectedMemo);
+  const TStringList expectedReport = {
+      Sjis("1;3;2023/01/01 ～ 2023/12/31;佐藤工務店 令和5年"),
+      Sjis("2;131;普通預金"),
+      Sjis("1;12;2023/04/01 ～ 2024/03/31;山田商店 令和5年度"),
+      Sjis("2;131;普通預金"),
+      Sjis("2;151;売掛金"),
+  };
+  EXPECT_EQ(*form.ReportList, expectedReport);
+  EXPECT_TRUE(form.Button2Enabled());
+  EXPECT_EQ(form.StatusText(), Sjis("エラーチェックが終了しました。"));
+  EXPECT_EQ(form.LastRunFindings, 2);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(form.EditText(i), "");
+  EXPECT_EQ(control.processMessagesCalls, 4) << "once per qualifying dataset";
+  EXPECT_EQ(view.edit1.at(0), "~/DADIDEVEVU/ZAIMU/DATA/0003");
+  data::DM.reset();
+  EXPECT_EQ(testsupport::CountRows(inst.FolderOf(old) + "/VOSKEN.fdb", "ACCREG"), 13)
+      << "the version-5 dataset was opened and its information read";
+  data::DM = std::make_unique<data::TDM>();
+  EXPECT_EQ(SystemDef.DataDir, inst.SystemFolder() + "/0012") << "the last dataset visited";
+  EXPECT_EQ(view.progress.front(), std::make_pair(0, 4));
+  EXPECT_EQ(view.progress.back(), std::make_pair(0, 0));
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_FALSE(data::DM->IBDatabaseDAT.Connected());
+
+  // A later run without findings keeps Button2 enabled and empties the report lines.
+  data::DM->fnAccDefConnected("", true);
+  data::DM->IBDatabaseDEF.Close();
+  fixture::FixtureDb::Open(inst.SystemFolder() + "/VOSKENDEF.FDB")->Exec("DELETE FROM DATALIST");
+  form.Button1Click();
+  EXPECT_TRUE(form.Button2Enabled());
+  EXPECT_TRUE(form.ReportList->empty());
+  EXPECT_TRUE(form.Memo1().empty());
+}
+
+TEST_F(CheckRunTest, BrokenDatasetsAreSkippedAndTheRunGoesOn) {
+  RegisteredDataset noAccdef1 = Dataset(1, "基本設定なし", "100");
+  RegisteredDataset missing = Dataset(2, "削除済み", "100");
+  missing.createDatabase = false;
+  RegisteredDataset notADatabase = Dataset(3, "壊れたファイル", "100");
+  notADatabase.createDatabase = false;
+  RegisteredDataset locked = Dataset(4, "使用中", "100");
+  RegisteredDataset vanishing = Dataset(5, "途中で消える", "100");
+  RegisteredDataset good = Dataset(6, "正常", "100");
+  RegisteredDataset blankName = Dataset(7, "　", "100");
+  blankName.spec.enttext = " \t";
+  for (const auto& d : {noAccdef1, missing, notADatabase, locked, vanishing, good, blankName}) {
+    inst.AddDataset(d);
+  }
+  fixture::FixtureDb::Open(inst.FolderOf(noAccdef1) + "/VOSKEN.fdb")->Exec("DELETE FROM ACCDEF1");
+  testsupport::WriteFile(inst.FolderOf(notADatabase) + "/VOSKEN.fdb", "not a database");
+
+  // Another program keeps dataset 4 open with its own engine, so this process cannot open it.
+  const std::string script = programData / "hold.sql";
+  testsupport::WriteFile(script, "CONNECT '" + inst.FolderOf(locked) +
+                                     "/VOSKEN.fdb' USER 'KASTOR' PASSWORD 'tovala';\n"
+                                     "SHELL sleep 30;\n");
+  pid_t holder = 0;
+  const char* argv[] = {"isql-fb", "-q", "-i", script.c_str(), nullptr};
+  ASSERT_EQ(posix_spawnp(&holder, "isql-fb", nullptr, nullptr, const_cast<char**>(argv), environ),
+            0);
+  const std::string lockedFile = inst.FolderOf(locked) + "/VOSKEN.fdb";
+  auto holds = [&] {
+    std::error_code ec;
+    for (const auto& fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(holder) + "/fd", ec)) {
+      if (std::filesystem::read_symlink(fd.path(), ec) == lockedFile) return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < 200 && !holds(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(holds()) << "isql-fb did not open the dataset";
+
+  // Dataset 5 disappears while the run is busy with the ones before it.
+  control.onProcessMessages = [&](int call) {
+    if (call == 2) std::filesystem::remove(inst.FolderOf(vanishing) + "/VOSKEN.fdb");
+  };
+  Start();
+  form.Button1Click();
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+
+  ASSERT_EQ(form.Memo1().size(), 5u);
+  EXPECT_EQ(form.Memo1()[2], Sjis("[  6][2023/04/01～2024/03/31] 正常"));
+  EXPECT_EQ(form.LastRunFindings, 1);
+  EXPECT_EQ(control.processMessagesCalls, 6) << "the blank name is skipped before opening";
+  ASSERT_EQ(dialogs.shown.size(), 1u) << "only the missing ACCDEF1 row is shown";
+  EXPECT_NE(dialogs.shown[0].text.find(Sjis("基本設定(ACCDEF1)")), std::string::npos);
+}
+
+TEST_F(CheckRunTest, CloseBetweenDatasetsStopsBeforeTheNextOne) {
+  for (int rec : {1, 2, 3}) inst.AddDataset(Dataset(rec, "データ", "100"));
+  control.onProcessMessages = [&](int call) {
+    if (call == 1) form.Button3Click();
+  };
+  Start();
+  form.Button1Click();
+  EXPECT_EQ(control.processMessagesCalls, 1);
+  EXPECT_EQ(form.LastRunFindings, 1) << "the dataset in hand is finished";
+  EXPECT_EQ(form.ReportList->size(), 2u);
+  EXPECT_EQ(form.StatusText(), Sjis("エラーチェックが終了しました。")) << "the end steps ran";
+  EXPECT_TRUE(control.Terminated());
+  EXPECT_FALSE(form.Running);
+}

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "app/Form1.h"
+#include "data/DataModule.h"
+#include "fixture/Installation.h"
+#include "platform/Cp932.h"
+#include "support/DataFixture.h"
+
+using namespace app;
+using fixture::Amount;
+using fixture::Balance;
+using platform::Sjis;
+
+namespace {
+
+Balance Row(const char* kcode, const char* hcode, const char* bcode, const char* kaisizan,
+            const char* komi = "0", const char* nuki = "0") {
+  Balance b;
+  b.kcode = kcode;
+  b.hcode = hcode;
+  b.bcode = bcode;
+  b.kaisizan = Amount(kaisizan);
+  b.komi = Amount(komi);
+  b.nuki = Amount(nuki);
+  return b;
+}
+
+}  // namespace
+
+class OpeningBalanceCheckTest : public testsupport::DataModuleTest {
+ protected:
+  testsupport::TestSystemInfo system;
+  testsupport::TestAppControl control;
+  TForm1 form{control, system};
+
+  void SetUp() override {
+    DataModuleTest::SetUp();
+    form.AccountList = std::make_unique<TStringList>();
+  }
+  std::string Check(const std::vector<Balance>& rows, const fixture::ColumnTypes& types = {}) {
+    {
+      auto db = CreateDataset(dir / "0001", types);
+      fixture::InsertAccounts(*db, fixture::StandardAccounts());
+      std::vector<fixture::Row> sz;
+      for (const Balance& b : rows) {
+        sz.push_back({{"SCODE", b.scode},
+                      {"KCODE", b.kcode},
+                      {"HCODE", b.hcode},
+                      {"BCODE", b.bcode},
+                      {"KAISIZAN", b.kaisizan},
+                      {"KISHU_KOMI", b.komi},
+                      {"KISHU_NUKI", b.nuki}});
+      }
+      if (!sz.empty()) db->Insert("KAMOKU_SZ", sz);
+    }
+    EXPECT_TRUE(data::DM->fnAccDatConnected("", dir / "0001"));
+    return form.CheckOpeningBalances();
+  }
+};
+
+TEST_F(OpeningBalanceCheckTest, ListingRules) {
+  std::string text = Check({
+      // 1130 普通預金: sub-accounts and an opening balance on its own row.
+      Row("1130", " ", "000", "1550000"),
+      Row("1130", "001", "000", "1200000"),
+      Row("1130", "002", "000", "350000"),
+      // 1150 売掛金: sub-accounts, no own row.
+      Row("1150", "001", "000", "80000"),
+      // 2110 買掛金: own row without balances.
+      Row("2110", " ", "000", "0"),
+      Row("2110", "001", "000", "50000"),
+      // 2120 未払金: only KISHU_NUKI.
+      Row("2120", " ", "000", "0", "0", "1"),
+      Row("2120", "001", "000", "0"),
+      // 1110 現金: no sub-accounts at all.
+      Row("1110", " ", "000", "300000"),
+  });
+  EXPECT_EQ(text, Sjis("     [131] 普通預金\r\n     [321] 未払金\r\n"));
+  EXPECT_EQ(*form.AccountList, (TStringList{Sjis("2;131;普通預金"), Sjis("2;321;未払金")}));
+  EXPECT_FALSE(data::DM->IBTransactionDAT.InTransaction());
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(OpeningBalanceCheckTest, EachDepartmentIsTestedOnItsOwn) {
+  std::string text = Check({
+      Row("5210", " ", "010", "12000"),
+      Row("5210", "001", "010", "0"),
+      Row("5210", " ", "020", "0"),
+      Row("5210", "001", "020", "0"),
+      Row("5110", " ", "010", "0", "500"),
+      Row("5110", "001", "010", "0"),
+      Row("5110", " ", "020", "0", "0", "-3"),
+      Row("5110", "001", "020", "0"),
+  });
+  EXPECT_EQ(text, Sjis("     [711] 給料\r\n     [711] 給料\r\n     [721] 地代家賃\r\n"));
+}
+
+TEST_F(OpeningBalanceCheckTest, AmountsBelowTheFourthDecimalAreZero) {
+  std::string text = Check({Row("1130", " ", "000", "0.00004"), Row("1130", "001", "000", "0"),
+                            Row("1150", " ", "000", "0.00005"), Row("1150", "001", "000", "0")},
+                           {"NUMERIC(18,6)", "DATE"});
+  EXPECT_EQ(text, Sjis("     [151] 売掛金\r\n")) << "0.00005 rounds up to 0.0001";
+}
+
+TEST_F(OpeningBalanceCheckTest, NothingToList) {
+  EXPECT_EQ(Check({Row("1110", " ", "000", "300000")}), "");
+  EXPECT_TRUE(form.AccountList->empty());
+}
+
+TEST_F(OpeningBalanceCheckTest, DatabaseErrorIsReportedInFull) {
+  form.AccountList->push_back("stale");
+  {
+    auto db = CreateDataset(dir / "0001");
+    db->Exec("DROP TABLE KAMOKU_SZ");
+  }
+  ASSERT_TRUE(data::DM->fnAccDatConnected("", dir / "0001"));
+  EXPECT_EQ(form.CheckOpeningBalances(), "");
+  EXPECT_TRUE(form.AccountList->empty()) << "cleared at the start";
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].text.rfind(Sjis("残高チェック\r\nErrCode<335544569>"), 0), 0u)
+      << dialogs.shown[0].text;
+  EXPECT_FALSE(data::DM->IBTransactionDAT.InTransaction()) << "rolled back";
+}
