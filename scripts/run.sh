@@ -1,12 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the balance-check tool.
-# With a display it opens the window; without one it runs in batch mode.
+# Installs what is missing, builds, creates the demo installation and runs the tool on it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec build/bin/balance-check
-fi
-echo "run: no display; running balance-check --batch" >&2
-exec build/bin/balance-check --batch
+exec scripts/demo.sh

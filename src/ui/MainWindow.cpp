@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -149,7 +150,10 @@ void MainWindow::Button2EnabledChanged(bool enabled) {
 }
 
 void MainWindow::ProgressChanged(int done, int total) {
-  progress_->setVisible(total > 0);
+  if (progress_->isVisible() != (total > 0)) {
+    progress_->setVisible(total > 0);
+    if (QLayout* layout = statusBar_->layout()) layout->activate();
+  }
   if (total > 0) {
     progress_->setRange(0, total);
     progress_->setValue(done);

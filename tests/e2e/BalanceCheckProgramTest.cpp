@@ -68,6 +68,35 @@ TEST_F(ProgramTest, BatchRunOverAnInstallationWithoutDatasets) {
   EXPECT_TRUE(std::filesystem::is_directory(home / "Documents/Dadidevevu/zaimu"));
 }
 
+TEST_F(ProgramTest, BatchRunOverTheDemoInstallationListsItsFindings) {
+  QProcess demo;
+  demo.start(QStringLiteral(DEMO_INSTALLATION_BIN), {QString::fromStdString(home.path())});
+  ASSERT_TRUE(demo.waitForFinished(60000));
+  ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+  QProcessEnvironment env = Env();
+  env.insert("PROGRAMDATA", QString::fromStdString(home / "ProgramData"));
+  Result r = Run({"--batch"}, env);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.out,
+            "[ No][会計期間              ] 商号              \n"
+            "\n"
+            "[  1][2023/04/01～2024/03/31] 山田商店 令和5年度\n"
+            "     [131] 普通預金\n"
+            "     [151] 売掛金\n"
+            "\n"
+            "[  3][2023/01/01～2023/12/31] 鈴木不動産 令和5年分\n"
+            "     [321] 未払金\n"
+            "\n"
+            "[  7][2023/04/01～2024/03/31] 健和会 令和5年度\n"
+            "     [721] 地代家賃\n"
+            "     [721] 地代家賃\n"
+            "\n"
+            "[  8][2023/04/01～2024/03/31] 山田商店・佐藤工務店 合算\n"
+            "     [311] 買掛金\n"
+            "\n");
+  EXPECT_NE(r.err.find("status: エラーチェックが終了しました。\n"), std::string::npos) << r.err;
+}
+
 TEST_F(ProgramTest, ProductRunningEndsTheStartAndALaterStartWorks) {
   auto product = NamedLock::Create("KORAVIK000");
   ASSERT_TRUE(product.lock);

@@ -10,10 +10,13 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <QProgressBar>
 #include <filesystem>
 #include "app/SystemDef.h"
+#include "catalogue/DataSentaku.h"
 #include "data/DataModule.h"
 #include "fixture/FixtureDb.h"
+#include "fixture/Installation.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
 #include "ui/CaptionPanel.h"
@@ -153,6 +156,50 @@ class MainWindowTest : public QObject {
     form->Running = false;
     QVERIFY(window->close());
     QVERIFY(!form->ReportList);
+  }
+
+  void checkRunFillsTheWindow() {
+    // Two datasets with findings in the installation this window reads.
+    fixture::Installation inst(programData.path());
+    fixture::RegisteredDataset d;
+    d.rec = 12;
+    d.spec.enttext = platform::Sjis("山田商店 令和5年度");
+    d.spec.shougou = platform::Sjis("株式会社 山田商店");
+    d.balances = fixture::AccountWithSubAccounts("1130", "1550000");
+    inst.AddDataset(d);
+    d.rec = 14;
+    d.spec.enttext = platform::Sjis("健和会 令和5年度");
+    d.balances = fixture::AccountWithSubAccounts("5210", "360000");
+    inst.AddDataset(d);
+    catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTest::mouseClick(Control<QToolButton>("Button1"), Qt::LeftButton);
+    QStringList lines = Control<QPlainTextEdit>("Memo1")->toPlainText().split(QChar('\n'));
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines[2], QString::fromUtf8("[ 12][2023/04/01～2024/03/31] 山田商店 令和5年度"));
+    QCOMPARE(lines[3], QString::fromUtf8("     [131] 普通預金"));
+    QCOMPARE(lines[6], QString::fromUtf8("     [721] 地代家賃"));
+    QVERIFY(Control<QToolButton>("Button2")->isEnabled());
+    QCOMPARE(Control<QLabel>("StatusText")->text(),
+             QString::fromUtf8("エラーチェックが終了しました。"));
+    QVERIFY(Control<QLineEdit>("Edit1")->text().isEmpty());
+    QVERIFY2(!Control<QWidget>("Progress")->isVisible(), "no run is going");
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    QVERIFY(window->grab().save(QStringLiteral(SCREENSHOT_DIR "/main-window-after-check.png")));
+    catalogue::FDATASENTAKU.reset();
+  }
+
+  void progressWhileARunGoes() {
+    window->show();
+    window->ProgressChanged(3, 50);
+    auto* bar = window->findChild<QProgressBar*>(QStringLiteral("Progress"));
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->text(), QStringLiteral("3 / 50"));
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    QVERIFY(window->grab().save(QStringLiteral(SCREENSHOT_DIR "/main-window-progress.png")));
+    window->ProgressChanged(0, 0);
+    QVERIFY(!bar->isVisible());
   }
 
   void screenshot() {

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Creates the demo installation in build/demo (replacing an earlier one) and runs the
+# tool on it: the window when a display is set, else batch mode.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+programdata=$(build/bin/demo-installation build/demo)
+export PROGRAMDATA="$PWD/$programdata"
+echo "demo: installation in $PROGRAMDATA" >&2
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec build/bin/balance-check
+fi
+echo "demo: no display; running balance-check --batch" >&2
+status=0
+build/bin/balance-check --batch || status=$?
+# 1 only means that datasets with findings were listed.
+[ "$status" -le 1 ] || exit "$status"

@@ -1,0 +1,124 @@
+// Creates a complete LOCAL installation of the accounting product for trying the tool:
+// the configuration file, the system database and a handful of datasets of small
+// Japanese businesses, some with unsound opening balances.
+#include <filesystem>
+#include <iostream>
+
+#include "fixture/Installation.h"
+#include "platform/Cp932.h"
+#include "platform/Paths.h"
+
+using fixture::Amount;
+using fixture::Balance;
+using fixture::RegisteredDataset;
+using platform::EncodeDate;
+using platform::Sjis;
+
+namespace {
+
+RegisteredDataset Dataset(int rec, const char* name, const char* tradeName, int year,
+                          int firstMonth) {
+  RegisteredDataset d;
+  d.rec = rec;
+  d.spec.enttext = Sjis(name);
+  d.spec.shougou = Sjis(tradeName);
+  d.spec.nendo = year;
+  d.spec.kishu = EncodeDate(year, firstMonth, 1);
+  d.spec.kaisi = d.spec.kishu;
+  d.spec.kaisino = firstMonth;
+  int lastMonth = firstMonth == 1 ? 12 : firstMonth - 1;
+  int lastYear = firstMonth == 1 ? year : year + 1;
+  d.spec.kimatu = EncodeDate(lastYear, lastMonth, platform::DaysInMonth(lastYear, lastMonth));
+  return d;
+}
+
+void Add(RegisteredDataset& d, std::vector<Balance> rows) {
+  d.balances.insert(d.balances.end(), rows.begin(), rows.end());
+}
+
+// An account whose sub-accounts carry the opening balance and whose own row is clean.
+std::vector<Balance> Clean(const char* kcode) {
+  return fixture::AccountWithSubAccounts(kcode, "0");
+}
+
+Balance Cash() {
+  Balance cash;
+  cash.kcode = "1110";
+  cash.kaisizan = Amount("182400");
+  return cash;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: demo-installation FOLDER\n"
+                 "creates FOLDER/ProgramData with a LOCAL installation; run the tool with\n"
+                 "PROGRAMDATA=FOLDER/ProgramData\n";
+    return 2;
+  }
+  const std::filesystem::path root = argv[1];
+  std::filesystem::remove_all(root / "ProgramData");
+  fixture::Installation inst(platform::FromOsPath((root / "ProgramData").string()));
+  inst.WriteIni("0");
+  inst.CreateSystemDatabase();
+
+  RegisteredDataset yamada = Dataset(1, "山田商店 令和5年度", "株式会社 山田商店", 2023, 4);
+  Add(yamada, {Cash()});
+  Add(yamada, Clean("2110"));
+  Add(yamada, fixture::AccountWithSubAccounts("1130", "1550000"));
+  Balance receivable;
+  receivable.kcode = "1150";
+  receivable.komi = Amount("23000");
+  Add(yamada, {receivable, Balance{"1150", "001", "000", Amount("640000")}});
+  inst.AddDataset(yamada);
+
+  RegisteredDataset sato = Dataset(2, "佐藤工務店 令和5年", "有限会社 佐藤工務店", 2023, 1);
+  Add(sato, {Cash()});
+  Add(sato, Clean("1130"));
+  Add(sato, Clean("2110"));
+  inst.AddDataset(sato);
+
+  RegisteredDataset suzuki = Dataset(3, "鈴木不動産 令和5年分", "鈴木 一郎", 2023, 1);
+  suzuki.spec.datatype = 2;
+  suzuki.spec.codetype = 2;
+  Add(suzuki, Clean("1130"));
+  Balance payable;
+  payable.kcode = "2120";
+  payable.nuki = Amount("-48000");
+  Add(suzuki, {payable, Balance{"2120", "001", "000", Amount("-48000")}});
+  inst.AddDataset(suzuki);
+
+  // Data version 5: opened, but not checked.
+  RegisteredDataset takahashi =
+      Dataset(5, "高橋デザイン 平成30年度", "高橋デザイン事務所", 2018, 4);
+  takahashi.spec.versions = {{5, 2, 1}};
+  Add(takahashi, fixture::AccountWithSubAccounts("1130", "90000"));
+  inst.AddDataset(takahashi);
+
+  // Shared in the system folder; rent booked per department (本院 010, 分院 020).
+  RegisteredDataset kenwa = Dataset(7, "健和会 令和5年度", "医療法人社団 健和会", 2023, 4);
+  kenwa.spec.datatype = 3;
+  kenwa.netdrive = 1;
+  kenwa.kyoyulock = 1;
+  Add(kenwa, Clean("1130"));
+  Add(kenwa, fixture::AccountWithSubAccounts("5210", "360000", "010"));
+  Add(kenwa, fixture::AccountWithSubAccounts("5210", "120000", "020"));
+  inst.AddDataset(kenwa);
+
+  RegisteredDataset merged = Dataset(8, "山田商店・佐藤工務店 合算", "株式会社 山田商店", 2023, 4);
+  merged.gassan = 1;
+  merged.childRecs = {1, 2};
+  Add(merged, Clean("1130"));
+  Add(merged, fixture::AccountWithSubAccounts("2110", "275000"));
+  inst.AddDataset(merged);
+
+  // On another drive: registered, but not selected.
+  RegisteredDataset branch = Dataset(9, "大阪支店 令和5年度", "株式会社 山田商店", 2023, 4);
+  branch.netdrive = 2;
+  branch.createDatabase = false;
+  inst.AddDataset(branch);
+
+  std::cout << root.string() << "/ProgramData\n";
+  return 0;
+}
