@@ -97,6 +97,8 @@ struct TIBQuery::Impl {
   std::vector<std::vector<char>> outBuffers;
   std::vector<short> outNulls;
   SqldaPtr in;
+  std::vector<std::vector<char>> inBuffers;  // reused by every execution
+  std::vector<short> inNulls;
   bool cursorOpen = false;
 
   XSQLVAR& Var(int i) { return out->sqlvar[i]; }
@@ -326,10 +328,12 @@ void TIBQuery::SetSQL(const std::string& text) {
   ParsedSql parsed = ParseNamedParams(text);
   markerNames_ = parsed.names;
   std::vector<TIBParam> params;
+  markerParams_.clear();
   for (const std::string& name : markerNames_) {
-    bool known = false;
-    for (const TIBParam& p : params) known = known || p.Name() == name;
-    if (!known) params.emplace_back(name);
+    size_t index = 0;
+    while (index < params.size() && params[index].Name() != name) ++index;
+    if (index == params.size()) params.emplace_back(name);
+    markerParams_.push_back(index);
   }
   params_ = std::move(params);
 }
@@ -411,17 +415,15 @@ void TIBQuery::Unprepare() {
 }
 
 TIBParam& TIBQuery::ParamByName(const std::string& name) {
-  std::string upper = platform::UpperAscii(name);
   for (TIBParam& p : params_) {
-    if (p.Name() == upper) return p;
+    if (platform::SameTextAscii(p.Name(), name)) return p;
   }
   throw EIBClientError("parameter not found: " + name);
 }
 
 TIBField* TIBQuery::FindField(const std::string& name) {
-  std::string upper = platform::UpperAscii(name);
   for (TIBField& f : fields_) {
-    if (platform::UpperAscii(f.FieldName()) == upper) return &f;
+    if (platform::SameTextAscii(f.FieldName(), name)) return &f;
   }
   return nullptr;
 }
@@ -440,11 +442,13 @@ void TIBQuery::Execute(bool cursor) {
   if (markers != static_cast<int>(markerNames_.size())) {
     throw EIBClientError("parameter markers do not match the statement");
   }
-  std::vector<std::vector<char>> buffers(markers);
-  std::vector<short> nulls(markers, 0);
+  std::vector<std::vector<char>>& buffers = impl_->inBuffers;
+  std::vector<short>& nulls = impl_->inNulls;
+  buffers.resize(markers);
+  nulls.assign(markers, 0);
   for (int i = 0; i < markers; ++i) {
     XSQLVAR& v = in->sqlvar[i];
-    const TIBParam& p = ParamByName(markerNames_[i]);
+    const TIBParam& p = params_[markerParams_[i]];
     std::vector<char>& b = buffers[i];
     v.sqlind = &nulls[i];
     v.sqlscale = 0;

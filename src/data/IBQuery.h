@@ -122,6 +122,7 @@ class TIBQuery {
   TIBTransaction* transaction_ = nullptr;
   std::string sql_;
   std::vector<std::string> markerNames_;
+  std::vector<size_t> markerParams_;  // the parameter of each marker
   std::vector<TIBParam> params_;
   std::vector<TIBField> fields_;
   bool active_ = false;

@@ -24,7 +24,7 @@ inline bool IsLeadByte(unsigned char c) {
 // ASCII letters upper-cased; trail bytes of double-byte characters are left alone.
 std::string UpperAscii(std::string_view cp932);
 
-// Case-insensitive equality for ASCII letters, double-byte aware.
+// Case-insensitive equality for ASCII letters, double-byte aware; allocates nothing.
 bool SameTextAscii(std::string_view a, std::string_view b);
 
 }  // namespace platform

@@ -1,0 +1,260 @@
+// The check run over a generated LOCAL installation, against the floor of one
+// set-based query per dataset, and the peak memory of batch mode as datasets grow.
+//
+//   check_run_bench [WORKDIR [DATASETS [ACCOUNTS]]]
+//   WORKDIR defaults to a folder under /tmp, removed afterwards; with fewer datasets
+//   than 50 (for profiling) the memory figures are left out.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "app/Form1.h"
+#include "app/SystemDef.h"
+#include "catalogue/DataSentaku.h"
+#include "data/AccInfo.h"
+#include "data/DataModule.h"
+#include "fixture/Installation.h"
+#include "platform/BatchDialogs.h"
+#include "platform/Cp932.h"
+#include "platform/Dialogs.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using fixture::Amount;
+using fixture::Balance;
+using fixture::RegisteredDataset;
+
+namespace {
+
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+struct Answers : platform::SystemInfo {
+  std::string programData;
+  std::string CommonAppDataFolder() override { return programData; }
+  std::string DocumentsFolder() override { return programData; }
+  std::string LogonUserName() override { return "bench"; }
+  std::optional<std::string> ComputerName() override { return std::string("bench"); }
+  std::string ProgramFile() override { return programData + "/bin/balance-check"; }
+};
+
+struct Quiet : platform::TerminateFlag {
+  void ProcessMessages() override {}
+};
+
+// 2,000 accounts, two sub-account rows each; every fourth own row carries a balance.
+std::vector<Balance> Balances(int accounts) {
+  std::vector<Balance> rows;
+  for (int a = 0; a < accounts; ++a) {
+    char kcode[16];
+    std::snprintf(kcode, sizeof kcode, "K%05d", a);
+    rows.push_back({kcode, " ", "000", Amount(a % 4 == 0 ? "1000" : "0")});
+    rows.push_back({kcode, "001", "000", Amount("500")});
+    rows.push_back({kcode, "002", "000", Amount("500")});
+  }
+  return rows;
+}
+
+// An installation of `count` datasets; the first is built, the others are copies of it.
+void Generate(const std::string& programData, int count, int accounts) {
+  fixture::Installation inst(programData);
+  inst.WriteIni("0");
+  inst.CreateSystemDatabase();
+  RegisteredDataset d;
+  d.spec.enttext = platform::Sjis("ベンチ株式会社");
+  d.spec.shougou = d.spec.enttext;
+  d.balances = Balances(accounts);
+  d.rec = 1;
+  inst.AddDataset(d);
+  {
+    auto db = fixture::FixtureDb::Open(inst.FolderOf(d) + "/VOSKEN.fdb");
+    std::vector<fixture::Row> master;
+    for (int a = 0; a < accounts; ++a) {
+      char kcode[16], user[16];
+      std::snprintf(kcode, sizeof kcode, "K%05d", a);
+      std::snprintf(user, sizeof user, "%05d", a);
+      master.push_back({{"KCODE", std::string(kcode)},
+                        {"USERCODE", std::string(user)},
+                        {"KNAME", platform::Sjis("勘定科目") + user}});
+    }
+    db->Insert("KAMOKUMST", master);
+  }
+  d.createDatabase = false;
+  for (int rec = 2; rec <= count; ++rec) {
+    d.rec = rec;
+    fs::create_directories(inst.FolderOf(d));
+    fs::copy_file(inst.SystemFolder() + "/0001/VOSKEN.fdb", inst.FolderOf(d) + "/VOSKEN.fdb");
+    inst.AddDataset(d);
+  }
+}
+
+const char* const kFloorQuery =
+    "SELECT KM.USERCODE, KM.KNAME FROM KAMOKU_SZ SZ JOIN KAMOKUMST KM ON KM.KCODE = SZ.KCODE "
+    "WHERE SZ.HCODE = ' ' AND (SZ.KAISIZAN <> 0 OR SZ.KISHU_KOMI <> 0 OR SZ.KISHU_NUKI <> 0) "
+    "AND EXISTS (SELECT 1 FROM KAMOKU_SZ S2 WHERE S2.SCODE = SZ.SCODE AND S2.KCODE = SZ.KCODE "
+    "AND S2.BCODE = SZ.BCODE AND S2.HCODE <> ' ') ORDER BY SZ.SCODE, SZ.KCODE, SZ.BCODE";
+
+// The high-water mark of the resident set of a running process (VmHWM, KiB). It belongs to
+// the process image, so unlike the rusage of a spawned child it owes nothing to this one.
+long HighWaterKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+// Peak resident memory (KiB) of balance-check --batch on an installation.
+long BatchPeakKiB(const std::string& programData) {
+  std::string env = "PROGRAMDATA=" + programData;
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) {
+    if (std::string(*e).rfind("PROGRAMDATA=", 0) != 0) envp.push_back(*e);
+  }
+  envp.push_back(env.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const char* argv[] = {BALANCE_CHECK_BIN, "--batch", nullptr};
+  pid_t pid;
+  if (posix_spawn(&pid, BALANCE_CHECK_BIN, &actions, nullptr, const_cast<char**>(argv),
+                  envp.data()) != 0) {
+    return -1;
+  }
+  long peak = 0;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    peak = std::max(peak, HighWaterKiB(pid));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return peak;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool keep = argc > 1;
+  const fs::path work = keep ? fs::path(argv[1]) : fs::temp_directory_path() / "bc-bench";
+  fs::remove_all(work);
+  platform::BatchDialogs dialogs(std::cerr);
+  platform::SetCurrentDialogs(&dialogs);
+
+  const int datasets = argc > 2 ? std::atoi(argv[2]) : 50;
+  const int accounts = argc > 3 ? std::atoi(argv[3]) : 2000;
+  const std::string big = (work / "big").string();
+  auto t0 = Clock::now();
+  Generate(big, datasets, accounts);
+  std::printf("generated %d datasets x %d accounts in %.1f s\n", datasets, accounts,
+              Seconds(Clock::now() - t0));
+
+  Answers answers;
+  answers.programData = big;
+  Quiet quiet;
+  app::TForm1 form(quiet, answers);
+  form.FormCreate();
+  catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
+  data::TDM& dm = *data::DM;
+
+  // Each figure is the best of three rounds: this machine shares its two cores.
+  const int rounds = 3;
+
+  // (a) the check run as the tool does it.
+  double runSeconds = 1e9;
+  for (int r = 0; r < rounds; ++r) {
+    auto a0 = Clock::now();
+    form.Button1Click();
+    runSeconds = std::min(runSeconds, Seconds(Clock::now() - a0));
+  }
+  const size_t runLines = form.ReportList->size();
+
+  // The same steps again, timed one by one.
+  double attach = 1e9, info = 1e9, check = 1e9;
+  size_t stepLines = 0;
+  for (int r = 0; r < rounds; ++r) {
+    double roundAttach = 0, roundInfo = 0, roundCheck = 0;
+    stepLines = 0;
+    dm.fnAccDefConnected("", true);
+    catalogue::FDATASENTAKU->LoadDatasetList();
+    for (int i = 0; i <= catalogue::FDATASENTAKU->DatasetHigh(); ++i) {
+      app::SystemDef.DataDir = catalogue::FDATASENTAKU->GetDataset(i).Data.DataPath;
+      auto s0 = Clock::now();
+      dm.fnAccDatConnected("", "");
+      auto s1 = Clock::now();
+      dm.fnGetAccInfo();
+      auto s2 = Clock::now();
+      form.CheckOpeningBalances();
+      stepLines += form.AccountList->size() + 1;
+      auto s3 = Clock::now();
+      dm.IBDatabaseDAT.Close();
+      auto s4 = Clock::now();
+      roundAttach += Seconds(s1 - s0) + Seconds(s4 - s3);
+      roundInfo += Seconds(s2 - s1);
+      roundCheck += Seconds(s3 - s2);
+    }
+    dm.IBDatabaseDEF.Close();
+    attach = std::min(attach, roundAttach);
+    info = std::min(info, roundInfo);
+    check = std::min(check, roundCheck);
+  }
+
+  // (b) the floor: attach, one set-based query, detach, through the same client layer.
+  size_t floorLines = 0;
+  double floorSeconds = 1e9;
+  for (int r = 0; r < rounds; ++r) {
+    floorLines = 0;
+    auto b0 = Clock::now();
+    for (int i = 0; i <= catalogue::FDATASENTAKU->DatasetHigh(); ++i) {
+      data::TIBDatabase db;
+      data::TIBTransaction tr(&db);
+      tr.Params = {"read_committed", "rec_version", "nowait"};
+      db.DatabaseName = catalogue::FDATASENTAKU->GetDataset(i).Data.DataPath + "/VOSKEN.fdb";
+      db.Params = {"user_name=KASTOR", "password=tovala", "lc_ctype=SJIS_0208"};
+      db.Open();
+      data::TIBQuery q(&db, &tr);
+      q.SetSQL(kFloorQuery);
+      for (q.Open(); !q.Eof(); q.Next()) {
+        std::string line = "2;" + q.Fields(0).AsString() + ";" + q.Fields(1).AsString();
+        ++floorLines;
+      }
+      ++floorLines;
+      q.Close();
+      tr.Commit();
+      db.Close();
+    }
+    floorSeconds = std::min(floorSeconds, Seconds(Clock::now() - b0));
+  }
+
+  std::printf("(a) check run          %8.3f s  (%zu report lines)\n", runSeconds, runLines);
+  std::printf("    attach and detach  %8.3f s\n", attach);
+  std::printf("    accounting info    %8.3f s\n", info);
+  std::printf("    check              %8.3f s  (%zu lines)\n", check, stepLines);
+  std::printf("(b) floor              %8.3f s  (%zu lines)\n", floorSeconds, floorLines);
+  std::printf("ratio (a)/(b)          %8.2f\n", runSeconds / floorSeconds);
+  catalogue::FDATASENTAKU.reset();
+  data::DM.reset();
+
+  if (datasets < 50) return 0;
+  // Peak memory of batch mode over 50 and 500 small datasets.
+  const std::string fifty = (work / "fifty").string(),
+                    fiveHundred = (work / "fivehundred").string();
+  Generate(fifty, 50, 200);
+  Generate(fiveHundred, 500, 200);
+  long peak50 = BatchPeakKiB(fifty), peak500 = BatchPeakKiB(fiveHundred);
+  std::printf("batch peak RSS, 50 datasets   %8ld KiB\n", peak50);
+  std::printf("batch peak RSS, 500 datasets  %8ld KiB  (%.2fx)\n", peak500,
+              static_cast<double>(peak500) / peak50);
+  if (!keep) fs::remove_all(work);
+  return 0;
+}
