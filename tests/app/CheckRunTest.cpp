@@ -203,6 +203,37 @@ TEST_F(CheckRunTest, BrokenDatasetsAreSkippedAndTheRunGoesOn) {
   EXPECT_NE(dialogs.shown[0].text.find(Sjis("基本設定(ACCDEF1)")), std::string::npos);
 }
 
+// SERVER and SBC mode through the Firebird server on loopback.
+TEST_F(CheckRunTest, ServerModesNameTheConnection) {
+  if (!testsupport::ServerAnswers()) GTEST_SKIP() << "no Firebird server answers on localhost:3050";
+  RegisteredDataset d = Dataset(1, "サーバのデータ", "2500");
+  inst.AddDataset(d);
+  for (const std::string& path : {programData.path(), inst.SystemFolder(), inst.FolderOf(d)}) {
+    std::filesystem::permissions(path, std::filesystem::perms::all);
+  }
+  if (!testsupport::GiveToServer(inst.SystemFolder() + "/VOSKENDEF.FDB") ||
+      !testsupport::GiveToServer(inst.FolderOf(d) + "/VOSKEN.fdb")) {
+    GTEST_SKIP() << "the database files cannot be handed to the server's user (not root)";
+  }
+  struct Case {
+    const char* connect;
+    std::string status;
+  } cases[] = {{"1", Sjis("接続しました。（CS:localhost）")}, {"2", Sjis("接続しました。（SBC）")}};
+  for (const Case& c : cases) {
+    inst.WriteIni(c.connect);
+    view.statuses.clear();
+    form.SetView(&view);
+    form.FormCreate();
+    ASSERT_FALSE(control.Terminated()) << control.TerminateReason();
+    catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
+    form.Button1Click();
+    EXPECT_EQ(view.statuses.at(1), c.status);
+    EXPECT_EQ(form.LastRunFindings, 1);
+    EXPECT_EQ(data::DM->IBDatabaseDAT.DatabaseName,
+              "localhost:" + inst.FolderOf(d) + "/VOSKEN.fdb");
+  }
+}
+
 TEST_F(CheckRunTest, CloseBetweenDatasetsStopsBeforeTheNextOne) {
   for (int rec : {1, 2, 3}) inst.AddDataset(Dataset(rec, "データ", "100"));
   control.onProcessMessages = [&](int call) {

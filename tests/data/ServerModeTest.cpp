@@ -1,11 +1,6 @@
 // The data module against a real Firebird server on loopback (SERVER mode).
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <QTcpSocket>
 
 #include "app/SystemDef.h"
 #include "data/AccInfo.h"
@@ -18,21 +13,8 @@
 using namespace data;
 using app::SystemDef;
 
-namespace {
-
-bool ServerAnswers() {
-  QTcpSocket socket;
-  socket.connectToHost("127.0.0.1", 3050);
-  return socket.waitForConnected(1000);
-}
-
-// Hands a file or folder to the server's user, which opens the databases.
-bool GiveToServer(const std::string& path) {
-  struct passwd* pw = getpwnam("firebird");
-  return pw && chown(path.c_str(), pw->pw_uid, pw->pw_gid) == 0;
-}
-
-}  // namespace
+using testsupport::GiveToServer;
+using testsupport::ServerAnswers;
 
 class ServerModeTest : public testsupport::DataModuleTest {
  protected:

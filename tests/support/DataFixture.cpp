@@ -1,5 +1,11 @@
 #include "support/DataFixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace testsupport {
@@ -31,6 +37,23 @@ std::unique_ptr<fixture::FixtureDb> DataModuleTest::CreateDataset(
     const std::string& folder, const fixture::ColumnTypes& types,
     const std::vector<std::string>& omit, bool withTusinId) {
   return fixture::CreateDatasetDatabase(folder, types, omit, withTusinId);
+}
+
+bool ServerAnswers() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(3050);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool answers = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return answers;
+}
+
+bool GiveToServer(const std::string& path) {
+  struct passwd* pw = getpwnam("firebird");
+  return pw && chown(path.c_str(), pw->pw_uid, pw->pw_gid) == 0;
 }
 
 int CountRows(const std::string& path, const std::string& table) {

@@ -19,6 +19,11 @@ namespace testsupport {
 std::vector<std::string> Column(const std::string& path, const std::string& sql);
 int CountRows(const std::string& path, const std::string& table);
 
+// Whether a Firebird server answers on localhost:3050.
+bool ServerAnswers();
+// Hands a database file to the server's user, which opens it; false when that is not possible.
+bool GiveToServer(const std::string& path);
+
 class DataModuleTest : public ::testing::Test {
  protected:
   TempDir dir;
