@@ -70,8 +70,8 @@ void Generate(const std::string& programData, int count, int accounts) {
   inst.WriteIni("0");
   inst.CreateSystemDatabase();
   RegisteredDataset d;
-  d.spec.enttext = platform::Sjis("ベンチ株式会社");
-  d.spec.shougou = d.spec.enttext;
+  d.info.enttext = platform::Sjis("ベンチ株式会社");
+  d.info.shougou = d.info.enttext;
   d.balances = Balances(accounts);
   d.rec = 1;
   inst.AddDataset(d);

@@ -66,8 +66,8 @@ class CheckRunTest : public ::testing::Test {
   RegisteredDataset Dataset(int rec, const char* name, const char* ownBalance) {
     RegisteredDataset d;
     d.rec = rec;
-    d.spec.enttext = Sjis(name);
-    d.spec.shougou = Sjis("株式会社 山田商店");
+    d.info.enttext = Sjis(name);
+    d.info.shougou = Sjis("株式会社 山田商店");
     d.balances = fixture::AccountWithSubAccounts("1130", ownBalance);
     return d;
   }
@@ -90,13 +90,13 @@ TEST_F(CheckRunTest, TwoDatasetsWithFindingsGiveTheTextLayout) {
   twelve.balances.push_back({"1150", " ", "000", fixture::Amount("0"), fixture::Amount("23000")});
   twelve.balances.push_back({"1150", "001", "000"});
   RegisteredDataset three = Dataset(3, "佐藤工務店 令和5年", "980000");
-  three.spec.kishu = EncodeDate(2023, 1, 1);
-  three.spec.kimatu = EncodeDate(2023, 12, 31);
-  three.spec.kaisi = EncodeDate(2023, 1, 1);
-  three.spec.kaisino = 1;
+  three.info.kishu = EncodeDate(2023, 1, 1);
+  three.info.kimatu = EncodeDate(2023, 12, 31);
+  three.info.kaisi = EncodeDate(2023, 1, 1);
+  three.info.kaisino = 1;
   RegisteredDataset clean = Dataset(4, "鈴木商事", "0");
   RegisteredDataset old = Dataset(5, "高橋デザイン", "440000");
-  old.spec.versions = {{5, 9, 9}};
+  old.info.versions = {{5, 9, 9}};
   for (const auto& d : {twelve, three, clean, old}) inst.AddDataset(d);
   Start();
   form.Button1Click();
@@ -157,7 +157,7 @@ TEST_F(CheckRunTest, BrokenDatasetsAreSkippedAndTheRunGoesOn) {
   RegisteredDataset vanishing = Dataset(5, "途中で消える", "100");
   RegisteredDataset good = Dataset(6, "正常", "100");
   RegisteredDataset blankName = Dataset(7, "　", "100");
-  blankName.spec.enttext = " \t";
+  blankName.info.enttext = " \t";
   for (const auto& d : {noAccdef1, missing, notADatabase, locked, vanishing, good, blankName}) {
     inst.AddDataset(d);
   }

@@ -28,8 +28,8 @@ class DataSentakuTest : public testsupport::DataModuleTest {
   RegisteredDataset Entry(int rec, const char* name) {
     RegisteredDataset d;
     d.rec = rec;
-    d.spec.enttext = Sjis(name);
-    d.spec.shougou = Sjis("株式会社 山田商店");
+    d.info.enttext = Sjis(name);
+    d.info.shougou = Sjis("株式会社 山田商店");
     d.createDatabase = false;
     return d;
   }
@@ -88,7 +88,7 @@ TEST_F(DataSentakuTest, SharedPathFromAWindowsStyleSystemFolder) {
 
 TEST_F(DataSentakuTest, PeriodTextNeedsBothDates) {
   RegisteredDataset d = Entry(1, "期末なし");
-  d.spec.kimatu = 0;
+  d.info.kimatu = 0;
   inst.AddDataset(d);
   Load();
   EXPECT_EQ(list.GetDataset(0).Data.PeriodText, "");

@@ -8,27 +8,27 @@
 
 using namespace data;
 using fixture::ColumnTypes;
-using fixture::DatasetSpec;
+using fixture::DatasetInfo;
 using platform::EncodeDate;
 using platform::Sjis;
 
 class AccountingInfoTest : public testsupport::DataModuleTest {
  protected:
   std::string folder = dir / "0003";
-  DatasetSpec spec;
+  DatasetInfo info;
 
   void SetUp() override {
     DataModuleTest::SetUp();
     AccInfo = TACCINF();
-    spec.enttext = Sjis("山田商店 令和5年度");
-    spec.shougou = Sjis("株式会社 山田商店");
+    info.enttext = Sjis("山田商店 令和5年度");
+    info.shougou = Sjis("株式会社 山田商店");
   }
   // Builds the dataset and runs fnGetAccInfo on it.
   bool Load(const ColumnTypes& types = {}, const std::vector<std::string>& omit = {},
             bool tusin = true) {
     {
       auto db = CreateDataset(folder, types, omit, tusin);
-      fixture::FillDataset(*db, spec, omit);
+      fixture::FillDataset(*db, info, omit);
     }
     EXPECT_TRUE(DM->fnAccDatConnected("", folder));
     return DM->fnGetAccInfo();
@@ -87,8 +87,8 @@ TEST_F(AccountingInfoTest, FullDatasetOfACorporation) {
 }
 
 TEST_F(AccountingInfoTest, OtherColumnTypesReadAlike) {
-  spec.zkishu = EncodeDate(2022, 7, 1);
-  spec.zzkishu = EncodeDate(2021, 7, 1);
+  info.zkishu = EncodeDate(2022, 7, 1);
+  info.zzkishu = EncodeDate(2021, 7, 1);
   ASSERT_TRUE(Load({"DOUBLE PRECISION", "TIMESTAMP"}));
   EXPECT_EQ(AccInfo.KISHU, EncodeDate(2023, 4, 1));
   EXPECT_EQ(AccInfo.NEW_TAX_RATE[2].units, 100000);
@@ -121,7 +121,7 @@ TEST_F(AccountingInfoTest, OptionalAndRequiredColumns) {
 }
 
 TEST_F(AccountingInfoTest, VersionIsTheNewestRow) {
-  spec.versions = {{5, 9, 9}, {6, 0, 0}, {5, 10, 0}};
+  info.versions = {{5, 9, 9}, {6, 0, 0}, {5, 10, 0}};
   ASSERT_TRUE(Load());
   EXPECT_EQ(AccInfo.AccVerMajor, 6);
   EXPECT_EQ(AccInfo.AccVerMinor1, 0);
@@ -129,15 +129,15 @@ TEST_F(AccountingInfoTest, VersionIsTheNewestRow) {
 }
 
 TEST_F(AccountingInfoTest, NoVersionRowGivesZero) {
-  spec.versions = {};
+  info.versions = {};
   AccInfo.AccVerMajor = 9;
   ASSERT_TRUE(Load());
   EXPECT_EQ(AccInfo.AccVerMajor, 0);
 }
 
 TEST_F(AccountingInfoTest, IndividualRealEstateLooksUpTheOwnersAccounts) {
-  spec.datatype = 2;
-  spec.codetype = 2;
+  info.datatype = 2;
+  info.codetype = 2;
   AccInfo.NoteKCode[0] = "old";
   ASSERT_TRUE(Load());
   EXPECT_EQ(AccInfo.DataTypeName, Sjis("個人"));
@@ -151,8 +151,8 @@ TEST_F(AccountingInfoTest, IndividualRealEstateLooksUpTheOwnersAccounts) {
 }
 
 TEST_F(AccountingInfoTest, MedicalCorporationReplacesEntryFour) {
-  spec.datatype = 3;
-  spec.codetype = 1;
+  info.datatype = 3;
+  info.codetype = 1;
   ASSERT_TRUE(Load());
   EXPECT_EQ(AccInfo.SysKCode[4], "3160") << "前期繰越利益";
   EXPECT_EQ(AccInfo.SysUserCode[4], "516");
@@ -161,7 +161,7 @@ TEST_F(AccountingInfoTest, MedicalCorporationReplacesEntryFour) {
 }
 
 TEST_F(AccountingInfoTest, UnsupportedDataTypeIsRefused) {
-  spec.datatype = 4;
+  info.datatype = 4;
   EXPECT_FALSE(Load());
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].text,
@@ -172,7 +172,7 @@ TEST_F(AccountingInfoTest, UnsupportedDataTypeIsRefused) {
 TEST_F(AccountingInfoTest, AccRegSettingsAndTheTrimmedPassword) {
   {
     auto db = CreateDataset(folder);
-    fixture::FillDataset(*db, spec);
+    fixture::FillDataset(*db, info);
     db->Insert("ACCREG", std::vector<fixture::Row>{
                              {{"AGROUP", Sjis("基本設定")},
                               {"ACODE", Sjis("データパスワード")},
@@ -198,7 +198,7 @@ TEST_F(AccountingInfoTest, AccRegSettingsAndTheTrimmedPassword) {
 TEST_F(AccountingInfoTest, AnActiveTransactionIsCommittedAllTheSame) {
   {
     auto db = CreateDataset(folder);
-    fixture::FillDataset(*db, spec);
+    fixture::FillDataset(*db, info);
   }
   ASSERT_TRUE(DM->fnAccDatConnected("", folder));
   DM->IBTransactionDAT.StartTransaction();

@@ -26,9 +26,9 @@ class ServerModeTest : public testsupport::DataModuleTest {
     CreateSystemDatabase().reset();
     {
       auto db = CreateDataset(dir / "0003");
-      fixture::DatasetSpec spec;
-      spec.enttext = "server dataset";
-      fixture::FillDataset(*db, spec);
+      fixture::DatasetInfo info;
+      info.enttext = "server dataset";
+      fixture::FillDataset(*db, info);
     }
     chmod((dir / "0003").c_str(), 0777);
     if (!GiveToServer(sysDir + "/VOSKENDEF.FDB") || !GiveToServer(dir / "0003/VOSKEN.fdb")) {

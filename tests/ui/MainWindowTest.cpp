@@ -163,12 +163,12 @@ class MainWindowTest : public QObject {
     fixture::Installation inst(programData.path());
     fixture::RegisteredDataset d;
     d.rec = 12;
-    d.spec.enttext = platform::Sjis("山田商店 令和5年度");
-    d.spec.shougou = platform::Sjis("株式会社 山田商店");
+    d.info.enttext = platform::Sjis("山田商店 令和5年度");
+    d.info.shougou = platform::Sjis("株式会社 山田商店");
     d.balances = fixture::AccountWithSubAccounts("1130", "1550000");
     inst.AddDataset(d);
     d.rec = 14;
-    d.spec.enttext = platform::Sjis("健和会 令和5年度");
+    d.info.enttext = platform::Sjis("健和会 令和5年度");
     d.balances = fixture::AccountWithSubAccounts("5210", "360000");
     inst.AddDataset(d);
     catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();

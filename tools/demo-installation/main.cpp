@@ -20,15 +20,15 @@ RegisteredDataset Dataset(int rec, const char* name, const char* tradeName, int 
                           int firstMonth) {
   RegisteredDataset d;
   d.rec = rec;
-  d.spec.enttext = Sjis(name);
-  d.spec.shougou = Sjis(tradeName);
-  d.spec.nendo = year;
-  d.spec.kishu = EncodeDate(year, firstMonth, 1);
-  d.spec.kaisi = d.spec.kishu;
-  d.spec.kaisino = firstMonth;
+  d.info.enttext = Sjis(name);
+  d.info.shougou = Sjis(tradeName);
+  d.info.nendo = year;
+  d.info.kishu = EncodeDate(year, firstMonth, 1);
+  d.info.kaisi = d.info.kishu;
+  d.info.kaisino = firstMonth;
   int lastMonth = firstMonth == 1 ? 12 : firstMonth - 1;
   int lastYear = firstMonth == 1 ? year : year + 1;
-  d.spec.kimatu = EncodeDate(lastYear, lastMonth, platform::DaysInMonth(lastYear, lastMonth));
+  d.info.kimatu = EncodeDate(lastYear, lastMonth, platform::DaysInMonth(lastYear, lastMonth));
   return d;
 }
 
@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
   inst.AddDataset(sato);
 
   RegisteredDataset suzuki = Dataset(3, "鈴木不動産 令和5年分", "鈴木 一郎", 2023, 1);
-  suzuki.spec.datatype = 2;
-  suzuki.spec.codetype = 2;
+  suzuki.info.datatype = 2;
+  suzuki.info.codetype = 2;
   Add(suzuki, Clean("1130"));
   Balance payable;
   payable.kcode = "2120";
@@ -92,13 +92,13 @@ int main(int argc, char** argv) {
   // Data version 5: opened, but not checked.
   RegisteredDataset takahashi =
       Dataset(5, "高橋デザイン 平成30年度", "高橋デザイン事務所", 2018, 4);
-  takahashi.spec.versions = {{5, 2, 1}};
+  takahashi.info.versions = {{5, 2, 1}};
   Add(takahashi, fixture::AccountWithSubAccounts("1130", "90000"));
   inst.AddDataset(takahashi);
 
   // Shared in the system folder; rent booked per department (本院 010, 分院 020).
   RegisteredDataset kenwa = Dataset(7, "健和会 令和5年度", "医療法人社団 健和会", 2023, 4);
-  kenwa.spec.datatype = 3;
+  kenwa.info.datatype = 3;
   kenwa.netdrive = 1;
   kenwa.kyoyulock = 1;
   Add(kenwa, Clean("1130"));
