@@ -41,17 +41,7 @@ class OpeningBalanceCheckTest : public testsupport::DataModuleTest {
     {
       auto db = CreateDataset(dir / "0001", types);
       fixture::InsertAccounts(*db, fixture::StandardAccounts());
-      std::vector<fixture::Row> sz;
-      for (const Balance& b : rows) {
-        sz.push_back({{"SCODE", b.scode},
-                      {"KCODE", b.kcode},
-                      {"HCODE", b.hcode},
-                      {"BCODE", b.bcode},
-                      {"KAISIZAN", b.kaisizan},
-                      {"KISHU_KOMI", b.komi},
-                      {"KISHU_NUKI", b.nuki}});
-      }
-      if (!sz.empty()) db->Insert("KAMOKU_SZ", sz);
+      fixture::InsertBalances(*db, rows);
     }
     EXPECT_TRUE(data::DM->fnAccDatConnected("", dir / "0001"));
     return form.CheckOpeningBalances();
