@@ -1,5 +1,6 @@
 #include "app/Form1.h"
 
+#include "app/CheckListReport.h"
 #include "app/Configuration.h"
 #include "app/SystemDef.h"
 #include "data/DataModule.h"
@@ -30,7 +31,9 @@ const std::string& StartStatusText() {
 }
 
 TForm1::TForm1(platform::AppControl& app, platform::SystemInfo& system)
-    : app_(app), system_(system) {}
+    : Vellomar1(std::make_unique<report::TVellomar>()), app_(app), system_(system) {
+  ApplyStoredSettings(*Vellomar1);
+}
 
 void TForm1::FormCreate() {
   ReportList = std::make_unique<TStringList>();

@@ -9,6 +9,7 @@
 
 #include "platform/AppControl.h"
 #include "platform/SystemInfo.h"
+#include "report/Vellomar.h"
 
 namespace app {
 
@@ -37,6 +38,11 @@ class TForm1 {
   void FormCreate();
   // The check run over all registered datasets ("残高チェック").
   void Button1Click();
+  // The check-list report of the last run ("印刷･プレビュー"): composed and previewed.
+  void Button2Click();
+  // Composes the check-list report into Vellomar1's print file: a fresh temporary
+  // name, or the DataFile already set (batch mode's --report).
+  void ComposeCheckList(bool useTempName);
   // Close: asks the application to end and stops a check run before its next dataset.
   void Button3Click();
   // False while a check run works: the close then acts as Button3 and the run ends first.
@@ -59,6 +65,7 @@ class TForm1 {
 
   // Fields.
   std::unique_ptr<TStringList> ReportList;
+  std::unique_ptr<report::TVellomar> Vellomar1;
   std::unique_ptr<TStringList> AccountList;
   std::string CommonAppDataDir;
   bool StopRequested = false;

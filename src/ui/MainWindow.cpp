@@ -99,6 +99,8 @@ void MainWindow::BuildControls() {
   button3_ = SpeedButton(this, "Button3", "閉じる", QRect(560, 352, 100, 29));
   connect(button1_, &QToolButton::clicked, this,
           [this] { Guarded([this] { form_.Button1Click(); }); });
+  connect(button2_, &QToolButton::clicked, this,
+          [this] { Guarded([this] { form_.Button2Click(); }); });
   connect(button3_, &QToolButton::clicked, this,
           [this] { Guarded([this] { form_.Button3Click(); }); });
 

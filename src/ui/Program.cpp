@@ -1,5 +1,7 @@
 #include "ui/Program.h"
 
+#include <QFontDatabase>
+#include <QPrinterInfo>
 #include <QStyleFactory>
 #include <cstdlib>
 #include <cstring>
@@ -13,22 +15,45 @@
 #include "data/DataModule.h"
 #include "platform/BatchDialogs.h"
 #include "platform/Cp932.h"
+#include "platform/Paths.h"
 #include "platform/SystemInfo.h"
+#include "report/Vellomar.h"
 #include "ui/Application.h"
 #include "ui/FaceMap.h"
 #include "ui/MainWindow.h"
 #include "ui/QtAppControl.h"
 #include "ui/QtDialogs.h"
+#include "ui/QtText.h"
 #include "ui/TerminationSignals.h"
 
 namespace ui {
 namespace {
 
 const char* const kUsage =
-    "usage: balance-check            the check tool with its window\n"
-    "       balance-check --batch    start-up and check without a window; exit status 0 when\n"
-    "                                no dataset had findings, 1 when one had, 2 when the\n"
-    "                                tool ended at start-up\n";
+    "usage: balance-check                           the check tool with its window\n"
+    "       balance-check --batch [--report FILE]   start-up and check without a window;\n"
+    "                                               --report keeps the check list in FILE\n"
+    "exit status in batch mode: 0 when no dataset had findings, 1 when one had,\n"
+    "2 when the tool ended at start-up\n";
+
+struct Options {
+  bool batch = false;
+  std::string reportFile;  // file-system name
+};
+
+// The installation as the report component sees it: fonts through the face map, printers.
+void InstallVellomarHost() {
+  report::TVellomarHost host;
+  host.isFontInstalled = [](const std::string& face) {
+    return QFontDatabase::families().contains(MappedFace(Q(face)));
+  };
+  host.currentPrinterIndex = [] {
+    QStringList names = QPrinterInfo::availablePrinterNames();
+    return static_cast<int32_t>(names.indexOf(QPrinterInfo::defaultPrinterName()));
+  };
+  host.currentCopies = [] { return 1; };
+  report::SetVellomarHost(host);
+}
 
 bool HasEnv(const char* name) {
   const char* v = std::getenv(name);
@@ -41,10 +66,12 @@ void SayWhyEnded(const std::string& reason) {
             << std::endl;
 }
 
-int Run(bool batch, int& argc, char** argv) {
+int Run(const Options& options, int& argc, char** argv) {
+  const bool batch = options.batch;
   Application qapp(argc, argv);
   qapp.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   InstallFaceMap();
+  InstallVellomarHost();
 
   QtDialogs qtDialogs;
   platform::BatchDialogs batchDialogs(std::cerr);
@@ -84,6 +111,10 @@ int Run(bool batch, int& argc, char** argv) {
   }
   if (batch) {
     form.Button1Click();
+    if (!options.reportFile.empty()) {
+      form.Vellomar1->DataFile = platform::FromOsPath(options.reportFile);
+      form.ComposeCheckList(false);
+    }
     app::WriteMemoLines(form, std::cout);
     form.FormClose();
     return form.LastRunFindings > 0 ? 1 : 0;
@@ -99,10 +130,12 @@ int Run(bool batch, int& argc, char** argv) {
 
 int RunProgram(int argc, char** argv) {
   BlockTerminationSignals();
-  bool batch = false;
+  Options options;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--batch") == 0) {
-      batch = true;
+      options.batch = true;
+    } else if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
+      options.reportFile = argv[++i];
     } else if (std::strcmp(argv[i], "--help") == 0) {
       std::cout << kUsage;
       return 0;
@@ -111,6 +144,11 @@ int RunProgram(int argc, char** argv) {
       return 2;
     }
   }
+  if (!options.reportFile.empty() && !options.batch) {
+    std::cerr << "balance-check: --report goes with --batch\n" << kUsage;
+    return 2;
+  }
+  const bool batch = options.batch;
   if (batch && !HasEnv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (!batch && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY") && !HasEnv("QT_QPA_PLATFORM")) {
     std::cerr << "balance-check: no display to show the window on (DISPLAY is not set); "
@@ -119,7 +157,7 @@ int RunProgram(int argc, char** argv) {
   }
   int qtArgc = 1;
   try {
-    return Run(batch, qtArgc, argv);
+    return Run(options, qtArgc, argv);
   } catch (...) {
     ShowCurrentException();
     return 2;

@@ -1,0 +1,50 @@
+#include "engine/EngineState.h"
+
+#include "engine/RunBlock.h"
+
+namespace engine {
+
+EngineState& Engine() {
+  static EngineState state;
+  return state;
+}
+
+void EngineStartUp() {
+  EngineState& e = Engine();
+  e = EngineState();
+  e.PaperFallback = false;
+  e.UserPaperLength = e.UserPaperWidth = 0;
+  e.PreviewPageCount = e.PreviewPage = 1;
+  e.CurrentPageNo = e.NumberedPageTotal = 1;
+  e.EngineReady = false;
+}
+
+void EngineShutDown() {
+  Engine() = EngineState();
+}
+
+void ComputeSizeFactors(int32_t d, int32_t p) {
+  EngineState& e = Engine();
+  if (d == p) {
+    e.SizeFactorV = VlmDef().VRATIO;
+    e.SizeFactorH = VlmDef().HRATIO;
+    return;
+  }
+  struct Pair {
+    int32_t document, printer, v, h;
+  };
+  static const Pair kPairs[] = {
+      {8, 9, 707, 707},   {8, 12, 843, 842},   {9, 11, 707, 705},   {9, 13, 865, 867},
+      {12, 13, 726, 728}, {12, 9, 839, 840},   {13, 9, 1156, 1154}, {9, 12, 1192, 1190},
+      {9, 8, 1414, 1414}, {12, 8, 1186, 1188},
+  };
+  for (const Pair& pair : kPairs) {
+    if (pair.document == d && pair.printer == p) {
+      e.SizeFactorV = pair.v;
+      e.SizeFactorH = pair.h;
+      return;
+    }
+  }
+}
+
+}  // namespace engine

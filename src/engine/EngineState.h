@@ -1,0 +1,40 @@
+// The engine-wide state around the run parameter block, its start-up and the size
+// factors that adapt a document to another paper.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct EngineState {
+  bool EngineReady = false;
+  std::string FormFileName, DataFileName;
+  int32_t PageOffsetLeft = 0, PageOffsetTop = 0, EvenPageExtra = 0;
+  double SizeFactorV = 0, SizeFactorH = 0;  // per mille; 0 = none
+  std::vector<std::string> PageNumberList;
+  int32_t CurrentPageNo = 1;
+  int32_t NumberedPageTotal = 1;
+  int32_t PreviewPageCount = 1, PreviewPage = 1;
+  std::vector<std::string> FontListShiftJis, FontListSymbol, FontListEastEurope, FontListOem,
+      FontListAll;
+  std::string PendingMessage;
+  bool CancelRequested = false;
+  int32_t FormPageCount = 0;
+  bool PaperFallback = false;
+  int32_t UserPaperLength = 0, UserPaperWidth = 0;
+};
+
+EngineState& Engine();
+
+// Program start of the renderer: lists empty, page counters at 1. The engine is ready
+// only once the font lists and the printer-settings object exist, which the renderer
+// provides; until then EngineReady stays false.
+void EngineStartUp();
+void EngineShutDown();
+
+// Paper codes: 8 A3, 9 A4, 11 A5, 12 B4, 13 B5.
+void ComputeSizeFactors(int32_t documentPaper, int32_t printerPaper);
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#include "engine/ErrorLog.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/Cp932.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "platform/SystemInfo.h"
+
+namespace engine {
+namespace {
+
+std::function<std::string()>& FolderSource() {
+  static std::function<std::string()> source = [] { return SpecialFolderPath(5); };
+  return source;
+}
+
+std::function<std::time_t()>& Clock() {
+  static std::function<std::time_t()> clock = [] { return std::time(nullptr); };
+  return clock;
+}
+
+}  // namespace
+
+void SetErrorLogFolder(std::function<std::string()> folder) {
+  FolderSource() = std::move(folder);
+}
+void SetErrorLogClock(std::function<std::time_t()> clock) {
+  Clock() = std::move(clock);
+}
+
+std::string SpecialFolderPath(int folderId) {
+  if (folderId != 5) return {};
+  try {
+    return platform::HostSystemInfo().DocumentsFolder();
+  } catch (const std::exception& e) {
+    platform::ShowErrorBox(e.what());
+    return {};
+  }
+}
+
+void WriteErrorLog(const std::string& text) {
+  const std::string path = platform::JoinPath(FolderSource()(), "Vellomar_Error.log");
+  std::time_t now = Clock()();
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%y/%m/%d %H:%M:%S  ", &local);
+  std::ofstream out(platform::OsPath(path), std::ios::binary | std::ios::app);
+  out << stamp << text << "\r\n";
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+void LogFailure(const std::string& context, const std::string& message) {
+  WriteErrorLog(context + ":" + message);
+}
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+// The entry to the preview window. The window registers itself at program start.
+#pragma once
+
+#include <functional>
+
+#include "engine/RunBlock.h"
+
+namespace report {
+
+using PreviewEntry = std::function<bool(engine::TPVLMDEF& block)>;
+void SetPreviewEntry(PreviewEntry entry);
+
+// Shows the document of the block; the preview's result. With no preview window in
+// this program, says so in an error box and gives false.
+bool ShowPreview(engine::TPVLMDEF& block);
+
+}  // namespace report
