@@ -5,9 +5,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <algorithm>
 #include <filesystem>
 
+#include "engine/PrintFile.h"
 #include "fixture/FixtureDb.h"
+#include "platform/Cp932.h"
 #include "platform/NamedLock.h"
 #include "support/TestSystem.h"
 
@@ -75,8 +78,15 @@ TEST_F(ProgramTest, BatchRunOverTheDemoInstallationListsItsFindings) {
   ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
   QProcessEnvironment env = Env();
   env.insert("PROGRAMDATA", QString::fromStdString(home / "ProgramData"));
-  Result r = Run({"--batch"}, env);
+  Result r = Run({"--batch", "--report", QString::fromStdString(home / "check.vlm")}, env);
   EXPECT_EQ(r.exitCode, 1) << r.err;
+  std::vector<std::string> report = engine::ReadAllLines(home / "check.vlm");
+  ASSERT_GT(report.size(), 21u);
+  EXPECT_TRUE(engine::IsPrintFileMagic(report[0]));
+  EXPECT_EQ(engine::HeaderValue(report, "*PATH="), home.path());
+  EXPECT_EQ(report[21],
+            platform::Sjis("TEXT;1050;180;チェックリスト;ＭＳ 明朝;16;;黒;1;CENTER;0;0;"));
+  EXPECT_EQ(std::count(report.begin(), report.end(), "E;"), 0) << "one page";
   EXPECT_EQ(r.out,
             "[ No][会計期間              ] 商号              \n"
             "\n"
@@ -161,6 +171,10 @@ TEST_F(ProgramTest, MissingSystemDatabaseEndsTheStartUp) {
 }
 
 TEST_F(ProgramTest, CommandLineMistakesAndNoDisplay) {
+  Result reportAlone = Run({"--report", "x.vlm"}, Env());
+  EXPECT_EQ(reportAlone.exitCode, 2);
+  EXPECT_NE(reportAlone.err.find("--report goes with --batch"), std::string::npos);
+
   Result unknown = Run({"--bogus"}, Env());
   EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_NE(unknown.err.find("usage: balance-check"), std::string::npos);

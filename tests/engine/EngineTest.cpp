@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "engine/EngineState.h"
+#include "engine/ErrorLog.h"
+#include "engine/PageNumberFormat.h"
+#include "engine/RunBlock.h"
+#include "platform/Cp932.h"
+#include "support/TestSystem.h"
+
+using namespace engine;
+using platform::Sjis;
+
+TEST(RunBlock, Defaults) {
+  TPVLMDEF b;
+  EXPECT_EQ(b.PrinterNum, -1);
+  EXPECT_EQ(b.PaperSize, 9);
+  EXPECT_EQ(b.PaperName.str(), "A4");
+  EXPECT_EQ(b.BinNum, 7);
+  EXPECT_EQ(b.NetColor1, 0xC0C0C0);
+  EXPECT_EQ(b.OcrGreen, 0 + 256 * 190 + 65536 * 44);
+  EXPECT_EQ(b.PrintQuality, -4);
+  EXPECT_EQ(b.Duplex, 1);
+  EXPECT_TRUE(b.PrintFom);
+  EXPECT_TRUE(b.ModeSw);
+  EXPECT_EQ(b.PageBango.PageBangoAlignment, 2);
+  EXPECT_EQ(b.PageBango.PageBangoFormat, "(%d/%d)");
+  EXPECT_EQ(b.PageBango.PageBangoFontName, Sjis("ＭＳ 明朝"));
+  EXPECT_EQ(b.PageBango.PageBangoMode, 0);
+}
+
+TEST(RunBlock, TextFieldsAreCutBeforeTheirLastByteAndNeverInsideACharacter) {
+  FixedText<64> t;
+  t.Assign(std::string(70, 'a'));
+  EXPECT_EQ(t.str().size(), 63u);
+  std::string wide;
+  for (int i = 0; i < 40; ++i) wide += Sjis("表");
+  t.Assign("a" + wide);  // 81 bytes: "a" and 31 whole characters fit in 63
+  EXPECT_EQ(t.str().size(), 63u);
+  t.Assign(wide);  // 31 characters are 62 bytes; a 32nd would need 64
+  EXPECT_EQ(t.str().size(), 62u);
+  t.Assign("short");
+  EXPECT_EQ(t.str(), "short");
+}
+
+TEST(SizeFactors, PaperPairs) {
+  VlmDef().VRATIO = 1000;
+  VlmDef().HRATIO = 990;
+  struct Case {
+    int d, p;
+    double v, h;
+  } cases[] = {{9, 13, 865, 867},   {9, 9, 1000, 990},   {8, 9, 707, 707},
+               {13, 9, 1156, 1154}, {12, 8, 1186, 1188}, {9, 11, 707, 705}};
+  for (const Case& c : cases) {
+    ComputeSizeFactors(c.d, c.p);
+    EXPECT_EQ(Engine().SizeFactorV, c.v) << c.d << " on " << c.p;
+    EXPECT_EQ(Engine().SizeFactorH, c.h) << c.d << " on " << c.p;
+  }
+  Engine().SizeFactorV = Engine().SizeFactorH = 0;
+  ComputeSizeFactors(9, 70);
+  EXPECT_EQ(Engine().SizeFactorV, 0) << "another pair leaves the factors";
+  VlmDef() = TPVLMDEF();
+}
+
+TEST(EngineState, StartUpIsNotReadyWithoutFontsAndPrinter) {
+  EngineStartUp();
+  EXPECT_FALSE(Engine().EngineReady);
+  EXPECT_EQ(Engine().PreviewPageCount, 1);
+  EXPECT_EQ(Engine().CurrentPageNo, 1);
+  EngineShutDown();
+}
+
+TEST(ErrorLog, OneStampedCrLfLineAppendedPerFailure) {
+  testsupport::TempDir docs;
+  SetErrorLogFolder([&] { return docs.path(); });
+  std::tm t{};
+  t.tm_year = 124;
+  t.tm_mon = 4;
+  t.tm_mday = 1;
+  t.tm_hour = 9;
+  t.tm_min = 30;
+  t.tm_isdst = -1;
+  const std::time_t fixed = std::mktime(&t);
+  SetErrorLogClock([&] { return fixed; });
+  LogFailure("Vdb.GetPaper", "no printer");
+  LogFailure(Sjis("PRINT.開始"), Sjis("失敗"));
+  std::ifstream in(docs / "Vellomar_Error.log", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), "24/05/01 09:30:00  Vdb.GetPaper:no printer\r\n24/05/01 09:30:00  " +
+                         Sjis("PRINT.開始:失敗") + "\r\n");
+  SetErrorLogFolder([] { return std::string("/nonexistent-folder"); });
+  EXPECT_THROW(WriteErrorLog("x"), std::runtime_error);
+  SetErrorLogFolder([] { return SpecialFolderPath(5); });
+  SetErrorLogClock([] { return std::time(nullptr); });
+}
+
+TEST(PageNumberFormat, IntegerSpecifiers) {
+  struct Case {
+    std::string format;
+    std::vector<long long> values;
+    bool ok;
+    std::string out;
+  } cases[] = {
+      {"(%d/%d)", {3, 12}, true, "(3/12)"},
+      {"- %d -", {7}, true, "- 7 -"},
+      {"%3d|%-3d|%.3d", {1, 2, 3}, true, "  1|2  |003"},
+      {"%1:d/%0:d", {1, 2}, true, "2/1"},
+      {"%D", {5}, true, "5"},
+      {"100%%", {}, true, "100%"},
+      {"%s", {1}, false, ""},
+      {"%d/%d", {1}, false, ""},
+      {"%", {1}, false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(FormatIntegers(c.format, c.values, out), c.ok) << c.format;
+    if (c.ok) {
+      EXPECT_EQ(out, c.out) << c.format;
+    }
+  }
+}
