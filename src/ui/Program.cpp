@@ -13,6 +13,7 @@
 #include "app/StartupGuards.h"
 #include "catalogue/DataSentaku.h"
 #include "data/DataModule.h"
+#include "engine/EngineState.h"
 #include "platform/BatchDialogs.h"
 #include "platform/Cp932.h"
 #include "platform/Paths.h"
@@ -72,6 +73,10 @@ int Run(const Options& options, int& argc, char** argv) {
   qapp.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   InstallFaceMap();
   InstallVellomarHost();
+  engine::EngineStartUp();
+  struct EngineEnd {
+    ~EngineEnd() { engine::EngineShutDown(); }
+  } engineEnd;
 
   QtDialogs qtDialogs;
   platform::BatchDialogs batchDialogs(std::cerr);

@@ -177,15 +177,24 @@ TEST_F(VellomarTest, ThreePagesHoldTwoPageEnds) {
   v.NewPage();
   v.PrintLine(1, 2, 3, 4, 5, 1, Sjis("赤"), true);
   v.NewPage();
-  v.BlankPage = 1;
   v.PrintBox(10, 20, 30, 40, 2, 0, Sjis("黒"), Sjis("白"), 1);
-  v.NewPage();
   v.EndDoc();
-  EXPECT_EQ(v.PageNo, 4);
+  EXPECT_EQ(v.PageNo, 3);
   EXPECT_EQ(Records(v), (std::vector<std::string>{Sjis("LINE;150;340;2000;340;4;0;黒;"), "E;",
                                                   Sjis("ELINE;1;2;3;4;5;1;赤;"), "E;",
-                                                  Sjis("BOX;10;20;30;40;2;0;黒;白;1;"),
-                                                  Sjis("BOX;100;100;101;101;0;0;黒;白;1;"), "E;"}));
+                                                  Sjis("BOX;10;20;30;40;2;0;黒;白;1;")}));
+}
+
+TEST_F(VellomarTest, BlankPageBoxBeforeThePageEnd) {
+  TVellomar v;
+  v.DataFile = dir / "blank.vlm";
+  v.BeginDoc(false);
+  v.NewPage();
+  v.BlankPage = 1;
+  v.NewPage();
+  v.EndDoc();
+  EXPECT_EQ(Records(v),
+            (std::vector<std::string>{"E;", Sjis("BOX;100;100;101;101;0;0;黒;白;1;"), "E;"}));
 }
 
 TEST_F(VellomarTest, TextRecords) {
