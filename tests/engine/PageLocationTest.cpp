@@ -1,0 +1,122 @@
+#include "engine/PageLocation.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/EngineState.h"
+#include "engine/PrintFile.h"
+#include "engine/RunBlock.h"
+#include "platform/Cp932.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestSystem.h"
+
+using namespace engine;
+
+class PageLocationTest : public ::testing::Test {
+ protected:
+  testsupport::TempDir dir;
+  testsupport::ScopedScriptedDialogs dialogs;
+  void SetUp() override {
+    EngineStartUp();
+    VlmDef() = TPVLMDEF();
+  }
+  void TearDown() override {
+    EngineShutDown();
+    VlmDef() = TPVLMDEF();
+  }
+  std::string File(const std::string& name, const std::string& text) {
+    testsupport::WriteFile(dir / name, text);
+    return dir / name;
+  }
+};
+
+TEST_F(PageLocationTest, PagesArePageEndsPlusOne) {
+  EXPECT_EQ(CountPages(File("a.vlm", "TEXT;1;1;a;\r\nLINE;1;1;2;2;"), false), 1);
+  EXPECT_EQ(CountPages(File("b.vlm", "TEXT;1;1;a;\r\nE;\r\nTEXT;1;1;b;\r\nE;\r\n"), false), 3)
+      << "a last page-end adds an empty page";
+  EXPECT_EQ(CountPages(File("c.vlm", "e;\r\n"), false), 2) << "upper-cased test";
+}
+
+TEST_F(PageLocationTest, PageNumbersSkipPagesWithoutContent) {
+  VlmDef().PageBango.PageBango = true;
+  std::string path = File("n.vlm",
+                          "TEXT;1;1;a;\r\nTEXT;1;2;b;\r\nE;\r\nORIENTATION;1;\r\nE;\r\n"
+                          "LINE;1;2;3;4;\r\nE;\r\nE;\r\nTEXT;1;1;x;\r\nLINE;1;2;3;4;\r\n");
+  EXPECT_EQ(CountPages(path, true), 5);
+  EXPECT_EQ(Engine().PageNumberList, (std::vector<std::string>{"1", "0", "0", "0", "2"}));
+  EXPECT_EQ(Engine().NumberedPageTotal, 2);
+  Engine().PageNumberList = {"keep"};
+  CountPages(path, false);
+  EXPECT_EQ(Engine().PageNumberList, std::vector<std::string>{"keep"}) << "only a rebuild";
+}
+
+TEST_F(PageLocationTest, MissingFileSaysSoAndCountsOnePage) {
+  EXPECT_EQ(CountPages(dir / "none.vlm", true), 1);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].text,
+            "<" + dir / "none.vlm" + ">" + platform::Sjis(" が見つかりません。"));
+  EXPECT_EQ(CountPages("", false), 1);
+  EXPECT_EQ(dialogs.shown.size(), 1u) << "an empty name is quiet";
+  EXPECT_TRUE(PageOrientations(dir / "none.vlm", 0).empty());
+}
+
+TEST_F(PageLocationTest, SkipToPage) {
+  std::ifstream form(File("f.vlf", "A;\r\nE;\r\nB;\r\n"), std::ios::binary);
+  EXPECT_TRUE(SkipToPage(form, 1, false));
+  EXPECT_EQ(form.tellg(), 0) << "page 1 needs no reading";
+  EXPECT_TRUE(SkipToPage(form, 4, true));
+  std::string line;
+  ASSERT_TRUE(ReadLine(form, line));
+  EXPECT_EQ(line, "B;") << "form page 2 after one wrap";
+
+  std::ifstream doc(File("d.vlm", "A;\r\nE;\r\nB;\r\n"), std::ios::binary);
+  EXPECT_TRUE(SkipToPage(doc, 2, false));
+  ASSERT_TRUE(ReadLine(doc, line));
+  EXPECT_EQ(line, "B;");
+  doc.clear();
+  doc.seekg(0);
+  EXPECT_FALSE(SkipToPage(doc, 3, false)) << "the file ends first";
+}
+
+TEST_F(PageLocationTest, OrientationsPerPage) {
+  std::string path = File("o.vlm",
+                          "*ORIENTATION=1\r\nTEXT;1;1;a;\r\nE;\r\norientation;1;\r\nE;\r\n"
+                          "ORIENTATION;x;\r\n");
+  EXPECT_EQ(PageOrientations(path, 0), (std::vector<int32_t>{0, 1, 0}));
+  EXPECT_EQ(PageOrientations(path, 1), (std::vector<int32_t>{1, 1, 1}));
+}
+
+TEST_F(PageLocationTest, PreviewPageCountFromBothFiles) {
+  std::string twoForms = File("2.vlf", "A;\r\nE;\r\nB;\r\n");
+  std::string threeForms = File("3.vlf", "A;\r\nE;\r\nB;\r\nE;\r\nC;\r\n");
+  std::string fiveDoc = File("5.vlm", "E;\r\nE;\r\nE;\r\nE;\r\n");
+  std::string twoDoc = File("2.vlm", "E;\r\n");
+  SetPageNumberTotals(twoForms, fiveDoc);
+  EXPECT_EQ(Engine().PreviewPageCount, 6);
+  EXPECT_EQ(Engine().PreviewPage, 1);
+  SetPageNumberTotals(threeForms, twoDoc);
+  EXPECT_EQ(Engine().PreviewPageCount, 3);
+  SetPageNumberTotals("", fiveDoc);
+  EXPECT_EQ(Engine().PreviewPageCount, 5) << "no form counts as one page";
+}
+
+TEST_F(PageLocationTest, FormPagesCycle) {
+  EXPECT_EQ(FormPageOf(1, 0), 0);
+  EXPECT_EQ(FormPageOf(3, 0), 0);
+  EXPECT_EQ(FormPageOf(3, 1), 0);
+  EXPECT_EQ(FormPageOf(4, 1), 1);
+  EXPECT_EQ(FormPageOf(7, 5), 0);
+}
+
+TEST_F(PageLocationTest, PaperDimensions) {
+  EXPECT_EQ(PaperDimensions(9).width, 210);
+  EXPECT_EQ(PaperDimensions(13).height, 257);
+  EXPECT_FALSE(Engine().PaperFallback);
+  SetPrintableAreaSource([] { return PaperSizeMm{200, 287}; });
+  PaperSizeMm other = PaperDimensions(70);
+  EXPECT_TRUE(Engine().PaperFallback);
+  EXPECT_EQ(other.width, 200);
+  EXPECT_EQ(other.height, 307);
+  SetPrintableAreaSource([] { return PaperSizeMm{210, 297}; });
+}
