@@ -1,0 +1,95 @@
+// The surface the renderer draws on: a screen widget, an image, a PDF or a printer's
+// page behind one interface, so the engine knows nothing of the graphics library.
+// Coordinates are device units; the zoom mapping draws each unit zoom/10 pixels wide.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Point {
+  int32_t x = 0, y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+struct Rect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+enum class PenStyle { Solid = 0, Dash, Dot, DashDot, DashDotDot, Clear, InsideFrame };
+enum class BrushStyle {
+  Solid = 0,
+  Clear,
+  Horizontal,
+  Vertical,
+  FDiagonal,
+  BDiagonal,
+  Cross,
+  DiagCross
+};
+enum class CopyMode { Copy, And };
+
+struct Pen {
+  int32_t width = 1;
+  PenStyle style = PenStyle::Solid;
+  int32_t colour = 0;  // R + 256 G + 65536 B
+  bool operator==(const Pen&) const = default;
+};
+
+struct Brush {
+  int32_t colour = 0xFFFFFF;
+  BrushStyle style = BrushStyle::Solid;
+  bool operator==(const Brush&) const = default;
+};
+
+struct Font {
+  std::string face;      // CP932
+  int32_t height = -13;  // negative: character height in device units
+  bool bold = false, italic = false, underline = false, strikeOut = false;
+  int32_t charset = 0;
+  int32_t colour = 0;
+  bool fixedPitch = false;
+  bool operator==(const Font&) const = default;
+};
+
+// Pixels in rows, 0xAARRGGBB, top row first.
+struct Bitmap {
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+
+  // True for the printer's page (forms and corrections follow the printer's rules).
+  virtual bool IsPrinter() const = 0;
+  // Every device unit is drawn zoom/10 pixels wide.
+  virtual void SetZoom(int32_t zoom) = 0;
+
+  virtual void SetPen(const Pen& pen) = 0;
+  virtual void SetBrush(const Brush& brush) = 0;
+  virtual void SetFont(const Font& font) = 0;
+  virtual const Font& CurrentFont() const = 0;
+  // Opaque backgrounds fill the gaps of dashed pens, hatches and text cells.
+  virtual void SetBackground(bool opaque, int32_t colour) = 0;
+  virtual void SetCopyMode(CopyMode mode) = 0;
+
+  virtual void MoveTo(Point p) = 0;
+  virtual void LineTo(Point p) = 0;
+  virtual Point PenPosition() const = 0;
+  virtual void Rectangle(const Rect& r) = 0;
+  virtual void Ellipse(const Rect& r) = 0;
+  virtual void RoundRect(const Rect& r, int32_t cornerWidth, int32_t cornerHeight) = 0;
+  virtual void FillRect(const Rect& r) = 0;  // with the brush, no outline
+  // Text whose cell's top-left corner is p; CP932.
+  virtual void TextOut(Point p, const std::string& text) = 0;
+  virtual int32_t TextWidth(const std::string& text) = 0;
+  virtual int32_t TextHeight(const std::string& text) = 0;
+  virtual void StretchBitmap(const Rect& target, const Bitmap& bitmap, CopyMode mode) = 0;
+};
+
+}  // namespace engine

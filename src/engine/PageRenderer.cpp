@@ -1,0 +1,378 @@
+#include "engine/PageRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/EngineState.h"
+#include "engine/ErrorLog.h"
+#include "engine/Fonts.h"
+#include "engine/PageLocation.h"
+#include "engine/PageNumberFormat.h"
+#include "engine/PrintFile.h"
+#include "engine/RunBlock.h"
+#include "platform/Cp932.h"
+#include "platform/Paths.h"
+
+namespace engine {
+
+int32_t Rnd(double value) {
+  return static_cast<int32_t>(std::nearbyint(value));
+}
+
+int32_t ScaleV(int32_t v) {
+  const double f = Engine().SizeFactorV;
+  return f != 0 ? Rnd(f * v * 0.001) : v;
+}
+
+int32_t ScaleH(int32_t h) {
+  const double f = Engine().SizeFactorH;
+  return f != 0 ? Rnd(f * h * 0.001) : h;
+}
+
+namespace {
+
+PenStyle PenStyleOf(int32_t n) {
+  return IsValidPenStyle(n) ? static_cast<PenStyle>(n) : PenStyle::Solid;
+}
+BrushStyle BrushStyleOf(int32_t n) {
+  return IsValidFillStyle(n) ? static_cast<BrushStyle>(n) : BrushStyle::Solid;
+}
+
+constexpr int32_t kWhite = 0xFFFFFF;
+
+class PageDrawer {
+ public:
+  PageDrawer(PageKind kind, Canvas& canvas, int32_t dpi, double sx, double sy, int32_t zoom,
+             bool evenPage, int32_t formPage, int32_t originX, int32_t originY)
+      : kind_(kind),
+        c_(canvas),
+        dpi_(dpi),
+        sx_(sx),
+        sy_(sy),
+        zoom_(zoom),
+        even_(evenPage),
+        formPage_(formPage),
+        originX_(originX),
+        originY_(originY) {}
+
+  bool Draw(std::istream& file);
+
+ private:
+  void ComputeOrigin();
+  int32_t X(int32_t x) const { return ScaleH(Rnd(x * sx_) + originX_ + offsetX_); }
+  int32_t Y(int32_t y) const { return ScaleV(Rnd(y * sy_) + originY_ + offsetY_); }
+  Rect Box(RecordCursor& r) {
+    int32_t x1 = r.NextInt(), y1 = r.NextInt(), x2 = r.NextInt(), y2 = r.NextInt();
+    return {X(x1), Y(y1), X(x2), Y(y2)};
+  }
+  void WhiteBackground() { c_.SetBackground(true, kWhite); }
+  void AddPageNumber();
+  void ApplyEmptyPageRule();
+  void DrawRecord(RecordCursor& r);
+
+  // Record handlers, in the order of their keywords' table.
+  void Line(RecordCursor& r, bool fine);
+  void BoxRecord(RecordCursor& r);
+  void Circle(RecordCursor& r);
+  void RRect(RecordCursor& r);
+  void FRect(RecordCursor& r);
+  void Bp(RecordCursor& r);
+  void LineB(RecordCursor& r);
+  void SLine(RecordCursor& r);
+  void Margin(RecordCursor& r, bool left);
+  void Form(RecordCursor& r);
+
+  PageKind kind_;
+  Canvas& c_;
+  int32_t dpi_;
+  double sx_, sy_;
+  int32_t zoom_;
+  bool even_;
+  int32_t formPage_;
+  int32_t originX_, originY_;
+  int32_t offsetX_ = 0, offsetY_ = 0;
+  int32_t savedLeft_ = 0, savedTop_ = 0;
+  bool result_ = true;
+  std::vector<std::string> lines_;
+};
+
+void PageDrawer::ComputeOrigin() {
+  const EngineState& e = Engine();
+  const TPVLMDEF& b = VlmDef();
+  const int32_t left = e.PageOffsetLeft + (even_ ? e.EvenPageExtra : 0);
+  const int32_t top = e.PageOffsetTop;
+  int32_t x = left, y = top;
+  if (kind_ == PageKind::FOM) {
+    x += b.FormLeftMargin;
+    y += b.FormTopMargin;
+  }
+  if (c_.IsPrinter()) {
+    x += b.LeftCorrect;
+    y += b.TopCorrect;
+  }
+  offsetX_ = Rnd(sx_ * x);
+  offsetY_ = Rnd(sy_ * y);
+}
+
+void PageDrawer::AddPageNumber() {
+  const TPVLMDEF& b = VlmDef();
+  const TPAGEBANGO& p = b.PageBango;
+  if (kind_ != PageKind::DAT || !p.PageBango || (p.PageBangoMode != 1 && p.PageBangoMode != 2)) {
+    return;
+  }
+  const EngineState& e = Engine();
+  const int32_t index = e.CurrentPageNo - 1;
+  if (index < 0 || index >= static_cast<int32_t>(e.PageNumberList.size())) return;
+  int32_t number = 0;
+  if (!TryParseIntField(e.PageNumberList[index], number) || number == 0) {
+    lines_.push_back("*");
+    return;
+  }
+  std::string text;
+  std::vector<long long> values = {number};
+  if (p.PageBangoMode == 2) values.push_back(e.NumberedPageTotal);
+  if (!FormatIntegers(p.PageBangoFormat, values, text)) return;
+  lines_.push_back("TEXT;" + std::to_string(p.PageBangoLeft) + ";" +
+                   std::to_string(p.PageBangoTop) + ";" + text + ";" + p.PageBangoFontName + ";" +
+                   std::to_string(p.PageBangoFontSize) + ";;" + platform::Sjis("黒") + ";OFF;" +
+                   std::to_string(p.PageBangoAlignment) + ";0;0;*AUTO*");
+}
+
+void PageDrawer::ApplyEmptyPageRule() {
+  if (kind_ != PageKind::DAT || !VlmDef().PageBango.PageBango || lines_.size() >= 3) return;
+  auto isNumber = [](const std::string& l) { return l.find("*AUTO*") != std::string::npos; };
+  if (lines_.size() == 1 && isNumber(lines_[0])) {
+    lines_[0].insert(0, "*");
+  } else if (lines_.size() == 2 && isNumber(lines_[0]) &&
+             (lines_[1].find("ORIENTATION") != std::string::npos ||
+              lines_[1].find("LINE") != std::string::npos)) {
+    lines_[0].insert(0, "*");
+  }
+}
+
+bool PageDrawer::Draw(std::istream& file) {
+  EngineState& e = Engine();
+  e.PendingMessage.clear();
+  ComputeOrigin();
+  savedLeft_ = e.PageOffsetLeft;
+  savedTop_ = e.PageOffsetTop;
+
+  try {
+    AddPageNumber();
+  } catch (...) {
+  }
+  std::string line;
+  while (ReadLine(file, line)) {
+    line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
+    if (line.empty() || line.back() != ';') line += ';';
+    lines_.push_back(line);
+    if (RecordCursor(line).FirstField() == "E") break;
+  }
+  ApplyEmptyPageRule();
+
+  std::string keyword;
+  try {
+    c_.SetZoom(zoom_);
+    Font f = c_.CurrentFont();
+    f.fixedPitch = true;
+    c_.SetFont(f);
+    c_.MoveTo({originX_, originY_});
+
+    for (const std::string& l : lines_) {
+      RecordCursor r(l);
+      keyword = r.FirstField();
+      if (keyword != "FRECT") continue;
+      Rect box = Box(r);
+      const std::string colour = r.NextField();
+      if (r.NextInt() != 1) continue;
+      c_.SetBrush({ColorOf(colour, kind_), BrushStyle::Solid});
+      WhiteBackground();
+      c_.FillRect(box);
+    }
+    ComputeOrigin();
+    for (const std::string& l : lines_) {
+      RecordCursor r(l);
+      keyword = r.FirstField();
+      DrawRecord(r);
+    }
+  } catch (const std::exception& ex) {
+    try {
+      LogFailure("ImageOut.(" + keyword + ")", ex.what());
+    } catch (...) {
+    }
+  }
+  e.PageOffsetLeft = savedLeft_;
+  e.PageOffsetTop = savedTop_;
+  return result_;
+}
+
+void PageDrawer::DrawRecord(RecordCursor& r) {
+  const std::string& k = r.Keyword();
+  if (k == "E") {
+    result_ = false;
+  } else if (k == "LINE") {
+    Line(r, false);
+  } else if (k == "ELINE") {
+    Line(r, true);
+  } else if (k == "BOX") {
+    BoxRecord(r);
+  } else if (k == "CIRCLE") {
+    Circle(r);
+  } else if (k == "RRECT") {
+    RRect(r);
+  } else if (k == "FRECT") {
+    FRect(r);
+  } else if (k == "BP") {
+    Bp(r);
+  } else if (k == "LINEB") {
+    LineB(r);
+  } else if (k == "SLINE") {
+    SLine(r);
+  } else if (k == "LEFTMARGIN") {
+    Margin(r, true);
+  } else if (k == "TOPMARGIN") {
+    Margin(r, false);
+  } else if (k == "MESSAGE") {
+    if (c_.IsPrinter()) Engine().PendingMessage = r.NextField();
+  } else if (k == "FORM") {
+    Form(r);
+  }
+}
+
+void PageDrawer::Line(RecordCursor& r, bool fine) {
+  const int32_t x1 = r.NextInt(), y1 = r.NextInt(), x2 = r.NextInt(), y2 = r.NextInt();
+  const int32_t width = r.NextInt(1);
+  const int32_t style = r.NextInt();
+  const std::string colour = r.NextField();
+  c_.SetPen({Rnd(width * (fine ? 0.1 : 1.0) * sx_), PenStyleOf(style), ColorOf(colour, kind_)});
+  c_.SetCopyMode(CopyMode::Copy);
+  c_.SetBackground(false, kWhite);
+  c_.MoveTo({X(x1), Y(y1)});
+  c_.LineTo({X(x2), Y(y2)});
+}
+
+void PageDrawer::BoxRecord(RecordCursor& r) {
+  Rect box = Box(r);
+  const int32_t width = r.NextInt(1), style = r.NextInt();
+  const std::string pen = r.NextField(), fill = r.NextField();
+  const int32_t fillStyle = r.NextInt();
+  c_.SetPen({Rnd(width * sx_), PenStyleOf(style), ColorOf(pen, kind_)});
+  c_.SetCopyMode(CopyMode::Copy);
+  c_.SetBrush({ColorOf(fill, kind_), BrushStyleOf(fillStyle)});
+  WhiteBackground();
+  c_.Rectangle(box);
+}
+
+void PageDrawer::Circle(RecordCursor& r) {
+  Rect box = Box(r);
+  const int32_t width = r.NextInt(), style = r.NextInt();
+  const std::string pen = r.NextField(), fill = r.NextField();
+  const int32_t fillStyle = r.NextInt();
+  c_.SetPen({Rnd(width * sx_), PenStyleOf(style), ColorOf(pen, kind_)});
+  c_.SetBrush({ColorOf(fill), BrushStyleOf(fillStyle)});
+  WhiteBackground();
+  c_.Ellipse(box);
+}
+
+void PageDrawer::RRect(RecordCursor& r) {
+  // The corners take the offsets but not the origin (stored forms rely on it).
+  const int32_t x1 = r.NextInt(), y1 = r.NextInt(), x2 = r.NextInt(), y2 = r.NextInt();
+  const int32_t cw = r.NextInt(), ch = r.NextInt();
+  const int32_t width = r.NextInt(), style = r.NextInt();
+  const std::string pen = r.NextField(), fill = r.NextField();
+  const int32_t fillStyle = r.NextInt();
+  c_.SetPen({Rnd(width * sx_), PenStyleOf(style), ColorOf(pen, kind_)});
+  c_.SetBrush({ColorOf(fill), BrushStyleOf(fillStyle)});
+  WhiteBackground();
+  Rect box{ScaleH(Rnd(x1 * sx_) + offsetX_), ScaleV(Rnd(y1 * sy_) + offsetY_),
+           ScaleH(Rnd(x2 * sx_) + offsetX_), ScaleV(Rnd(y2 * sy_) + offsetY_)};
+  c_.RoundRect(box, ScaleH(Rnd(cw * sx_) + 1), ScaleV(Rnd(ch * sy_) + 1));
+}
+
+void PageDrawer::FRect(RecordCursor& r) {
+  Rect box = Box(r);
+  const std::string colour = r.NextField();
+  const int32_t mode = r.NextInt();
+  if (mode == 1) return;
+  if (mode == 2) {
+    // A single pixel of the colour, stretched: the same picture as a full bitmap.
+    Bitmap fill{1, 1, {0xFF000000u | static_cast<uint32_t>(ColorOf(colour, kind_))}};
+    c_.StretchBitmap(box, fill, CopyMode::And);
+    return;
+  }
+  c_.SetBrush({ColorOf(colour, kind_), BrushStyle::Solid});
+  WhiteBackground();
+  c_.FillRect(box);
+}
+
+void PageDrawer::Bp(RecordCursor& r) {
+  const int32_t x = r.NextInt(), y = r.NextInt();
+  const int32_t width = r.NextInt(), style = r.NextInt();
+  const std::string colour = r.NextField();
+  c_.SetPen({Rnd(width * sx_), PenStyleOf(style), ColorOf(colour, kind_)});
+  originX_ = Rnd(x * sx_);
+  originY_ = Rnd(y * sy_);
+  c_.MoveTo({ScaleH(originX_ + offsetX_), ScaleV(originY_ + offsetY_)});
+}
+
+void PageDrawer::LineB(RecordCursor& r) {
+  const int32_t x = r.NextInt(), y = r.NextInt();
+  c_.LineTo({X(x), Y(y)});
+}
+
+void PageDrawer::SLine(RecordCursor& r) {
+  const int32_t x = r.NextInt(), y1 = r.NextInt(), y2 = r.NextInt();
+  const int32_t count = r.NextInt();
+  const int32_t width = r.NextInt(), style = r.NextInt();
+  const std::string colour = r.NextField(), face = r.NextField();
+  const int32_t size = r.NextInt();
+  c_.SetPen({Rnd(width * sx_), PenStyleOf(style), ColorOf(colour, kind_)});
+  Font f = c_.CurrentFont();
+  f.face = MapFontName(face);
+  f.bold = f.italic = f.underline = f.strikeOut = false;
+  f.height = PlainFontHeight(size, dpi_);
+  f.colour = 0;
+  f.charset = CharsetOf(face);
+  c_.SetFont(f);
+  const int32_t d = c_.TextWidth("000");
+  const int32_t right = Rnd(x * sx_) + originX_ + offsetX_;
+  for (int32_t k = 1; k <= count; ++k) {
+    const int32_t at = ScaleH(right - k * d - 1);
+    c_.MoveTo({at, Y(y1)});
+    c_.LineTo({at, Y(y2)});
+  }
+}
+
+void PageDrawer::Margin(RecordCursor& r, bool left) {
+  const int32_t value = r.NextInt();
+  if (value == 0) return;
+  EngineState& e = Engine();
+  (left ? e.PageOffsetLeft : e.PageOffsetTop) = value + (left ? savedLeft_ : savedTop_);
+  ComputeOrigin();
+}
+
+void PageDrawer::Form(RecordCursor& r) {
+  if (!VlmDef().PrintFom && c_.IsPrinter()) return;
+  const std::string path = r.NextField();
+  r.NextField();  // reading the form's variables first arrives with the text records
+  const int32_t x = r.NextInt(), y = r.NextInt();
+  if (!platform::FileExists(path)) return;
+  std::ifstream sub(platform::OsPath(path), std::ios::binary);
+  PageDrawer(PageKind::SUBFORM, c_, dpi_, sx_, sy_, zoom_, even_, 0, Rnd(x * sx_), Rnd(y * sy_))
+      .Draw(sub);
+}
+
+}  // namespace
+
+bool DrawPage(PageKind kind, std::istream& file, Canvas& canvas, int32_t dpi, double scaleX,
+              double scaleY, int32_t zoom, bool evenPage, int32_t formPage, int32_t originX,
+              int32_t originY) {
+  return PageDrawer(kind, canvas, dpi, scaleX, scaleY, zoom, evenPage, formPage, originX, originY)
+      .Draw(file);
+}
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+// DrawPage: one page of a print file, or of a form file, drawn on a canvas.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+
+#include "engine/Canvas.h"
+#include "engine/Colours.h"
+
+namespace engine {
+
+// Rounds to the nearest integer, halves to the even neighbour.
+int32_t Rnd(double value);
+// The size factors of the engine state applied to a device coordinate.
+int32_t ScaleV(int32_t v);
+int32_t ScaleH(int32_t h);
+
+// Draws the page at which the file stands. False when the page ended with its page-end
+// record, true when the file ended first (or drawing stopped on a failure before it).
+bool DrawPage(PageKind kind, std::istream& file, Canvas& canvas, int32_t dpi, double scaleX,
+              double scaleY, int32_t zoom, bool evenPage, int32_t formPage, int32_t originX,
+              int32_t originY);
+
+}  // namespace engine

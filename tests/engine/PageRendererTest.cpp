@@ -1,0 +1,172 @@
+#include "engine/PageRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/EngineState.h"
+#include "engine/ErrorLog.h"
+#include "engine/RecordingCanvas.h"
+#include "engine/RunBlock.h"
+#include "platform/Cp932.h"
+#include "support/TestSystem.h"
+
+using namespace engine;
+using platform::Sjis;
+
+namespace {
+
+class PageRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EngineStartUp();
+    VlmDef() = TPVLMDEF();
+  }
+  void TearDown() override {
+    EngineShutDown();
+    VlmDef() = TPVLMDEF();
+  }
+  bool Draw(const std::string& page, Canvas& canvas, double scale = 1.0, int zoom = 10,
+            PageKind kind = PageKind::DAT) {
+    std::istringstream in(page);
+    return DrawPage(kind, in, canvas, 254, scale, scale, zoom, false, 0, 0, 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(PageRendererTest, PageEndAndEndOfFile) {
+  RecordingCanvas canvas;
+  EXPECT_FALSE(Draw("E;\r\n", canvas));
+  EXPECT_TRUE(canvas.calls.empty());
+  EXPECT_TRUE(Draw("", canvas)) << "an empty last page without a page end";
+  std::istringstream two("LINE;1;1;2;2;\r\nE;\r\nLINE;3;3;4;4;\r\n");
+  EXPECT_FALSE(DrawPage(PageKind::DAT, two, canvas, 254, 1, 1, 10, false, 0, 0, 0));
+  EXPECT_EQ(canvas.Calls("LineTo").size(), 1u) << "reading stops at the page end";
+  EXPECT_TRUE(DrawPage(PageKind::DAT, two, canvas, 254, 1, 1, 10, false, 0, 0, 0));
+  EXPECT_EQ(canvas.Calls("LineTo").size(), 2u);
+}
+
+TEST_F(PageRendererTest, LineOnA600DpiPrinter) {
+  RecordingCanvas printer(true);
+  Draw(Sjis("LINE;100;100;1100;100;4;0;黒;"), printer, 600.0 / 254.0);
+  auto lines = printer.Calls("LineTo");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].args, (std::vector<int32_t>{236, 236, 2598, 236}));
+  EXPECT_EQ(lines[0].pen.width, 9);
+  EXPECT_EQ(lines[0].pen.colour, 0);
+  EXPECT_FALSE(lines[0].opaque);
+}
+
+TEST_F(PageRendererTest, ZoomIsTheCanvasMapping) {
+  RecordingCanvas screen;
+  Draw("LINE;100;100;200;100;1;0;0;", screen, 1.0, 20);
+  EXPECT_EQ(screen.zoom, 20);
+  EXPECT_EQ(screen.Calls("LineTo")[0].args, (std::vector<int32_t>{100, 100, 200, 100}))
+      << "device units stay; the mapping doubles them";
+}
+
+TEST_F(PageRendererTest, BackgroundRectanglesComeFirst) {
+  RecordingCanvas canvas;
+  Draw(Sjis("BOX;10;10;100;100;1;0;黒;白;1;\r\nFRECT;0;0;50;50;赤;1;\r\nFRECT;0;0;5;5;青;0;\r\n"),
+       canvas);
+  ASSERT_EQ(canvas.calls.size(), 3u);
+  EXPECT_EQ(canvas.calls[0].op, "FillRect");
+  EXPECT_EQ(canvas.calls[0].brush.colour, 255);
+  EXPECT_TRUE(canvas.calls[0].opaque);
+  EXPECT_EQ(canvas.calls[1].op, "Rectangle");
+  EXPECT_EQ(canvas.calls[1].brush.style, BrushStyle::Clear);
+  EXPECT_EQ(canvas.calls[2].op, "FillRect");
+  EXPECT_EQ(canvas.calls[2].brush.colour, 255 * 65536);
+}
+
+TEST_F(PageRendererTest, LeftMarginMovesTheRestOfThePageOnly) {
+  RecordingCanvas canvas;
+  Draw("LINE;0;0;10;0;\r\nLEFTMARGIN;100;\r\nLINE;0;0;10;0;\r\nLEFTMARGIN;0;\r\nLINE;0;0;10;0;\r\n",
+       canvas);
+  auto lines = canvas.Calls("LineTo");
+  EXPECT_EQ(lines[0].args[0], 0);
+  EXPECT_EQ(lines[1].args[0], 100);
+  EXPECT_EQ(lines[2].args[0], 100) << "0 leaves the offset";
+  EXPECT_EQ(Engine().PageOffsetLeft, 0) << "restored after the page";
+  Draw("LINE;0;0;10;0;\r\n", canvas);
+  EXPECT_EQ(canvas.Calls("LineTo").back().args[0], 0);
+}
+
+TEST_F(PageRendererTest, PenOriginOfBpAndLineB) {
+  RecordingCanvas canvas;
+  Draw("BP;500;500;2;0;0;\r\nLINEB;100;0;\r\nLINE;10;10;20;10;\r\n", canvas);
+  auto lines = canvas.Calls("LineTo");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].args, (std::vector<int32_t>{500, 500, 600, 500}));
+  EXPECT_EQ(lines[0].pen.width, 2);
+  EXPECT_EQ(lines[1].args, (std::vector<int32_t>{510, 510, 520, 510})) << "the new origin stays";
+}
+
+TEST_F(PageRendererTest, SlineRulesLeftOfTheColumn) {
+  RecordingCanvas canvas(false, 10);
+  Draw(Sjis("SLINE;1000;100;200;2;1;0;黒;ＭＳ 明朝;10;"), canvas);
+  auto lines = canvas.Calls("LineTo");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].args, (std::vector<int32_t>{969, 100, 969, 200}));
+  EXPECT_EQ(lines[1].args, (std::vector<int32_t>{939, 100, 939, 200}));
+  EXPECT_EQ(lines[0].font.height, -35) << "10 points at 254 dpi";
+  Draw("SLINE;1000;100;200;0;", canvas);
+  EXPECT_EQ(canvas.Calls("LineTo").size(), 2u) << "count 0 draws nothing";
+}
+
+TEST_F(PageRendererTest, FormRecordsOnScreenAndPrinter) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "sub.vlf", Sjis("LINE;0;0;10;0;1;0;黒;\r\nE;\r\nLINE;5;5;6;6;\r\n"));
+  const std::string page =
+      "FORM;" + dir / "sub.vlf" + ";FALSE;100;200;\r\nFORM;" + dir / "none.vlf" + ";;0;0;\r\n";
+  VlmDef().PrintFom = false;
+  RecordingCanvas printer(true);
+  Draw(page, printer);
+  EXPECT_TRUE(printer.calls.empty()) << "forms are not printed";
+  RecordingCanvas screen;
+  Draw(page, screen);
+  auto lines = screen.Calls("LineTo");
+  ASSERT_EQ(lines.size(), 1u) << "page 1 of the form, and a missing form is skipped";
+  EXPECT_EQ(lines[0].args, (std::vector<int32_t>{100, 200, 110, 200}));
+  EXPECT_EQ(lines[0].pen.colour, 230 + 256 * 230 + 65536 * 230) << "pale on screen";
+}
+
+TEST_F(PageRendererTest, RoundRectKeepsItsPagePosition) {
+  RecordingCanvas canvas;
+  Draw("BP;500;500;\r\nRRECT;10;10;110;60;20;10;1;0;0;0;1;", canvas);
+  auto r = canvas.Calls("RoundRect");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].args, (std::vector<int32_t>{10, 10, 110, 60, 21, 11}));
+}
+
+namespace {
+struct FailingCanvas : RecordingCanvas {
+  void Rectangle(const Rect&) override { throw std::runtime_error("device lost"); }
+};
+}  // namespace
+
+TEST_F(PageRendererTest, AFailureStopsThePageAndIsLogged) {
+  testsupport::TempDir docs;
+  SetErrorLogFolder([&] { return docs.path(); });
+  FailingCanvas canvas;
+  EXPECT_TRUE(Draw("LINE;0;0;1;1;\r\nBOX;0;0;5;5;\r\nLINE;2;2;3;3;\r\nE;\r\n", canvas));
+  EXPECT_EQ(canvas.Calls("LineTo").size(), 1u) << "nothing after the failing record";
+  std::ifstream log(docs / "Vellomar_Error.log");
+  std::string line;
+  std::getline(log, line);
+  EXPECT_NE(line.find("  ImageOut.(BOX):device lost"), std::string::npos) << line;
+  SetErrorLogFolder([] { return SpecialFolderPath(5); });
+}
+
+TEST_F(PageRendererTest, SizeFactorsScaleDeviceCoordinates) {
+  Engine().SizeFactorV = 865;
+  Engine().SizeFactorH = 867;
+  RecordingCanvas canvas;
+  Draw("LINE;1000;1000;2000;1000;", canvas);
+  EXPECT_EQ(canvas.Calls("LineTo")[0].args, (std::vector<int32_t>{867, 865, 1734, 865}));
+  EXPECT_EQ(Rnd(2.5), 2);
+  EXPECT_EQ(Rnd(3.5), 4);
+}
