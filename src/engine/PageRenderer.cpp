@@ -14,6 +14,7 @@
 #include "engine/PageNumberFormat.h"
 #include "engine/PrintFile.h"
 #include "engine/RunBlock.h"
+#include "engine/TextRecords.h"
 #include "platform/Cp932.h"
 #include "platform/Paths.h"
 
@@ -70,6 +71,9 @@ class PageDrawer {
     return {X(x1), Y(y1), X(x2), Y(y2)};
   }
   void WhiteBackground() { c_.SetBackground(true, kWhite); }
+  PageGeometry Geometry() const {
+    return {c_, kind_, dpi_, sx_, sy_, originX_, originY_, offsetX_, offsetY_};
+  }
   void AddPageNumber();
   void ApplyEmptyPageRule();
   void DrawRecord(RecordCursor& r);
@@ -214,6 +218,10 @@ void PageDrawer::DrawRecord(RecordCursor& r) {
   const std::string& k = r.Keyword();
   if (k == "E") {
     result_ = false;
+  } else if (k == "TEXT" || k == "NTEXT") {
+    DrawTextRecord(Geometry(), r);
+  } else if (k == "UTEXT") {
+    DrawUTextRecord(Geometry(), r);
   } else if (k == "LINE") {
     Line(r, false);
   } else if (k == "ELINE") {

@@ -1,0 +1,178 @@
+#include "engine/TextRecords.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/EngineState.h"
+#include "engine/Fonts.h"
+#include "engine/PageRenderer.h"
+#include "platform/Cp932.h"
+
+namespace engine {
+
+int32_t TextFontHeight(int32_t points, int32_t dpi) {
+  const double f = Engine().SizeFactorV;
+  if (f != 0 && f != 1000) return -(Rnd(points * dpi * f * 0.001) / 72);
+  return PlainFontHeight(points, dpi);
+}
+
+namespace {
+
+struct TextFields {
+  int32_t x = 0, y = 0;
+  std::string text, face;
+  int32_t size = 10;
+  std::string style, colour;
+  int32_t background = 0;
+  std::string align;
+  int32_t width = 0;
+  int32_t centre = 0;
+};
+
+TextFields ReadTextFields(RecordCursor& r) {
+  TextFields t;
+  t.x = r.NextInt();
+  t.y = r.NextInt();
+  t.text = r.NextField();
+  t.face = r.NextField();
+  t.size = r.NextInt(10);
+  t.style = r.NextUpper();
+  t.colour = r.NextField();
+  t.background = r.NextInt();
+  t.align = r.NextField();
+  t.width = r.NextInt();
+  t.centre = r.NextInt();
+  return t;
+}
+
+std::string FirstCharacter(const std::string& text) {
+  if (text.empty()) return {};
+  return text.substr(0, platform::IsLeadByte(static_cast<unsigned char>(text[0])) ? 2 : 1);
+}
+
+// Font, colour, background and character set of a TEXT-family record.
+void ApplyTextAttributes(const PageGeometry& g, const TextFields& t) {
+  Canvas& c = g.canvas;
+  Font f = c.CurrentFont();
+  FontStyle s = StyleOf(t.style);
+  f.bold = s.bold;
+  f.italic = s.italic;
+  f.underline = s.underline;
+  f.strikeOut = s.strikeOut;
+  f.face = MapFontName(t.face);
+  if (t.size > 0) f.height = TextFontHeight(t.size, g.dpi);
+  f.colour = ColorOf(t.colour, g.kind);
+  f.charset = CharsetOf(t.face);
+  c.SetFont(f);
+  if (t.background >= 16) {
+    c.SetBrush({t.background, BrushStyle::Solid});
+    c.SetBackground(true, t.background);
+  } else {
+    c.SetBackground(false, 0xFFFFFF);
+  }
+}
+
+// Every record of the TEXT family ends so.
+void ResetTextAttributes(Canvas& c) {
+  Font f = c.CurrentFont();
+  f.bold = f.italic = f.underline = f.strikeOut = false;
+  f.colour = 0;
+  c.SetFont(f);
+  c.SetBackground(true, 0xFFFFFF);
+}
+
+// The x of the text relative to the page origin, after alignment.
+int32_t AlignedX(const PageGeometry& g, const TextFields& t, const std::string& text) {
+  const int32_t a = ScaleH(Rnd(t.x * g.scaleX));
+  switch (AlignmentOf(t.align)) {
+    case Alignment::Center:
+      return a - Rnd(g.canvas.TextWidth(text) / 2.0);
+    case Alignment::Right:
+      return a - g.canvas.TextWidth(text);
+    case Alignment::Left:
+      break;
+  }
+  if (t.centre == 1) return a - Rnd(g.canvas.TextWidth(FirstCharacter(text)) * 0.5);
+  return a;
+}
+
+int32_t CentringShift(const PageGeometry& g, const TextFields& t) {
+  return t.centre == 1 ? Rnd(std::abs(g.canvas.CurrentFont().height) * 0.5 - 0.55) : 0;
+}
+
+}  // namespace
+
+void DrawSecondUnderline(Canvas& canvas, int32_t x, int32_t y, double scaleY, int32_t n) {
+  if (n <= 0 || n >= 127) return;
+  canvas.TextOut({ScaleH(x), ScaleV(Rnd(scaleY * 4) + y)}, std::string(n, ' '));
+}
+
+void DrawTextRecord(const PageGeometry& g, RecordCursor& r) {
+  TextFields t = ReadTextFields(r);
+  Canvas& c = g.canvas;
+  ApplyTextAttributes(g, t);
+  if (!t.text.empty()) {
+    const int32_t aligned = AlignedX(g, t, t.text);
+    const int32_t x = ScaleH(g.originX + g.offsetX) + aligned;
+    const int32_t shift = CentringShift(g, t);
+    const int32_t top = Rnd(t.y * g.scaleY) + g.originY + g.offsetY;
+    if (t.style == "DU") {
+      DrawSecondUnderline(c, g.originX + aligned + g.offsetX, top, g.scaleY,
+                          static_cast<int32_t>(t.text.size()));
+    }
+    if (t.text.find('\t') == std::string::npos) {
+      c.TextOut({x, ScaleV(top - shift)}, t.text);
+    } else {
+      const int32_t h = c.TextHeight(t.text);
+      size_t start = 0;
+      for (int32_t j = 0;; ++j) {
+        size_t tab = t.text.find('\t', start);
+        std::string piece =
+            t.text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        if (!piece.empty()) c.TextOut({x, ScaleV(top + j * h - shift)}, piece);
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+      }
+    }
+  }
+  ResetTextAttributes(c);
+}
+
+void DrawUTextRecord(const PageGeometry& g, RecordCursor& r) {
+  TextFields t = ReadTextFields(r);
+  Canvas& c = g.canvas;
+  ApplyTextAttributes(g, t);
+  std::vector<std::string> chars;
+  for (size_t i = 0; i < t.text.size();) {
+    size_t n = platform::IsLeadByte(static_cast<unsigned char>(t.text[i])) && i + 1 < t.text.size()
+                   ? 2
+                   : 1;
+    chars.push_back(t.text.substr(i, n));
+    i += n;
+  }
+  if (!chars.empty()) {
+    const size_t bytes = t.text.size();
+    double step = 0;
+    if (chars.size() > 1) {
+      const std::string& last = chars.back();
+      const double lastWidth = c.TextWidth(last) / g.scaleX;
+      step = (t.width - lastWidth) / static_cast<double>(bytes - (last.size() == 2 ? 2 : 1));
+    }
+    const int32_t top = Rnd(t.y * g.scaleY) + g.originY + g.offsetY;
+    if (step > 0) {
+      const int32_t shift = CentringShift(g, t);
+      double p = t.x;
+      for (const std::string& ch : chars) {
+        c.TextOut({ScaleH(Rnd(p * g.scaleX) + g.originX + g.offsetX), ScaleV(top - shift)}, ch);
+        p += ch.size() == 2 ? 2 * step : step;
+      }
+    } else {
+      c.TextOut({ScaleH(g.originX + g.offsetX) + AlignedX(g, t, t.text), ScaleV(top)}, t.text);
+    }
+  }
+  ResetTextAttributes(c);
+}
+
+}  // namespace engine

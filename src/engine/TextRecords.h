@@ -1,0 +1,33 @@
+// The text records of a page: TEXT and NTEXT (with TAB lines, "DU", backgrounds and
+// centring) and UTEXT (characters spread over a width).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/Canvas.h"
+#include "engine/Colours.h"
+#include "engine/PrintFile.h"
+
+namespace engine {
+
+// Where the page stands on the canvas: the renderer's transform of a record point.
+struct PageGeometry {
+  Canvas& canvas;
+  PageKind kind;
+  int32_t dpi;
+  double scaleX, scaleY;
+  int32_t originX, originY;
+  int32_t offsetX, offsetY;
+};
+
+// The font height of s points for the TEXT family, with the vertical size factor.
+int32_t TextFontHeight(int32_t points, int32_t dpi);
+
+// The cursor stands after the keyword.
+void DrawTextRecord(const PageGeometry& g, RecordCursor& r);
+void DrawUTextRecord(const PageGeometry& g, RecordCursor& r);
+
+// A second rule under n blanks drawn 0.4 mm below (x, y), for "DU".
+void DrawSecondUnderline(Canvas& canvas, int32_t x, int32_t y, double scaleY, int32_t n);
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#include "engine/TextRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/EngineState.h"
+#include "engine/PageRenderer.h"
+#include "engine/RecordingCanvas.h"
+#include "engine/RunBlock.h"
+#include "platform/Cp932.h"
+
+using namespace engine;
+using platform::Sjis;
+
+namespace {
+
+class TextRecordsTest : public ::testing::Test {
+ protected:
+  RecordingCanvas canvas{false, 10};
+  void SetUp() override {
+    EngineStartUp();
+    VlmDef() = TPVLMDEF();
+  }
+  void TearDown() override {
+    EngineShutDown();
+    VlmDef() = TPVLMDEF();
+  }
+  std::vector<CanvasCall> Texts(const std::string& page) {
+    canvas.calls.clear();
+    std::istringstream in(page);
+    DrawPage(PageKind::DAT, in, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+    return canvas.Calls("TextOut");
+  }
+};
+
+}  // namespace
+
+TEST_F(TextRecordsTest, LowerCaseKeywordWithDefaults) {
+  auto t = Texts("text;100;200;abc");
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].args, (std::vector<int32_t>{100, 200}));
+  EXPECT_EQ(t[0].text, "abc");
+  EXPECT_EQ(t[0].font.face, Sjis("ＭＳ 明朝"));
+  EXPECT_EQ(t[0].font.height, -35) << "10 points at 254 dpi";
+  EXPECT_EQ(t[0].font.colour, 0);
+  EXPECT_FALSE(t[0].opaque);
+  EXPECT_FALSE(canvas.CurrentFont().bold);
+}
+
+TEST_F(TextRecordsTest, Alignment) {
+  EXPECT_EQ(Texts("TEXT;1000;0;ABCDE;;10;;;;RIGHT;")[0].args[0], 950) << "ends at x";
+  EXPECT_EQ(Texts("TEXT;1000;0;ABCDE;;10;;;;right;")[0].args[0], 1000) << "exact words";
+  EXPECT_EQ(Texts("TEXT;1000;0;ABCDE;;10;;;;CENTER;")[0].args[0], 975);
+  EXPECT_EQ(Texts("TEXT;1000;0;ABCDE;;10;;;;2;")[0].args[0], 950);
+}
+
+TEST_F(TextRecordsTest, CentringFlag) {
+  auto t = Texts("TEXT;1000;500;AB;;10;;;;LEFT;0;1;");
+  EXPECT_EQ(t[0].args, (std::vector<int32_t>{995, 483}))
+      << "x is the first character's centre, y the middle of the characters";
+}
+
+TEST_F(TextRecordsTest, TabLinesAndBackgrounds) {
+  auto t = Texts("TEXT;10;100;a\t\tb;;10;;;16777215;");
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0].args, (std::vector<int32_t>{10, 100}));
+  EXPECT_EQ(t[1].args, (std::vector<int32_t>{10, 170})) << "b on the third line";
+  EXPECT_TRUE(t[0].opaque);
+  EXPECT_EQ(t[0].background, 16777215);
+  EXPECT_FALSE(Texts("TEXT;10;100;a;;10;;;ON;")[0].opaque);
+  EXPECT_FALSE(Texts("TEXT;10;100;a;;10;;;15;")[0].opaque);
+}
+
+TEST_F(TextRecordsTest, StylesAndDoubleUnderline) {
+  auto bu = Texts("TEXT;10;100;a;;10;bu;");
+  EXPECT_TRUE(bu[0].font.bold);
+  EXPECT_TRUE(bu[0].font.underline);
+  EXPECT_FALSE(Texts("TEXT;10;100;a;;10;UB;")[0].font.bold);
+  auto du = Texts("TEXT;10;100;abc;;10;DU;");
+  ASSERT_EQ(du.size(), 2u);
+  EXPECT_EQ(du[0].text, "   ") << "the second rule first";
+  EXPECT_EQ(du[0].args, (std::vector<int32_t>{10, 104}));
+  EXPECT_TRUE(du[0].font.underline);
+  EXPECT_EQ(du[1].text, "abc");
+}
+
+TEST_F(TextRecordsTest, TextAfterBpUsesTheNewOrigin) {
+  auto t = Texts("BP;500;500;\r\nTEXT;10;10;x;");
+  EXPECT_EQ(t[0].args, (std::vector<int32_t>{510, 510}));
+}
+
+TEST_F(TextRecordsTest, UTextSpreadsCharacters) {
+  auto t = Texts("UTEXT;100;0;ABC;;10;;;;;300;");
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0].args[0], 100);
+  EXPECT_EQ(t[1].args[0], 245) << "100 + (300 - width(C)) / 2";
+  EXPECT_EQ(t[2].args[0], 390);
+  auto wide = Texts("UTEXT;100;0;" + Sjis("日本") + ";;10;;;;;300;");
+  ASSERT_EQ(wide.size(), 2u);
+  EXPECT_EQ(wide[1].args[0], 100 + 2 * 140) << "a double-byte character takes two steps";
+  auto single = Texts("UTEXT;100;0;A;;10;;;;RIGHT;300;");
+  ASSERT_EQ(single.size(), 1u);
+  EXPECT_EQ(single[0].args[0], 90) << "one character: aligned";
+}
+
+TEST_F(TextRecordsTest, FontHeightWithSizeFactor) {
+  EXPECT_EQ(TextFontHeight(10, 600), -83);
+  Engine().SizeFactorV = 865;
+  EXPECT_EQ(TextFontHeight(10, 600), -72) << "rnd(10 * 600 * 0.865) div 72";
+  Engine().SizeFactorV = 1000;
+  EXPECT_EQ(TextFontHeight(10, 600), -83);
+}
