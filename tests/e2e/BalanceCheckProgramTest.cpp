@@ -1,12 +1,14 @@
 // The balance-check program run as a process, as an operator or a script starts it.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/PrintFile.h"
 #include "fixture/FixtureDb.h"
@@ -185,8 +187,43 @@ TEST_F(ProgramTest, CommandLineMistakesAndNoDisplay) {
   EXPECT_FALSE(NamedLock::Exists("KORAVIK_TOOLS"));
 }
 
+TEST(VlmRender, PagesAtTheirSizeWithRecordPointsOnPixels) {
+  TempDir dir;
+  std::string header;
+  for (const std::string& line : {std::string("*VELLOMAR****"), std::string("*PAPERSIZE=9"),
+                                  std::string("*ORIENTATION=0"), std::string("*FORMPRINT=TRUE")}) {
+    header += line + "\r\n";
+  }
+  testsupport::WriteFile(dir / "p.vlm",
+                         header + platform::Sjis("LINE;150;340;2000;340;4;0;黒;\r\n"
+                                                 "BOX;100;1000;300;1200;1;0;赤;青;0;\r\nE;\r\n"
+                                                 "ORIENTATION;1;\r\nTEXT;100;100;x;\r\n"));
+  QProcess render;
+  render.start(QStringLiteral(VLM_RENDER_BIN),
+               {"--png", QString::fromStdString(dir / "page-%d.png"), "--dpi", "254",
+                QString::fromStdString(dir / "p.vlm")});
+  ASSERT_TRUE(render.waitForFinished(60000));
+  ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+  QImage first(QString::fromStdString(dir / "page-1.png"));
+  ASSERT_EQ(first.size(), QSize(2100, 2970)) << "A4 at 254 dpi: a record unit is a pixel";
+  EXPECT_LT(qGray(first.pixel(1000, 340)), 80) << "the rule";
+  EXPECT_EQ(first.pixel(1000, 500), qRgb(255, 255, 255));
+  EXPECT_EQ(first.pixel(200, 1100), qRgb(0, 0, 255)) << "the box's fill";
+  QImage second(QString::fromStdString(dir / "page-2.png"));
+  EXPECT_EQ(second.size(), QSize(2970, 2100)) << "a landscape page";
+
+  render.start(QStringLiteral(VLM_RENDER_BIN), {"--pdf", QString::fromStdString(dir / "p.pdf"),
+                                                QString::fromStdString(dir / "p.vlm")});
+  ASSERT_TRUE(render.waitForFinished(60000));
+  EXPECT_EQ(render.exitCode(), 0);
+  std::ifstream pdf(dir / "p.pdf", std::ios::binary);
+  std::string magic(5, ' ');
+  pdf.read(magic.data(), 5);
+  EXPECT_EQ(magic, "%PDF-");
+}
+
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,137 @@
+#include "ui/PainterCanvas.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPaintDevice>
+#include <cstdlib>
+
+#include "ui/FaceMap.h"
+#include "ui/QtText.h"
+
+namespace ui {
+
+PainterCanvas::PainterCanvas(QPainter& painter, bool printer)
+    : painter_(painter),
+      printer_(printer),
+      raster_(painter.device() && painter.device()->devType() == QInternal::Image) {}
+
+QColor PainterCanvas::ColourOf(int32_t v) {
+  return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+
+void PainterCanvas::SetZoom(int32_t zoom) {
+  painter_.resetTransform();
+  painter_.scale(zoom / 10.0, zoom / 10.0);
+}
+
+void PainterCanvas::SetPen(const engine::Pen& pen) {
+  static const Qt::PenStyle kStyles[] = {Qt::SolidLine,   Qt::DashLine,       Qt::DotLine,
+                                         Qt::DashDotLine, Qt::DashDotDotLine, Qt::NoPen,
+                                         Qt::SolidLine};
+  pen_ = QPen(ColourOf(pen.colour), pen.width, kStyles[static_cast<int>(pen.style)], Qt::FlatCap,
+              Qt::MiterJoin);
+  painter_.setPen(pen_);
+}
+
+void PainterCanvas::SetBrush(const engine::Brush& brush) {
+  // The platform's forward diagonal runs downward from left to right: Qt's backward one.
+  static const Qt::BrushStyle kStyles[] = {Qt::SolidPattern, Qt::NoBrush,         Qt::HorPattern,
+                                           Qt::VerPattern,   Qt::BDiagPattern,    Qt::FDiagPattern,
+                                           Qt::CrossPattern, Qt::DiagCrossPattern};
+  brush_ = QBrush(ColourOf(brush.colour), kStyles[static_cast<int>(brush.style)]);
+  painter_.setBrush(brush_);
+}
+
+void PainterCanvas::SetFont(const engine::Font& font) {
+  font_ = font;
+  qfont_ = MakeFont(Q(font.face), std::max(1, std::abs(font.height)));
+  qfont_.setBold(font.bold);
+  qfont_.setItalic(font.italic);
+  qfont_.setUnderline(font.underline);
+  qfont_.setStrikeOut(font.strikeOut);
+  qfont_.setFixedPitch(font.fixedPitch);
+  qfont_.setStyleStrategy(QFont::PreferAntialias);
+  painter_.setFont(qfont_);
+}
+
+void PainterCanvas::SetBackground(bool opaque, int32_t colour) {
+  painter_.setBackgroundMode(opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+  painter_.setBackground(ColourOf(colour));
+}
+
+void PainterCanvas::ApplyComposition(engine::CopyMode mode) {
+  if (mode == engine::CopyMode::Copy) {
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  } else if (raster_) {
+    painter_.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+  } else {
+    // No raster operations on vector targets: multiply leaves white transparent.
+    painter_.setCompositionMode(QPainter::CompositionMode_Multiply);
+  }
+}
+
+void PainterCanvas::SetCopyMode(engine::CopyMode mode) {
+  ApplyComposition(mode);
+}
+
+void PainterCanvas::LineTo(engine::Point p) {
+  painter_.setPen(pen_);
+  painter_.drawLine(QPointF(position_.x, position_.y), QPointF(p.x, p.y));
+  position_ = p;
+}
+
+void PainterCanvas::Rectangle(const engine::Rect& r) {
+  painter_.setPen(pen_);
+  painter_.setBrush(brush_);
+  painter_.drawRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top));
+}
+
+void PainterCanvas::Ellipse(const engine::Rect& r) {
+  painter_.setPen(pen_);
+  painter_.setBrush(brush_);
+  painter_.drawEllipse(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top));
+}
+
+void PainterCanvas::RoundRect(const engine::Rect& r, int32_t w, int32_t h) {
+  painter_.setPen(pen_);
+  painter_.setBrush(brush_);
+  painter_.drawRoundedRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), w / 2.0,
+                           h / 2.0);
+}
+
+void PainterCanvas::FillRect(const engine::Rect& r) {
+  painter_.fillRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), brush_);
+}
+
+void PainterCanvas::TextOut(engine::Point p, const std::string& text) {
+  QFontMetrics fm(qfont_, painter_.device());
+  QString s = Q(text);
+  painter_.setPen(ColourOf(font_.colour));
+  if (painter_.backgroundMode() == Qt::OpaqueMode) {
+    painter_.fillRect(QRect(p.x, p.y, fm.horizontalAdvance(s), fm.height()), painter_.background());
+  }
+  painter_.drawText(QPointF(p.x, p.y + fm.ascent()), s);
+  painter_.setPen(pen_);
+}
+
+int32_t PainterCanvas::TextWidth(const std::string& text) {
+  return QFontMetrics(qfont_, painter_.device()).horizontalAdvance(Q(text));
+}
+
+int32_t PainterCanvas::TextHeight(const std::string& text) {
+  (void)text;
+  return QFontMetrics(qfont_, painter_.device()).height();
+}
+
+void PainterCanvas::StretchBitmap(const engine::Rect& target, const engine::Bitmap& bitmap,
+                                  engine::CopyMode mode) {
+  QImage image(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
+               QImage::Format_ARGB32);
+  ApplyComposition(mode);
+  painter_.drawImage(
+      QRectF(target.left, target.top, target.right - target.left, target.bottom - target.top),
+      image);
+  ApplyComposition(engine::CopyMode::Copy);
+}
+
+}  // namespace ui

@@ -1,0 +1,52 @@
+// The canvas over a QPainter: a widget, an image, a PDF or a printer's page.
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+
+#include "engine/Canvas.h"
+
+namespace ui {
+
+class PainterCanvas : public engine::Canvas {
+ public:
+  // printer: the printer's page (or a PDF standing for it).
+  PainterCanvas(QPainter& painter, bool printer);
+
+  bool IsPrinter() const override { return printer_; }
+  void SetZoom(int32_t zoom) override;
+  void SetPen(const engine::Pen& pen) override;
+  void SetBrush(const engine::Brush& brush) override;
+  void SetFont(const engine::Font& font) override;
+  const engine::Font& CurrentFont() const override { return font_; }
+  void SetBackground(bool opaque, int32_t colour) override;
+  void SetCopyMode(engine::CopyMode mode) override;
+  void MoveTo(engine::Point p) override { position_ = p; }
+  void LineTo(engine::Point p) override;
+  engine::Point PenPosition() const override { return position_; }
+  void Rectangle(const engine::Rect& r) override;
+  void Ellipse(const engine::Rect& r) override;
+  void RoundRect(const engine::Rect& r, int32_t cornerWidth, int32_t cornerHeight) override;
+  void FillRect(const engine::Rect& r) override;
+  void TextOut(engine::Point p, const std::string& text) override;
+  int32_t TextWidth(const std::string& text) override;
+  int32_t TextHeight(const std::string& text) override;
+  void StretchBitmap(const engine::Rect& target, const engine::Bitmap& bitmap,
+                     engine::CopyMode mode) override;
+
+  static QColor ColourOf(int32_t value);
+
+ private:
+  void ApplyComposition(engine::CopyMode mode);
+
+  QPainter& painter_;
+  bool printer_;
+  bool raster_;
+  engine::Font font_;
+  QFont qfont_;
+  engine::Point position_;
+  QPen pen_;
+  QBrush brush_;
+};
+
+}  // namespace ui
