@@ -223,6 +223,8 @@ TEST(VlmRender, PagesAtTheirSizeWithRecordPointsOnPixels) {
 }
 
 int main(int argc, char** argv) {
+  // Images are read without a display, also when the tests are only listed.
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
