@@ -11,6 +11,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 echo "demo: no display; running balance-check --batch" >&2
 status=0
-build/bin/balance-check --batch || status=$?
+build/bin/balance-check --batch --pdf build/demo/check-list.pdf || status=$?
+echo "demo: the check list is in $PWD/build/demo/check-list.pdf" >&2
 # 1 only means that datasets with findings were listed.
 [ "$status" -le 1 ] || exit "$status"

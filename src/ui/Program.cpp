@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QPrinterInfo>
 #include <QStyleFactory>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -22,6 +23,7 @@
 #include "ui/Application.h"
 #include "ui/FaceMap.h"
 #include "ui/MainWindow.h"
+#include "ui/PageImages.h"
 #include "ui/QtAppControl.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtText.h"
@@ -32,14 +34,17 @@ namespace {
 
 const char* const kUsage =
     "usage: balance-check                           the check tool with its window\n"
-    "       balance-check --batch [--report FILE]   start-up and check without a window;\n"
-    "                                               --report keeps the check list in FILE\n"
+    "       balance-check --batch [--report FILE.vlm] [--pdf FILE.pdf]\n"
+    "                                               start-up and check without a window;\n"
+    "                                               --report keeps the check list as a print\n"
+    "                                               file, --pdf draws its pages into a PDF\n"
     "exit status in batch mode: 0 when no dataset had findings, 1 when one had,\n"
     "2 when the tool ended at start-up\n";
 
 struct Options {
   bool batch = false;
-  std::string reportFile;  // file-system name
+  std::string reportFile;  // file-system names
+  std::string pdfFile;
 };
 
 // The installation as the report component sees it: fonts through the face map, printers.
@@ -116,9 +121,19 @@ int Run(const Options& options, int& argc, char** argv) {
   }
   if (batch) {
     form.Button1Click();
-    if (!options.reportFile.empty()) {
-      form.Vellomar1->DataFile = platform::FromOsPath(options.reportFile);
-      form.ComposeCheckList(false);
+    if (!options.reportFile.empty() || !options.pdfFile.empty()) {
+      const bool keep = !options.reportFile.empty();
+      form.Vellomar1->DataFile = keep ? platform::FromOsPath(options.reportFile) : std::string();
+      form.ComposeCheckList(!keep);
+      if (!options.pdfFile.empty()) {
+        RenderOptions render;
+        render.printFile = platform::OsPath(form.Vellomar1->DataFile);
+        render.dpi = 300;
+        if (RenderPdf(render, options.pdfFile) < 0) {
+          std::cerr << "balance-check: cannot write " << options.pdfFile << "\n";
+        }
+      }
+      if (!keep) std::remove(platform::OsPath(form.Vellomar1->DataFile).c_str());
     }
     app::WriteMemoLines(form, std::cout);
     form.FormClose();
@@ -141,6 +156,8 @@ int RunProgram(int argc, char** argv) {
       options.batch = true;
     } else if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
       options.reportFile = argv[++i];
+    } else if (std::strcmp(argv[i], "--pdf") == 0 && i + 1 < argc) {
+      options.pdfFile = argv[++i];
     } else if (std::strcmp(argv[i], "--help") == 0) {
       std::cout << kUsage;
       return 0;
@@ -149,8 +166,8 @@ int RunProgram(int argc, char** argv) {
       return 2;
     }
   }
-  if (!options.reportFile.empty() && !options.batch) {
-    std::cerr << "balance-check: --report goes with --batch\n" << kUsage;
+  if ((!options.reportFile.empty() || !options.pdfFile.empty()) && !options.batch) {
+    std::cerr << "balance-check: --report and --pdf go with --batch\n" << kUsage;
     return 2;
   }
   const bool batch = options.batch;

@@ -80,7 +80,10 @@ TEST_F(ProgramTest, BatchRunOverTheDemoInstallationListsItsFindings) {
   ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
   QProcessEnvironment env = Env();
   env.insert("PROGRAMDATA", QString::fromStdString(home / "ProgramData"));
-  Result r = Run({"--batch", "--report", QString::fromStdString(home / "check.vlm")}, env);
+  Result r = Run({"--batch", "--report", QString::fromStdString(home / "check.vlm"), "--pdf",
+                  QString::fromStdString(home / "check.pdf")},
+                 env);
+  EXPECT_GT(std::filesystem::file_size(home / "check.pdf"), 1000u);
   EXPECT_EQ(r.exitCode, 1) << r.err;
   std::vector<std::string> report = engine::ReadAllLines(home / "check.vlm");
   ASSERT_GT(report.size(), 21u);
@@ -175,7 +178,7 @@ TEST_F(ProgramTest, MissingSystemDatabaseEndsTheStartUp) {
 TEST_F(ProgramTest, CommandLineMistakesAndNoDisplay) {
   Result reportAlone = Run({"--report", "x.vlm"}, Env());
   EXPECT_EQ(reportAlone.exitCode, 2);
-  EXPECT_NE(reportAlone.err.find("--report goes with --batch"), std::string::npos);
+  EXPECT_NE(reportAlone.err.find("--report and --pdf go with --batch"), std::string::npos);
 
   Result unknown = Run({"--bogus"}, Env());
   EXPECT_EQ(unknown.exitCode, 2);
