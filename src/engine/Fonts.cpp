@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/EngineState.h"
+#include "engine/PageRenderer.h"
 #include "engine/PrintFile.h"
 #include "platform/Cp932.h"
 
@@ -38,7 +39,7 @@ int32_t CharsetOf(const std::string& face) {
 }
 
 int32_t PlainFontHeight(int32_t points, int32_t dpi) {
-  return -static_cast<int32_t>(std::nearbyint(static_cast<double>(points) * dpi / 72.0));
+  return -Rnd(static_cast<double>(points) * dpi / 72.0);
 }
 
 }  // namespace engine

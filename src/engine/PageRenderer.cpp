@@ -21,6 +21,10 @@
 namespace engine {
 
 int32_t Rnd(double value) {
+  // Device coordinates stay far inside int32, so sums of a few of them cannot overflow.
+  constexpr double kLimit = 1 << 28;
+  if (!(value > -kLimit)) return std::isnan(value) ? 0 : -(1 << 28);
+  if (value > kLimit) return 1 << 28;
   return static_cast<int32_t>(std::nearbyint(value));
 }
 
@@ -56,9 +60,10 @@ class PageDrawer {
         sy_(sy),
         zoom_(zoom),
         even_(evenPage),
-        formPage_(formPage),
         originX_(originX),
-        originY_(originY) {}
+        originY_(originY) {
+    (void)formPage;  // the form page whose variables @ records use
+  }
 
   bool Draw(std::istream& file);
 
@@ -96,7 +101,6 @@ class PageDrawer {
   double sx_, sy_;
   int32_t zoom_;
   bool even_;
-  int32_t formPage_;
   int32_t originX_, originY_;
   int32_t offsetX_ = 0, offsetY_ = 0;
   int32_t savedLeft_ = 0, savedTop_ = 0;
@@ -349,7 +353,10 @@ void PageDrawer::SLine(RecordCursor& r) {
   const int32_t d = c_.TextWidth("000");
   const int32_t right = Rnd(x * sx_) + originX_ + offsetX_;
   for (int32_t k = 1; k <= count; ++k) {
-    const int32_t at = ScaleH(right - k * d - 1);
+    // Rules left of the sheet cannot be seen; a huge count must not keep the page busy.
+    const int64_t before = static_cast<int64_t>(right) - static_cast<int64_t>(k) * d - 1;
+    if (before < 0 || (d <= 0 && k > 1)) break;
+    const int32_t at = ScaleH(static_cast<int32_t>(before));
     c_.MoveTo({at, Y(y1)});
     c_.LineTo({at, Y(y2)});
   }

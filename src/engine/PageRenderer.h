@@ -9,7 +9,8 @@
 
 namespace engine {
 
-// Rounds to the nearest integer, halves to the even neighbour.
+// Rounds to the nearest integer, halves to the even neighbour; device coordinates are
+// held within ±2^28.
 int32_t Rnd(double value);
 // The size factors of the engine state applied to a device coordinate.
 int32_t ScaleV(int32_t v);

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPaintDevice>
+#include <algorithm>
 #include <cstdlib>
 
 #include "ui/FaceMap.h"
@@ -44,7 +45,8 @@ void PainterCanvas::SetBrush(const engine::Brush& brush) {
 
 void PainterCanvas::SetFont(const engine::Font& font) {
   font_ = font;
-  qfont_ = MakeFont(Q(font.face), std::max(1, std::abs(font.height)));
+  // Glyphs beyond any paper would only cost the font engine memory.
+  qfont_ = MakeFont(Q(font.face), std::clamp(std::abs(font.height), 1, 20000));
   qfont_.setBold(font.bold);
   qfont_.setItalic(font.italic);
   qfont_.setUnderline(font.underline);

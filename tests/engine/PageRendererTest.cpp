@@ -170,3 +170,16 @@ TEST_F(PageRendererTest, SizeFactorsScaleDeviceCoordinates) {
   EXPECT_EQ(Rnd(2.5), 2);
   EXPECT_EQ(Rnd(3.5), 4);
 }
+
+TEST_F(PageRendererTest, HugeValuesStayBounded) {
+  RecordingCanvas canvas(false, 10);
+  Draw("SLINE;1000;100;200;2000000000;1;0;0;;10;", canvas);
+  EXPECT_EQ(canvas.Calls("LineTo").size(), 33u) << "rules stop at the left edge of the sheet";
+  canvas.calls.clear();
+  Draw("LINE;2000000000;-2000000000;1;1;\r\nTEXT;1;1;x;;2000000000;", canvas, 2.36);
+  auto lines = canvas.Calls("LineTo");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].args[0], 1 << 28);
+  EXPECT_EQ(lines[0].args[1], -(1 << 28));
+  EXPECT_EQ(canvas.Calls("TextOut")[0].font.height, -(1 << 28));
+}
