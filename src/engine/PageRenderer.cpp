@@ -352,10 +352,15 @@ void PageDrawer::SLine(RecordCursor& r) {
   c_.SetFont(f);
   const int32_t d = c_.TextWidth("000");
   const int32_t right = Rnd(x * sx_) + originX_ + offsetX_;
-  for (int32_t k = 1; k <= count; ++k) {
-    // Rules left of the sheet cannot be seen; a huge count must not keep the page busy.
-    const int64_t before = static_cast<int64_t>(right) - static_cast<int64_t>(k) * d - 1;
-    if (before < 0 || (d <= 0 && k > 1)) break;
+  // Rules off the sheet cannot be seen: those left of it end the record, and those
+  // right of the widest paper (500 mm) are skipped, so a huge count cannot keep a page busy.
+  const int64_t widest = static_cast<int64_t>(Rnd(5000 * sx_)) + originX_ + offsetX_;
+  int64_t first = 1;
+  if (d > 0 && right - 1 - widest > 0) first = std::max<int64_t>(1, (right - 1 - widest) / d);
+  for (int64_t k = first; k <= count; ++k) {
+    const int64_t before = static_cast<int64_t>(right) - k * d - 1;
+    if (before < 0 || (d <= 0 && k > first)) break;
+    if (before > widest) continue;
     const int32_t at = ScaleH(static_cast<int32_t>(before));
     c_.MoveTo({at, Y(y1)});
     c_.LineTo({at, Y(y2)});

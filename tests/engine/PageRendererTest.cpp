@@ -176,6 +176,9 @@ TEST_F(PageRendererTest, HugeValuesStayBounded) {
   Draw("SLINE;1000;100;200;2000000000;1;0;0;;10;", canvas);
   EXPECT_EQ(canvas.Calls("LineTo").size(), 33u) << "rules stop at the left edge of the sheet";
   canvas.calls.clear();
+  Draw("SLINE;2000000000;100;200;2000000000;1;0;0;;10;", canvas);
+  EXPECT_EQ(canvas.Calls("LineTo").size(), 167u) << "only the rules over the widest paper";
+  canvas.calls.clear();
   Draw("LINE;2000000000;-2000000000;1;1;\r\nTEXT;1;1;x;;2000000000;", canvas, 2.36);
   auto lines = canvas.Calls("LineTo");
   ASSERT_EQ(lines.size(), 1u);
