@@ -226,6 +226,12 @@ void PageDrawer::DrawRecord(RecordCursor& r) {
     DrawTextRecord(Geometry(), r);
   } else if (k == "UTEXT") {
     DrawUTextRecord(Geometry(), r);
+  } else if (k == "VTEXT") {
+    DrawVTextRecord(Geometry(), r);
+  } else if (k == "MEMO") {
+    DrawMemoRecord(Geometry(), r);
+  } else if (k == "MARUMOJI") {
+    DrawMarumojiRecord(Geometry(), r);
   } else if (k == "LINE") {
     Line(r, false);
   } else if (k == "ELINE") {

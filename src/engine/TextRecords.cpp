@@ -47,6 +47,17 @@ TextFields ReadTextFields(RecordCursor& r) {
   return t;
 }
 
+std::vector<std::string> Characters(const std::string& text) {
+  std::vector<std::string> chars;
+  for (size_t i = 0; i < text.size();) {
+    size_t n =
+        platform::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    chars.push_back(text.substr(i, n));
+    i += n;
+  }
+  return chars;
+}
+
 std::string FirstCharacter(const std::string& text) {
   if (text.empty()) return {};
   return text.substr(0, platform::IsLeadByte(static_cast<unsigned char>(text[0])) ? 2 : 1);
@@ -172,6 +183,126 @@ void DrawUTextRecord(const PageGeometry& g, RecordCursor& r) {
       c.TextOut({ScaleH(g.originX + g.offsetX) + AlignedX(g, t, t.text), ScaleV(top)}, t.text);
     }
   }
+  ResetTextAttributes(c);
+}
+
+void DrawVTextRecord(const PageGeometry& g, RecordCursor& r) {
+  TextFields t = ReadTextFields(r);
+  Canvas& c = g.canvas;
+  ApplyTextAttributes(g, t);
+  std::vector<std::string> chars = Characters(t.text);
+  if (!chars.empty()) {
+    const int32_t x = ScaleH(g.originX + g.offsetX) + AlignedX(g, t, chars[0]);
+    const double first = c.TextHeight(chars[0]) / g.scaleX;
+    const int32_t n = static_cast<int32_t>(chars.size());
+    const int32_t pitch = n > 2 ? Rnd((t.width - first) / (n - 1)) : t.width - Rnd(first);
+    if (pitch < 1) {
+      c.TextOut({ScaleH(g.originX + g.offsetX) + AlignedX(g, t, t.text),
+                 ScaleV(Rnd(t.y * g.scaleY) + g.originY + g.offsetY)},
+                t.text);
+    } else {
+      const int32_t shift = CentringShift(g, t);
+      const std::string longVowel = platform::Sjis("ー");
+      int64_t y = t.y;
+      for (const std::string& ch : chars) {
+        // Positions run on the horizontal scale, as stored files expect.
+        const int32_t top = ScaleV(Rnd(y * g.scaleX) + g.originY + g.offsetY - shift);
+        if (ch == longVowel) {
+          // The long-vowel mark stands upright in the vertical-writing face.
+          Font saved = c.CurrentFont();
+          Font vertical = saved;
+          vertical.face = "@" + MapFontName(t.face);
+          if (t.size - 1 > 0) vertical.height = TextFontHeight(t.size - 1, g.dpi);
+          c.SetFont(vertical);
+          c.TextOut({x, top}, platform::Sjis("一"));
+          c.SetFont(saved);
+        } else {
+          c.TextOut({x, top}, ch);
+        }
+        y += pitch;
+      }
+    }
+  }
+  ResetTextAttributes(c);
+}
+
+void DrawMemoRecord(const PageGeometry& g, RecordCursor& r) {
+  const int32_t x1 = r.NextInt(), y1 = r.NextInt(), x2 = r.NextInt(), y2 = r.NextInt();
+  const std::string text = r.NextField();
+  const int32_t frame = r.NextInt();
+  const std::string face = r.NextField();
+  const int32_t size = r.NextInt();
+  const std::string styleWord = r.NextUpper();
+  const std::string colour = r.NextField();
+  Canvas& c = g.canvas;
+  Font f = c.CurrentFont();
+  FontStyle s = StyleOf(styleWord);
+  f.bold = s.bold;
+  f.italic = s.italic;
+  f.underline = s.underline;
+  f.strikeOut = s.strikeOut;
+  f.face = MapFontName(face);
+  f.height = PlainFontHeight(size, g.dpi);
+  f.colour = ColorOf(colour, g.kind);
+  f.charset = CharsetOf(f.face);
+  c.SetFont(f);
+  c.SetBackground(false, 0xFFFFFF);
+  if (frame >= 0) {
+    c.SetPen({Rnd(frame * g.scaleX), PenStyle::Solid, f.colour});
+    c.SetBrush({0xFFFFFF, BrushStyle::Solid});
+    c.Rectangle({g.originX + Rnd(x1 * g.scaleX) + g.offsetX - 5,
+                 g.originY + Rnd(y1 * g.scaleY) + g.offsetY - 5,
+                 g.originX + Rnd(x2 * g.scaleX) + g.offsetX + 5,
+                 g.originY + Rnd(y2 * g.scaleY) + g.offsetY + 5});
+  }
+  const int32_t textHeight = c.TextHeight(text);
+  // Field 9 doubles as the gap between lines when it is a number.
+  int32_t number = 0;
+  const double gap = TryParseIntField(styleWord, number) ? number : textHeight / 10.0;
+  const int32_t lineHeight = textHeight + Rnd(gap * g.scaleY);
+  const int32_t boxWidth = Rnd(x2 * g.scaleX) - Rnd(x1 * g.scaleX);
+  std::vector<std::string> chars = Characters(text);
+  size_t next = 0;
+  for (int32_t k = 0; next < chars.size(); ++k) {
+    const int32_t top = Rnd(y1 * g.scaleY) + k * lineHeight;
+    if (top >= Rnd(y2 * g.scaleY) - lineHeight) break;
+    std::string line = chars[next++];
+    while (next < chars.size() && c.TextWidth(line + chars[next]) <= boxWidth)
+      line += chars[next++];
+    c.TextOut(
+        {ScaleH(Rnd(x1 * g.scaleX) + g.originX + g.offsetX), ScaleV(top + g.originY + g.offsetY)},
+        line);
+  }
+  ResetTextAttributes(c);
+}
+
+void DrawMarumojiRecord(const PageGeometry& g, RecordCursor& r) {
+  const int32_t x = r.NextInt(), y = r.NextInt(), diameter = r.NextInt();
+  const std::string text = r.NextField(), face = r.NextField();
+  const int32_t size = r.NextInt(10);
+  const std::string style = r.NextUpper(), colour = r.NextField();
+  Canvas& c = g.canvas;
+  TextFields t;
+  t.face = face;
+  t.size = size;
+  t.style = style;
+  t.colour = colour;
+  ApplyTextAttributes(g, t);
+  Font f = c.CurrentFont();
+  f.height = PlainFontHeight(size, g.dpi);
+  c.SetFont(f);
+  c.SetBackground(false, 0xFFFFFF);
+  int32_t penWidth = style == "B" ? 2 : 1;
+  if (c.IsPrinter()) penWidth = Rnd(penWidth * g.scaleX);
+  c.SetPen({penWidth, PenStyle::Solid, f.colour});
+  c.SetBrush({0xFFFFFF, BrushStyle::Clear});
+  const int32_t radius = Rnd(diameter * 0.5 * g.scaleY);
+  const int32_t p = Rnd(x * g.scaleX), q = Rnd(y * g.scaleY);
+  const int32_t w = c.TextWidth(text), h = c.TextHeight(text);
+  auto dx = [&](int32_t v) { return ScaleH(v + g.originX + g.offsetX); };
+  auto dy = [&](int32_t v) { return ScaleV(v + g.originY + g.offsetY); };
+  c.TextOut({dx(p - Rnd(w / 2.0)), dy(q - Rnd(h * 0.5))}, text);
+  c.Ellipse({dx(p - radius), dy(q - radius), dx(p + radius), dy(q + radius)});
   ResetTextAttributes(c);
 }
 

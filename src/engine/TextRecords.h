@@ -26,6 +26,9 @@ int32_t TextFontHeight(int32_t points, int32_t dpi);
 // The cursor stands after the keyword.
 void DrawTextRecord(const PageGeometry& g, RecordCursor& r);
 void DrawUTextRecord(const PageGeometry& g, RecordCursor& r);
+void DrawVTextRecord(const PageGeometry& g, RecordCursor& r);
+void DrawMemoRecord(const PageGeometry& g, RecordCursor& r);
+void DrawMarumojiRecord(const PageGeometry& g, RecordCursor& r);
 
 // A second rule under n blanks drawn 0.4 mm below (x, y), for "DU".
 void DrawSecondUnderline(Canvas& canvas, int32_t x, int32_t y, double scaleY, int32_t n);

@@ -111,3 +111,50 @@ TEST_F(TextRecordsTest, FontHeightWithSizeFactor) {
   Engine().SizeFactorV = 1000;
   EXPECT_EQ(TextFontHeight(10, 600), -83);
 }
+
+TEST_F(TextRecordsTest, VerticalText) {
+  auto t = Texts("VTEXT;100;100;ABC;;10;;;;;300;");
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0].args, (std::vector<int32_t>{100, 100}));
+  EXPECT_EQ(t[1].args, (std::vector<int32_t>{100, 232}))
+      << "pitch rnd((300 - 35) / 2), halves to even";
+  EXPECT_EQ(t[2].args[1], 364);
+  auto bar = Texts("VTEXT;100;100;" + Sjis("データ") + ";;10;;;;;300;");
+  ASSERT_EQ(bar.size(), 3u);
+  EXPECT_EQ(bar[1].text, Sjis("一")) << "the long-vowel mark stands upright";
+  EXPECT_EQ(bar[1].font.face, "@" + Sjis("ＭＳ 明朝"));
+  EXPECT_EQ(bar[2].font.face, Sjis("ＭＳ 明朝"));
+  EXPECT_EQ(Texts("VTEXT;100;100;AB;;10;;;;;10;").size(), 1u) << "no room: drawn across";
+}
+
+TEST_F(TextRecordsTest, MemoWrapsInsideItsBox) {
+  canvas.calls.clear();
+  // Field order: box, text, frame, face, size, style, colour.
+  std::istringstream memo("MEMO;100;100;160;300;ABCDEFGHIJ;0;;10;;;");
+  DrawPage(PageKind::DAT, memo, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+  auto frame = canvas.Calls("Rectangle");
+  ASSERT_EQ(frame.size(), 1u);
+  EXPECT_EQ(frame[0].args, (std::vector<int32_t>{95, 95, 165, 305}));
+  auto lines = canvas.Calls("TextOut");
+  ASSERT_EQ(lines.size(), 2u) << "60 units take 6 characters; the third line would not fit";
+  EXPECT_EQ(lines[0].text, "ABCDEF");
+  EXPECT_EQ(lines[1].text, "GHIJ");
+  EXPECT_EQ(lines[1].args[1], 100 + 35 + 4);
+  std::istringstream noFrame("MEMO;100;100;160;300;AB;-1;;10;;;");
+  canvas.calls.clear();
+  DrawPage(PageKind::DAT, noFrame, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+  EXPECT_TRUE(canvas.Calls("Rectangle").empty());
+}
+
+TEST_F(TextRecordsTest, CircledCharacter) {
+  canvas.calls.clear();
+  std::istringstream in("MARUMOJI;500;500;100;A;;10;B;");
+  DrawPage(PageKind::DAT, in, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+  auto circle = canvas.Calls("Ellipse");
+  ASSERT_EQ(circle.size(), 1u);
+  EXPECT_EQ(circle[0].args, (std::vector<int32_t>{450, 450, 550, 550}));
+  EXPECT_EQ(circle[0].pen.width, 2) << "bold doubles the circle's pen";
+  EXPECT_EQ(circle[0].brush.style, BrushStyle::Clear);
+  auto text = canvas.Calls("TextOut");
+  EXPECT_EQ(text[0].args, (std::vector<int32_t>{495, 482}));
+}
