@@ -10,6 +10,7 @@
 #include "engine/EngineState.h"
 #include "engine/ErrorLog.h"
 #include "engine/Fonts.h"
+#include "engine/FormVariables.h"
 #include "engine/PageLocation.h"
 #include "engine/PageNumberFormat.h"
 #include "engine/PrintFile.h"
@@ -62,7 +63,7 @@ class PageDrawer {
         even_(evenPage),
         originX_(originX),
         originY_(originY) {
-    (void)formPage;  // the form page whose variables @ records use
+    formPage_ = formPage;
   }
 
   bool Draw(std::istream& file);
@@ -77,7 +78,7 @@ class PageDrawer {
   }
   void WhiteBackground() { c_.SetBackground(true, kWhite); }
   PageGeometry Geometry() const {
-    return {c_, kind_, dpi_, sx_, sy_, originX_, originY_, offsetX_, offsetY_};
+    return {c_, kind_, dpi_, sx_, sy_, originX_, originY_, offsetX_, offsetY_, formPage_, atLimit_};
   }
   void AddPageNumber();
   void ApplyEmptyPageRule();
@@ -101,6 +102,8 @@ class PageDrawer {
   double sx_, sy_;
   int32_t zoom_;
   bool even_;
+  int32_t formPage_ = 0;
+  int32_t atLimit_ = 0;
   int32_t originX_, originY_;
   int32_t offsetX_ = 0, offsetY_ = 0;
   int32_t savedLeft_ = 0, savedTop_ = 0;
@@ -168,6 +171,8 @@ bool PageDrawer::Draw(std::istream& file) {
   ComputeOrigin();
   savedLeft_ = e.PageOffsetLeft;
   savedTop_ = e.PageOffsetTop;
+  atLimit_ = (PaperDimensions(VlmDef().PaperSize).height - 10) * 10;
+  ResetPageCounts(formPage_);
 
   try {
     AddPageNumber();
@@ -230,6 +235,8 @@ void PageDrawer::DrawRecord(RecordCursor& r) {
     DrawVTextRecord(Geometry(), r);
   } else if (k == "MEMO") {
     DrawMemoRecord(Geometry(), r);
+  } else if (k == "@") {
+    DrawVariableRecord(Geometry(), r);
   } else if (k == "MARUMOJI") {
     DrawMarumojiRecord(Geometry(), r);
   } else if (k == "LINE") {
@@ -384,9 +391,10 @@ void PageDrawer::Margin(RecordCursor& r, bool left) {
 void PageDrawer::Form(RecordCursor& r) {
   if (!VlmDef().PrintFom && c_.IsPrinter()) return;
   const std::string path = r.NextField();
-  r.NextField();  // reading the form's variables first arrives with the text records
+  const bool readVariables = r.NextUpper() == "TRUE";
   const int32_t x = r.NextInt(), y = r.NextInt();
   if (!platform::FileExists(path)) return;
+  if (readVariables) HensuuYomikomi(path, x, y, sy_, sx_);
   std::ifstream sub(platform::OsPath(path), std::ios::binary);
   PageDrawer(PageKind::SUBFORM, c_, dpi_, sx_, sy_, zoom_, even_, 0, Rnd(x * sx_), Rnd(y * sy_))
       .Draw(sub);

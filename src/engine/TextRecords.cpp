@@ -1,5 +1,6 @@
 #include "engine/TextRecords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "engine/EngineState.h"
 #include "engine/Fonts.h"
+#include "engine/FormVariables.h"
 #include "engine/PageRenderer.h"
 #include "platform/Cp932.h"
 
@@ -29,6 +31,7 @@ struct TextFields {
   std::string align;
   int32_t width = 0;
   int32_t centre = 0;
+  int32_t colourValue = -1;  // a colour already looked up (form variables)
 };
 
 TextFields ReadTextFields(RecordCursor& r) {
@@ -74,7 +77,7 @@ void ApplyTextAttributes(const PageGeometry& g, const TextFields& t) {
   f.strikeOut = s.strikeOut;
   f.face = MapFontName(t.face);
   if (t.size > 0) f.height = TextFontHeight(t.size, g.dpi);
-  f.colour = ColorOf(t.colour, g.kind);
+  f.colour = t.colourValue >= 0 ? t.colourValue : ColorOf(t.colour, g.kind);
   f.charset = CharsetOf(t.face);
   c.SetFont(f);
   if (t.background >= 16) {
@@ -120,8 +123,10 @@ void DrawSecondUnderline(Canvas& canvas, int32_t x, int32_t y, double scaleY, in
   canvas.TextOut({ScaleH(x), ScaleV(Rnd(scaleY * 4) + y)}, std::string(n, ' '));
 }
 
-void DrawTextRecord(const PageGeometry& g, RecordCursor& r) {
-  TextFields t = ReadTextFields(r);
+namespace {
+
+// TEXT's drawing; a negative vertical adjustment moves TAB lines up (@ records).
+void DrawTextFields(const PageGeometry& g, const TextFields& t, int32_t verticalAdjust) {
   Canvas& c = g.canvas;
   ApplyTextAttributes(g, t);
   if (!t.text.empty()) {
@@ -137,12 +142,13 @@ void DrawTextRecord(const PageGeometry& g, RecordCursor& r) {
       c.TextOut({x, ScaleV(top - shift)}, t.text);
     } else {
       const int32_t h = c.TextHeight(t.text);
+      const int32_t up = verticalAdjust < 0 ? Rnd(verticalAdjust * g.scaleY) : 0;
       size_t start = 0;
       for (int32_t j = 0;; ++j) {
         size_t tab = t.text.find('\t', start);
         std::string piece =
             t.text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
-        if (!piece.empty()) c.TextOut({x, ScaleV(top + j * h - shift)}, piece);
+        if (!piece.empty()) c.TextOut({x, ScaleV(top + j * h - shift + up)}, piece);
         if (tab == std::string::npos) break;
         start = tab + 1;
       }
@@ -151,18 +157,11 @@ void DrawTextRecord(const PageGeometry& g, RecordCursor& r) {
   ResetTextAttributes(c);
 }
 
-void DrawUTextRecord(const PageGeometry& g, RecordCursor& r) {
-  TextFields t = ReadTextFields(r);
+// UTEXT's drawing; for @ records a first character wider than a step shrinks the font once.
+void SpreadTextFields(const PageGeometry& g, const TextFields& t, bool variable) {
   Canvas& c = g.canvas;
   ApplyTextAttributes(g, t);
-  std::vector<std::string> chars;
-  for (size_t i = 0; i < t.text.size();) {
-    size_t n = platform::IsLeadByte(static_cast<unsigned char>(t.text[i])) && i + 1 < t.text.size()
-                   ? 2
-                   : 1;
-    chars.push_back(t.text.substr(i, n));
-    i += n;
-  }
+  std::vector<std::string> chars = Characters(t.text);
   if (!chars.empty()) {
     const size_t bytes = t.text.size();
     double step = 0;
@@ -170,6 +169,11 @@ void DrawUTextRecord(const PageGeometry& g, RecordCursor& r) {
       const std::string& last = chars.back();
       const double lastWidth = c.TextWidth(last) / g.scaleX;
       step = (t.width - lastWidth) / static_cast<double>(bytes - (last.size() == 2 ? 2 : 1));
+    }
+    if (variable && c.TextWidth(chars[0]) / g.scaleX > step && t.size - 1 > 0) {
+      Font f = c.CurrentFont();
+      f.height = PlainFontHeight(t.size - 1, g.dpi);
+      c.SetFont(f);
     }
     const int32_t top = Rnd(t.y * g.scaleY) + g.originY + g.offsetY;
     if (step > 0) {
@@ -184,6 +188,16 @@ void DrawUTextRecord(const PageGeometry& g, RecordCursor& r) {
     }
   }
   ResetTextAttributes(c);
+}
+
+}  // namespace
+
+void DrawTextRecord(const PageGeometry& g, RecordCursor& r) {
+  DrawTextFields(g, ReadTextFields(r), 0);
+}
+
+void DrawUTextRecord(const PageGeometry& g, RecordCursor& r) {
+  SpreadTextFields(g, ReadTextFields(r), false);
 }
 
 void DrawVTextRecord(const PageGeometry& g, RecordCursor& r) {
@@ -304,6 +318,45 @@ void DrawMarumojiRecord(const PageGeometry& g, RecordCursor& r) {
   c.TextOut({dx(p - Rnd(w / 2.0)), dy(q - Rnd(h * 0.5))}, text);
   c.Ellipse({dx(p - radius), dy(q - radius), dx(p + radius), dy(q + radius)});
   ResetTextAttributes(c);
+}
+
+void DrawVariableRecord(const PageGeometry& g, RecordCursor& r) {
+  const std::string name = r.NextUpper();
+  std::string text = r.NextField();
+  const int32_t size = r.NextInt();
+  const std::string style = r.NextUpper();
+  const int32_t verticalAdjust = r.NextInt();
+  auto& vars = FormFields().Variables[std::clamp(g.formPage, 0, kFormPages - 1)];
+  int found = 0;
+  for (int i = 1; i <= 100 && found == 0; ++i) {
+    if (!vars[i].Name.empty() && vars[i].Name == name) found = i;
+  }
+  TDataField& v = vars[found];
+  if (found == 0 || v.Name.empty() || (v.Once == 1 && v.Count > 0)) text.clear();
+  int32_t y = v.Y;
+  const int32_t pitch = vars[0].Width;
+  if (pitch > 0) {
+    y = static_cast<int32_t>(
+        std::min<int64_t>(static_cast<int64_t>(y) + int64_t{v.Count} * pitch, g.atLimit));
+    ++v.Count;
+  }
+  TextFields t;
+  t.x = v.X;
+  t.y = y;
+  t.text = text;
+  t.face = v.FontName;
+  t.size = size != 0 ? size : v.FontSize;
+  t.style = style.empty() ? v.FontStyle : style;
+  t.colourValue = v.Color;
+  t.background = v.Background;
+  t.align = std::to_string(v.Align);
+  t.width = v.Width;
+  t.centre = v.Centre;
+  if (t.width > 0) {
+    SpreadTextFields(g, t, true);
+  } else {
+    DrawTextFields(g, t, verticalAdjust);
+  }
 }
 
 }  // namespace engine

@@ -18,6 +18,8 @@ struct PageGeometry {
   double scaleX, scaleY;
   int32_t originX, originY;
   int32_t offsetX, offsetY;
+  int32_t formPage = 0;  // whose variables @ records use
+  int32_t atLimit = 0;   // the lowest y of a repeated variable, 0.1 mm
 };
 
 // The font height of s points for the TEXT family, with the vertical size factor.
@@ -29,6 +31,8 @@ void DrawUTextRecord(const PageGeometry& g, RecordCursor& r);
 void DrawVTextRecord(const PageGeometry& g, RecordCursor& r);
 void DrawMemoRecord(const PageGeometry& g, RecordCursor& r);
 void DrawMarumojiRecord(const PageGeometry& g, RecordCursor& r);
+// "@": a form variable filled with a text.
+void DrawVariableRecord(const PageGeometry& g, RecordCursor& r);
 
 // A second rule under n blanks drawn 0.4 mm below (x, y), for "DU".
 void DrawSecondUnderline(Canvas& canvas, int32_t x, int32_t y, double scaleY, int32_t n);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "engine/EngineState.h"
+#include "engine/FormVariables.h"
 #include "engine/PageLocation.h"
 #include "engine/PageRenderer.h"
 #include "engine/PrintFile.h"
@@ -60,6 +61,7 @@ int ForEachPage(
   engine::SetPageNumberTotals(formFile, printFile);
   const int32_t pages = engine::CountPages(printFile, false);
   const int32_t formPages = formFile.empty() ? 0 : engine::CountPages(formFile, false);
+  if (formPages > 0) engine::HensuuYomikomi(formFile, 0, 0, o.dpi / 254.0, o.dpi / 254.0);
   std::vector<int32_t> orientations = engine::PageOrientations(printFile, b.Orientation);
   const engine::PaperSizeMm paper = engine::PaperDimensions(b.PaperSize);
   const double scale = o.dpi / 254.0;
@@ -85,7 +87,7 @@ int ForEachPage(
                          p % 2 == 0, 0, 0, 0);
       }
       engine::DrawPage(engine::PageKind::DAT, doc, canvas, o.dpi, scale, scale, o.zoom, p % 2 == 0,
-                       0, 0, 0);
+                       engine::FormPageOf(p, e.FormPageCount), 0, 0);
     };
     if (!target(p, sheet, draw)) return -1;
     ++written;

@@ -158,3 +158,36 @@ TEST_F(TextRecordsTest, CircledCharacter) {
   auto text = canvas.Calls("TextOut");
   EXPECT_EQ(text[0].args, (std::vector<int32_t>{495, 482}));
 }
+
+#include "engine/FormVariables.h"
+#include "support/TestSystem.h"
+
+TEST_F(TextRecordsTest, FormVariablesFilledByAtRecords) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "v.vlf", "&;0;0;" + Sjis("行間") +
+                                            ";;;;;;;50;\r\n&;100;500;name;;12;B;" + Sjis("赤") +
+                                            ";;RIGHT;0;0;0;\r\n&;100;800;once;;10;;;;;0;1;\r\n"
+                                            "$;1;2;sum;\r\nE;\r\n&;7;7;second;\r\n");
+  ASSERT_TRUE(HensuuYomikomi(dir / "v.vlf", 10, 20, 1.0, 1.0));
+  EXPECT_EQ(Engine().FormPageCount, 1);
+  EXPECT_EQ(FormFields().Variables[0][0].Width, 50);
+  EXPECT_EQ(FormFields().Variables[0][1].Name, "NAME");
+  EXPECT_EQ(FormFields().Variables[0][1].X, 110) << "the placing offset is added";
+  EXPECT_EQ(FormFields().Variables[0][1].Color, 255);
+  EXPECT_EQ(FormFields().Variables[1][1].Name, "SECOND");
+  EXPECT_EQ(FormFields().Totals[0][1].Name, "SUM");
+
+  auto t =
+      Texts("@;name;A;\r\n@;Name;B;\r\n@;NAME;C;\r\n@;missing;X;\r\n@;once;1;\r\n@;once;2;\r\n");
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_EQ(t[0].args, (std::vector<int32_t>{100, 520})) << "right-aligned at x 110";
+  EXPECT_EQ(t[1].args[1], 570);
+  EXPECT_EQ(t[2].args[1], 620);
+  EXPECT_EQ(t[0].font.colour, 255);
+  EXPECT_TRUE(t[0].font.bold);
+  EXPECT_EQ(t[0].font.height, -42) << "the variable's 12 points";
+  EXPECT_EQ(t[3].text, "1") << "Once: only the first reference of a page";
+
+  auto again = Texts("@;name;A;\r\n");
+  EXPECT_EQ(again[0].args[1], 520) << "counts start again on each page";
+}
