@@ -29,6 +29,11 @@ int32_t Rnd(double value) {
   return static_cast<int32_t>(std::nearbyint(value));
 }
 
+int32_t Saturate(int64_t value) {
+  constexpr int64_t kLimit = 1 << 28;
+  return static_cast<int32_t>(std::clamp(value, -kLimit, kLimit));
+}
+
 int32_t ScaleV(int32_t v) {
   const double f = Engine().SizeFactorV;
   return f != 0 ? Rnd(f * v * 0.001) : v;

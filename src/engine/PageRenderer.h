@@ -12,6 +12,8 @@ namespace engine {
 // Rounds to the nearest integer, halves to the even neighbour; device coordinates are
 // held within ±2^28.
 int32_t Rnd(double value);
+// A sum of device values held within the same bounds.
+int32_t Saturate(int64_t value);
 // The size factors of the engine state applied to a device coordinate.
 int32_t ScaleV(int32_t v);
 int32_t ScaleH(int32_t h);

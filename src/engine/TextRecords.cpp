@@ -148,7 +148,9 @@ void DrawTextFields(const PageGeometry& g, const TextFields& t, int32_t vertical
         size_t tab = t.text.find('\t', start);
         std::string piece =
             t.text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
-        if (!piece.empty()) c.TextOut({x, ScaleV(top + j * h - shift + up)}, piece);
+        if (!piece.empty()) {
+          c.TextOut({x, ScaleV(Saturate(int64_t{top} + int64_t{j} * h - shift + up))}, piece);
+        }
         if (tab == std::string::npos) break;
         start = tab + 1;
       }
@@ -277,15 +279,15 @@ void DrawMemoRecord(const PageGeometry& g, RecordCursor& r) {
   const int32_t boxWidth = Rnd(x2 * g.scaleX) - Rnd(x1 * g.scaleX);
   std::vector<std::string> chars = Characters(text);
   size_t next = 0;
-  for (int32_t k = 0; next < chars.size(); ++k) {
-    const int32_t top = Rnd(y1 * g.scaleY) + k * lineHeight;
-    if (top >= Rnd(y2 * g.scaleY) - lineHeight) break;
+  for (int64_t k = 0; next < chars.size(); ++k) {
+    const int64_t top = Rnd(y1 * g.scaleY) + k * lineHeight;
+    if (top >= int64_t{Rnd(y2 * g.scaleY)} - lineHeight) break;
     std::string line = chars[next++];
     while (next < chars.size() && c.TextWidth(line + chars[next]) <= boxWidth)
       line += chars[next++];
-    c.TextOut(
-        {ScaleH(Rnd(x1 * g.scaleX) + g.originX + g.offsetX), ScaleV(top + g.originY + g.offsetY)},
-        line);
+    c.TextOut({ScaleH(Rnd(x1 * g.scaleX) + g.originX + g.offsetX),
+               ScaleV(Saturate(top + g.originY + g.offsetY))},
+              line);
   }
   ResetTextAttributes(c);
 }
