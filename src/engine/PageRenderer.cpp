@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/ErrorLog.h"
 #include "engine/Fonts.h"
 #include "engine/FormVariables.h"
+#include "engine/Images.h"
 #include "engine/PageLocation.h"
 #include "engine/PageNumberFormat.h"
 #include "engine/PrintFile.h"
@@ -100,6 +102,8 @@ class PageDrawer {
   void SLine(RecordCursor& r);
   void Margin(RecordCursor& r, bool left);
   void Form(RecordCursor& r);
+  void Image(RecordCursor& r);
+  void Chart(RecordCursor& r);
 
   PageKind kind_;
   Canvas& c_;
@@ -270,6 +274,10 @@ void PageDrawer::DrawRecord(RecordCursor& r) {
     if (c_.IsPrinter()) Engine().PendingMessage = r.NextField();
   } else if (k == "FORM") {
     Form(r);
+  } else if (k == "IMAGE") {
+    Image(r);
+  } else if (k == "CHART") {
+    Chart(r);
   }
 }
 
@@ -330,8 +338,11 @@ void PageDrawer::FRect(RecordCursor& r) {
   if (mode == 1) return;
   if (mode == 2) {
     // A single pixel of the colour, stretched: the same picture as a full bitmap.
-    Bitmap fill{1, 1, {0xFF000000u | static_cast<uint32_t>(ColorOf(colour, kind_))}};
-    c_.StretchBitmap(box, fill, CopyMode::And);
+    const uint32_t v = static_cast<uint32_t>(ColorOf(colour, kind_));
+    const uint32_t argb = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+    char name[64];
+    std::snprintf(name, sizeof name, "FRECT %d;%d;%d;%d", box.left, box.top, box.right, box.bottom);
+    PrintDIB(c_, box.left, box.top, name, true, Bitmap{1, 1, {argb}}, box.right, box.bottom);
     return;
   }
   c_.SetBrush({ColorOf(colour, kind_), BrushStyle::Solid});
@@ -403,6 +414,42 @@ void PageDrawer::Form(RecordCursor& r) {
   std::ifstream sub(platform::OsPath(path), std::ios::binary);
   PageDrawer(PageKind::SUBFORM, c_, dpi_, sx_, sy_, zoom_, even_, 0, Rnd(x * sx_), Rnd(y * sy_))
       .Draw(sub);
+}
+
+void PageDrawer::Image(RecordCursor& r) {
+  Rect box = Box(r);
+  const std::string path = r.NextField();
+  const int32_t mode = r.NextInt();
+  if (!platform::FileExists(path)) return;
+  const CopyMode copy = mode != 0 ? CopyMode::And : CopyMode::Copy;
+  c_.SetCopyMode(copy);
+  const std::string ext = platform::UpperAscii(path.substr(std::min(path.size(), path.rfind('.'))));
+  std::optional<Bitmap> bitmap;
+  if (ext == ".BMP") {
+    bitmap = LoadBitmapFile(path);
+    if (!bitmap) throw std::runtime_error("cannot read the bitmap " + path);
+  } else if (ext == ".JPG") {
+    bitmap = DecodeJpeg(path, c_.IsPrinter() ? JpegMode::Accurate : JpegMode::Fast);
+    if (!bitmap) throw std::runtime_error("cannot read the JPEG file " + path);
+  } else {
+    return;  // metafiles arrive with the metafile player; other kinds draw nothing
+  }
+  if (c_.IsPrinter()) {
+    PrintDIB(c_, box.left, box.top, path, copy == CopyMode::And, *bitmap, box.right, box.bottom);
+  } else {
+    c_.StretchBitmap(box, *bitmap, copy);
+  }
+}
+
+void PageDrawer::Chart(RecordCursor& r) {
+  const std::string path = r.NextField();
+  ChartFileOk(path);
+  const int32_t x1 = r.NextInt(), y1 = r.NextInt(), x2 = r.NextInt(), y2 = r.NextInt();
+  auto zx = [&](int32_t v) { return ScaleH(Rnd(v * sx_ * zoom_ * 0.1) + originX_ + offsetX_); };
+  auto zy = [&](int32_t v) { return ScaleV(Rnd(v * sy_ * zoom_ * 0.1) + originY_ + offsetY_); };
+  std::shared_ptr<ChartHolder> holder = CurrentChartHolder();
+  if (!holder) throw std::runtime_error("no chart to draw");
+  holder->DrawChart(c_, {zx(x1), zy(y1), zx(x2), zy(y2)});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/Images.h"
 #include "ui/FaceMap.h"
 #include "ui/QtText.h"
 
@@ -134,6 +135,23 @@ void PainterCanvas::StretchBitmap(const engine::Rect& target, const engine::Bitm
       QRectF(target.left, target.top, target.right - target.left, target.bottom - target.top),
       image);
   ApplyComposition(engine::CopyMode::Copy);
+}
+
+void InstallBitmapLoader() {
+  engine::SetBitmapLoader([](const std::string& path) -> std::optional<engine::Bitmap> {
+    QImage image(Q(path), "BMP");
+    if (image.isNull()) return std::nullopt;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    engine::Bitmap b;
+    b.width = image.width();
+    b.height = image.height();
+    b.pixels.resize(static_cast<size_t>(b.width) * b.height);
+    for (int y = 0; y < b.height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+      std::copy(row, row + b.width, b.pixels.begin() + static_cast<size_t>(y) * b.width);
+    }
+    return b;
+  });
 }
 
 }  // namespace ui

@@ -49,4 +49,7 @@ class PainterCanvas : public engine::Canvas {
   QBrush brush_;
 };
 
+// Lets the engine read bitmap files through Qt's image library.
+void InstallBitmapLoader();
+
 }  // namespace ui

@@ -24,6 +24,7 @@
 #include "ui/FaceMap.h"
 #include "ui/MainWindow.h"
 #include "ui/PageImages.h"
+#include "ui/PainterCanvas.h"
 #include "ui/QtAppControl.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtText.h"
@@ -77,6 +78,7 @@ int Run(const Options& options, int& argc, char** argv) {
   Application qapp(argc, argv);
   qapp.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   InstallFaceMap();
+  InstallBitmapLoader();
   InstallVellomarHost();
   engine::EngineStartUp();
   struct EngineEnd {

@@ -9,6 +9,7 @@
 #include "engine/EngineState.h"
 #include "ui/FaceMap.h"
 #include "ui/PageImages.h"
+#include "ui/PainterCanvas.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QGuiApplication app(qtArgc, argv);
   ui::InstallFaceMap();
+  ui::InstallBitmapLoader();
   engine::EngineStartUp();
   int pages = png.empty() ? ui::RenderPdf(o, pdf) : ui::RenderPng(o, png);
   engine::EngineShutDown();

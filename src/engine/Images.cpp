@@ -1,0 +1,120 @@
+#include "engine/Images.h"
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+
+#include "engine/ErrorLog.h"
+#include "platform/Cp932.h"
+#include "platform/Paths.h"
+
+namespace engine {
+namespace {
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void OnJpegError(j_common_ptr info) {
+  auto* e = reinterpret_cast<JpegError*>(info->err);
+  (*info->err->format_message)(info, e->message);
+  std::longjmp(e->jump, 1);
+}
+
+BitmapLoader& Loader() {
+  static BitmapLoader loader = [](const std::string&) { return std::optional<Bitmap>(); };
+  return loader;
+}
+
+std::shared_ptr<ChartHolder>& Holder() {
+  static std::shared_ptr<ChartHolder> holder;
+  return holder;
+}
+
+}  // namespace
+
+std::optional<Bitmap> DecodeJpeg(const std::string& path, JpegMode mode) {
+  FILE* file = std::fopen(platform::OsPath(path).c_str(), "rb");
+  if (!file) return std::nullopt;
+  jpeg_decompress_struct info{};
+  JpegError error{};
+  info.err = jpeg_std_error(&error.mgr);
+  error.mgr.error_exit = OnJpegError;
+  Bitmap bitmap;
+  // libjpeg reports errors by a jump; nothing with a destructor lives across it.
+  if (setjmp(error.jump)) {
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    throw std::runtime_error(std::string("JPEG: ") + error.message);
+  }
+  jpeg_create_decompress(&info);
+  jpeg_stdio_src(&info, file);
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  if (mode == JpegMode::Fast) {
+    info.dct_method = JDCT_IFAST;
+    info.do_fancy_upsampling = FALSE;
+  } else {
+    info.dct_method = JDCT_ISLOW;
+    info.do_fancy_upsampling = TRUE;
+  }
+  jpeg_start_decompress(&info);
+  bitmap.width = static_cast<int32_t>(info.output_width);
+  bitmap.height = static_cast<int32_t>(info.output_height);
+  bitmap.pixels.resize(static_cast<size_t>(bitmap.width) * bitmap.height);
+  std::vector<unsigned char> row(static_cast<size_t>(info.output_width) * 3);
+  while (info.output_scanline < info.output_height) {
+    unsigned char* rows[1] = {row.data()};
+    const int32_t y = static_cast<int32_t>(info.output_scanline);
+    jpeg_read_scanlines(&info, rows, 1);
+    uint32_t* out = bitmap.pixels.data() + static_cast<size_t>(y) * bitmap.width;
+    for (int32_t x = 0; x < bitmap.width; ++x) {
+      out[x] = 0xFF000000u | (uint32_t{row[3 * x]} << 16) | (uint32_t{row[3 * x + 1]} << 8) |
+               row[3 * x + 2];
+    }
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  std::fclose(file);
+  return bitmap;
+}
+
+void SetBitmapLoader(BitmapLoader loader) {
+  Loader() = std::move(loader);
+}
+std::optional<Bitmap> LoadBitmapFile(const std::string& path) {
+  return Loader()(path);
+}
+
+void SetChartHolder(std::shared_ptr<ChartHolder> holder) {
+  Holder() = std::move(holder);
+}
+std::shared_ptr<ChartHolder> CurrentChartHolder() {
+  return Holder();
+}
+
+void PrintDIB(Canvas& canvas, int32_t left, int32_t top, const std::string& name, bool useAnd,
+              const Bitmap& bitmap, int32_t right, int32_t bottom) {
+  try {
+    if (bitmap.width <= 0 || bitmap.height <= 0 ||
+        bitmap.pixels.size() != static_cast<size_t>(bitmap.width) * bitmap.height) {
+      WriteErrorLog(name + platform::Sjis(" ビットマップイメージの取得ができない　GETDIB()"));
+      return;
+    }
+    canvas.StretchBitmap({left, top, right, bottom}, bitmap,
+                         useAnd ? CopyMode::And : CopyMode::Copy);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::exception& e) {
+    try {
+      WriteErrorLog(name + ":" + e.what());
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+// Pictures of IMAGE records and the chart of CHART records.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Canvas.h"
+
+namespace engine {
+
+enum class JpegMode { Fast, Accurate };  // the screen, the printer
+
+// Decodes a JPEG file with libjpeg; nothing when the file is no JPEG. A damaged
+// file throws std::runtime_error.
+std::optional<Bitmap> DecodeJpeg(const std::string& cp932Path, JpegMode mode);
+
+// Bitmap files are decoded by the platform's image library, registered at start-up.
+using BitmapLoader = std::function<std::optional<Bitmap>(const std::string& cp932Path)>;
+void SetBitmapLoader(BitmapLoader loader);
+std::optional<Bitmap> LoadBitmapFile(const std::string& cp932Path);
+
+// A chart that draws itself into a rectangle of a canvas. This program supplies none.
+class ChartHolder {
+ public:
+  virtual ~ChartHolder() = default;
+  virtual void DrawChart(Canvas& canvas, const Rect& rect) = 0;
+  virtual bool SaveChartAsMetafile(const std::string& cp932Path) = 0;
+};
+void SetChartHolder(std::shared_ptr<ChartHolder> holder);
+std::shared_ptr<ChartHolder> CurrentChartHolder();
+inline bool ChartFileOk(const std::string&) {
+  return true;
+}
+
+// Puts a bitmap on a canvas stretched into the rectangle, copying or ANDing it. Failures
+// are logged under name and never passed on.
+void PrintDIB(Canvas& canvas, int32_t left, int32_t top, const std::string& name, bool useAnd,
+              const Bitmap& bitmap, int32_t right, int32_t bottom);
+
+}  // namespace engine
