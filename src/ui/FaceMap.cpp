@@ -1,6 +1,12 @@
 #include "ui/FaceMap.h"
 
+#include <QFontDatabase>
+#include <QStringList>
 #include <utility>
+
+#include "engine/EngineState.h"
+#include "platform/Cp932.h"
+#include "ui/QtText.h"
 
 namespace ui {
 namespace {
@@ -32,6 +38,26 @@ void InstallFaceMap() {
   for (const auto& [from, to] : kFaceMap) {
     QFont::insertSubstitution(QString::fromUtf8(from), QString::fromUtf8(to));
   }
+}
+
+void FillFontLists() {
+  engine::EngineState& e = engine::Engine();
+  auto fill = [](std::vector<std::string>& list, const QStringList& families) {
+    list.clear();
+    for (const QString& family : families) {
+      std::string name = FromQ(family);
+      if (list.empty() || !platform::SameTextAscii(list.back(), name)) list.push_back(name);
+    }
+    // The Windows faces the map stands in for count as installed where their targets are.
+    for (const auto& [from, to] : kFaceMap) {
+      if (families.contains(QString::fromUtf8(to))) list.push_back(FromQ(QString::fromUtf8(from)));
+    }
+  };
+  fill(e.FontListShiftJis, QFontDatabase::families(QFontDatabase::Japanese));
+  fill(e.FontListSymbol, QFontDatabase::families(QFontDatabase::Symbol));
+  fill(e.FontListEastEurope, QFontDatabase::families(QFontDatabase::Latin));
+  e.FontListOem.clear();
+  fill(e.FontListAll, QFontDatabase::families());
 }
 
 QFont MakeFont(const QString& face, int pixelHeight) {

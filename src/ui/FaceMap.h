@@ -12,6 +12,11 @@ QString MappedFace(const QString& face);
 // Registers the map with Qt's font substitution, so any font by a mapped name finds its face.
 void InstallFaceMap();
 
+// The engine's installed-font lists per character set (Japanese 128, symbol 2, Latin
+// faces for Central European text 238, OEM 255, and all), CP932 names; a mapped face
+// stands in every list that holds its target.
+void FillFontLists();
+
 // A font of the face (mapped) with a character height in pixels.
 QFont MakeFont(const QString& face, int pixelHeight);
 

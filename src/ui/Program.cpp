@@ -81,6 +81,7 @@ int Run(const Options& options, int& argc, char** argv) {
   InstallBitmapLoader();
   InstallVellomarHost();
   engine::EngineStartUp();
+  FillFontLists();
   struct EngineEnd {
     ~EngineEnd() { engine::EngineShutDown(); }
   } engineEnd;

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   ui::InstallFaceMap();
   ui::InstallBitmapLoader();
   engine::EngineStartUp();
+  ui::FillFontLists();
   int pages = png.empty() ? ui::RenderPdf(o, pdf) : ui::RenderPng(o, png);
   engine::EngineShutDown();
   if (pages < 0) {
