@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
+#include <sstream>
 
 #include "engine/EngineState.h"
 #include "engine/PrintFile.h"
@@ -119,4 +121,19 @@ TEST_F(PageLocationTest, PaperDimensions) {
   EXPECT_EQ(other.width, 200);
   EXPECT_EQ(other.height, 307);
   SetPrintableAreaSource([] { return PaperSizeMm{210, 297}; });
+}
+
+TEST_F(PageLocationTest, FastPageCountAgreesWithLineByLineReading) {
+  std::mt19937 random(7);
+  const char alphabet[] = {'E', 'e', ';', '\r', '\n', 'x', 'L'};
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 200);
+    for (int i = 0; i < length; ++i) text += alphabet[random() % sizeof alphabet];
+    std::istringstream in(text);
+    int32_t expected = 1;
+    std::string line;
+    while (ReadLine(in, line)) expected += IsPageEnd(line) ? 1 : 0;
+    EXPECT_EQ(CountPages(File("r.vlm", text), false), expected) << testing::PrintToString(text);
+  }
 }
