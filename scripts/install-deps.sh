@@ -12,6 +12,8 @@ PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   # tests: GoogleTest, and a Firebird server for the server-mode tests
   libgtest-dev libgmock-dev firebird3.0-server
+  # benchmarks: pdftoppm is the reference renderer of bench/render_bench
+  poppler-utils
   # faces standing in for the Windows Japanese and OCR faces
   fonts-ipafont fonts-ocr-b fontconfig
 )

@@ -45,6 +45,8 @@ void PainterCanvas::SetBrush(const engine::Brush& brush) {
 }
 
 void PainterCanvas::SetFont(const engine::Font& font) {
+  // Text records set the font each time; most of them set the one already there.
+  if (metrics_ && font == font_) return;
   font_ = font;
   // Glyphs beyond any paper would only cost the font engine memory.
   qfont_ = MakeFont(Q(font.face), std::clamp(std::abs(font.height), 1, 20000));
@@ -55,6 +57,7 @@ void PainterCanvas::SetFont(const engine::Font& font) {
   qfont_.setFixedPitch(font.fixedPitch);
   qfont_.setStyleStrategy(QFont::PreferAntialias);
   painter_.setFont(qfont_);
+  metrics_.emplace(qfont_, painter_.device());
 }
 
 void PainterCanvas::SetBackground(bool opaque, int32_t colour) {
@@ -107,7 +110,8 @@ void PainterCanvas::FillRect(const engine::Rect& r) {
 }
 
 void PainterCanvas::TextOut(engine::Point p, const std::string& text) {
-  QFontMetrics fm(qfont_, painter_.device());
+  if (!metrics_) SetFont(font_);
+  const QFontMetrics& fm = *metrics_;
   QString s = Q(text);
   painter_.setPen(ColourOf(font_.colour));
   if (painter_.backgroundMode() == Qt::OpaqueMode) {
@@ -118,12 +122,13 @@ void PainterCanvas::TextOut(engine::Point p, const std::string& text) {
 }
 
 int32_t PainterCanvas::TextWidth(const std::string& text) {
-  return QFontMetrics(qfont_, painter_.device()).horizontalAdvance(Q(text));
+  if (!metrics_) SetFont(font_);
+  return metrics_->horizontalAdvance(Q(text));
 }
 
-int32_t PainterCanvas::TextHeight(const std::string& text) {
-  (void)text;
-  return QFontMetrics(qfont_, painter_.device()).height();
+int32_t PainterCanvas::TextHeight(const std::string&) {
+  if (!metrics_) SetFont(font_);
+  return metrics_->height();
 }
 
 void PainterCanvas::StretchBitmap(const engine::Rect& target, const engine::Bitmap& bitmap,

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
+#include <optional>
 
 #include "engine/Canvas.h"
 
@@ -44,6 +46,7 @@ class PainterCanvas : public engine::Canvas {
   bool raster_;
   engine::Font font_;
   QFont qfont_;
+  std::optional<QFontMetrics> metrics_;
   engine::Point position_;
   QPen pen_;
   QBrush brush_;
