@@ -1,0 +1,141 @@
+#include "engine/VdbPrint.h"
+
+#include <exception>
+#include <functional>
+
+#include "engine/ErrorLog.h"
+
+namespace engine {
+namespace {
+
+// Every operation logs a failure under its context and returns normally.
+template <typename T>
+T Guard(const char* context, T fallback, const std::function<T()>& body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    try {
+      LogFailure(context, e.what());
+    } catch (...) {
+    }
+  }
+  return fallback;
+}
+
+void Guard(const char* context, const std::function<void()>& body) {
+  Guard<int>(context, 0, [&] {
+    body();
+    return 0;
+  });
+}
+
+}  // namespace
+
+TVDBPrint::TVDBPrint(PrinterBackend& printer) : printer_(printer) {
+  try {
+    printer_.SelectDefaultPrinter();
+    printer_.Settings().dmTTOption = 1;
+    printer_.Apply();
+  } catch (const std::exception& e) {
+    try {
+      LogFailure("Vdb.Create", e.what());
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+int32_t TVDBPrint::GetPaperNumber(const std::string& name, int32_t length, int32_t defaultCode,
+                                  int32_t width) {
+  return Guard<int32_t>("Vdb.GetPaperNumber", defaultCode, [&] {
+    const std::vector<PaperInfo> papers = printer_.Papers();
+    if (!name.empty()) {
+      for (const PaperInfo& p : papers) {
+        if (p.name == name) return p.code;
+      }
+    }
+    if (length > 0 && width > 0) {
+      for (const PaperInfo& p : papers) {
+        if (p.length > length - 10 && p.length < length + 10 && p.width > width - 10 &&
+            p.width < width + 10) {
+          return p.code;
+        }
+      }
+    }
+    return defaultCode;
+  });
+}
+
+int32_t TVDBPrint::GetPaper() {
+  return Guard<int32_t>("Vdb.GetPaper", 0, [&] { return printer_.Settings().dmPaperSize; });
+}
+
+void TVDBPrint::SetPaper(int32_t code) {
+  Guard("Vdb.SetPaper", [&] {
+    printer_.Settings().dmPaperSize = code;
+    printer_.Apply();
+  });
+}
+
+void TVDBPrint::SetTTOption(int32_t option) {
+  Guard("Vdb.SetTTOption", [&] {
+    printer_.Settings().dmTTOption = option;
+    printer_.Apply();
+  });
+}
+
+void TVDBPrint::SetUserPaperSize(int32_t length, int32_t width) {
+  Guard("Vdb.SetUserPaperSize", [&] {
+    DevMode& d = printer_.Settings();
+    d.dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
+    d.dmPaperLength = length;
+    d.dmPaperWidth = width;
+    printer_.Apply();
+  });
+}
+
+void TVDBPrint::ResetUserPaperSize() {
+  Guard("Vdb.ResetUserPaperSize", [&] {
+    DevMode& d = printer_.Settings();
+    d.dmFields &= ~(DM_PAPERLENGTH | DM_PAPERWIDTH);
+    d.dmPaperLength = 0;
+    d.dmPaperWidth = 0;
+    printer_.Apply();
+  });
+}
+
+void TVDBPrint::GetDevMode(TPVLMDEF& b) {
+  Guard("Vdb.GetDevMode", [&] {
+    const DevMode& d = printer_.Settings();
+    b.DeviceName.Assign(d.dmDeviceName.substr(0, 32));
+    b.FormName.Assign(d.dmFormName.substr(0, 32));
+    b.PrinterNum = printer_.CurrentPrinterIndex();
+    b.PaperLength = d.dmPaperLength;
+    b.PaperWidth = d.dmPaperWidth;
+    b.Orientation = d.dmOrientation - 1;
+    b.Scale = d.dmScale;
+    b.Copie = d.dmCopies;
+    b.PrintQuality = d.dmPrintQuality;
+    b.Duplex = d.dmDuplex;
+    b.Collate = d.dmCollate;
+    b.BinNum = d.dmDefaultSource;
+    b.YResolution = d.dmYResolution;
+    b.DevFields = d.dmFields;
+  });
+}
+
+void TVDBPrint::SetDevMode(const TPVLMDEF& b) {
+  Guard("Vdb.SetDevMode", [&] {
+    DevMode& d = printer_.Settings();
+    d.dmFields |= DM_COLLATE;
+    d.dmScale = b.Scale;
+    d.dmCopies = b.Copie;
+    if (b.ColorMode != 0) d.dmColor = b.ColorMode;
+    if (b.Duplex != 0) d.dmDuplex = b.Duplex;
+    d.dmCollate = b.Collate;
+    if (b.PrintQuality != 0) d.dmPrintQuality = b.PrintQuality;
+    printer_.Apply();
+  });
+}
+
+}  // namespace engine

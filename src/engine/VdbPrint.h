@@ -1,0 +1,86 @@
+// TVDBPrint: the printer-settings object. It reads and changes the current printer's
+// device settings (a record with the fields of the platform's DEVMODE) and knows its
+// papers; the platform side keeps the record and applies it to the real printer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/RunBlock.h"
+
+namespace engine {
+
+// Bits of dmFields.
+enum : int32_t {
+  DM_ORIENTATION = 0x1,
+  DM_PAPERSIZE = 0x2,
+  DM_PAPERLENGTH = 0x4,
+  DM_PAPERWIDTH = 0x8,
+  DM_SCALE = 0x10,
+  DM_COPIES = 0x100,
+  DM_DEFAULTSOURCE = 0x200,
+  DM_PRINTQUALITY = 0x400,
+  DM_COLOR = 0x800,
+  DM_DUPLEX = 0x1000,
+  DM_YRESOLUTION = 0x2000,
+  DM_TTOPTION = 0x4000,
+  DM_COLLATE = 0x8000
+};
+
+struct DevMode {
+  std::string dmDeviceName;  // 32 characters at most
+  std::string dmFormName;
+  int32_t dmFields = 0;
+  int32_t dmOrientation = 1;  // 1 portrait, 2 landscape
+  int32_t dmPaperSize = 9;
+  int32_t dmPaperLength = 0, dmPaperWidth = 0;  // 0.1 mm
+  int32_t dmScale = 100;
+  int32_t dmCopies = 1;
+  int32_t dmDefaultSource = 7;
+  int32_t dmPrintQuality = -4;
+  int32_t dmColor = 1;
+  int32_t dmDuplex = 1;
+  int32_t dmYResolution = 0;
+  int32_t dmTTOption = 0;
+  int32_t dmCollate = 0;
+};
+
+struct PaperInfo {
+  int32_t code = 0;
+  std::string name;
+  int32_t width = 0, length = 0;  // 0.1 mm, portrait
+};
+
+// The platform's printer object.
+class PrinterBackend {
+ public:
+  virtual ~PrinterBackend() = default;
+  virtual void SelectDefaultPrinter() = 0;  // printer index -1
+  virtual int32_t CurrentPrinterIndex() = 0;
+  virtual std::vector<PaperInfo> Papers() = 0;
+  // The current printer's settings; Apply hands them back at once.
+  virtual DevMode& Settings() = 0;
+  virtual void Apply() = 0;
+};
+
+class TVDBPrint {
+ public:
+  // Selects the default printer and sets dmTTOption to 1; a failure is logged and raised.
+  explicit TVDBPrint(PrinterBackend& printer);
+
+  int32_t GetPaperNumber(const std::string& name, int32_t length, int32_t defaultCode,
+                         int32_t width);
+  int32_t GetPaper();  // 0 when the settings cannot be read
+  void SetPaper(int32_t code);
+  void SetTTOption(int32_t option);
+  void SetUserPaperSize(int32_t length, int32_t width);
+  void ResetUserPaperSize();
+  void GetDevMode(TPVLMDEF& block);
+  void SetDevMode(const TPVLMDEF& block);
+
+ private:
+  PrinterBackend& printer_;
+};
+
+}  // namespace engine
