@@ -1,8 +1,14 @@
 #include "engine/EngineState.h"
 
 #include "engine/RunBlock.h"
+#include "engine/VdbPrint.h"
 
 namespace engine {
+
+EngineState::EngineState() = default;
+EngineState::~EngineState() = default;
+EngineState::EngineState(EngineState&&) noexcept = default;
+EngineState& EngineState::operator=(EngineState&&) noexcept = default;
 
 EngineState& Engine() {
   static EngineState state;

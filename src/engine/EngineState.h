@@ -3,12 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
 
+class TVDBPrint;
+
 struct EngineState {
+  EngineState();
+  ~EngineState();
+  EngineState(EngineState&&) noexcept;
+  EngineState& operator=(EngineState&&) noexcept;
+
   bool EngineReady = false;
   std::string FormFileName, DataFileName;
   int32_t PageOffsetLeft = 0, PageOffsetTop = 0, EvenPageExtra = 0;
@@ -24,6 +32,7 @@ struct EngineState {
   int32_t FormPageCount = 0;
   bool PaperFallback = false;
   int32_t UserPaperLength = 0, UserPaperWidth = 0;
+  std::unique_ptr<TVDBPrint> PrinterSettings;
 };
 
 EngineState& Engine();

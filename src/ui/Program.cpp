@@ -27,6 +27,7 @@
 #include "ui/PainterCanvas.h"
 #include "ui/QtAppControl.h"
 #include "ui/QtDialogs.h"
+#include "ui/QtPrinter.h"
 #include "ui/QtText.h"
 #include "ui/TerminationSignals.h"
 
@@ -80,8 +81,7 @@ int Run(const Options& options, int& argc, char** argv) {
   InstallFaceMap();
   InstallBitmapLoader();
   InstallVellomarHost();
-  engine::EngineStartUp();
-  FillFontLists();
+  StartEngine();
   struct EngineEnd {
     ~EngineEnd() { engine::EngineShutDown(); }
   } engineEnd;

@@ -2,8 +2,10 @@
 
 #include "engine/EngineState.h"
 #include "engine/Fonts.h"
+#include "engine/VdbPrint.h"
 #include "platform/Cp932.h"
 #include "ui/FaceMap.h"
+#include "ui/QtPrinter.h"
 
 class FontListsTest : public QObject {
   Q_OBJECT
@@ -18,6 +20,15 @@ class FontListsTest : public QObject {
     QCOMPARE(engine::MapFontName("OCR-B"), std::string("OCR-B"));
     QCOMPARE(engine::MapFontName(""), platform::Sjis("ＭＳ 明朝"));
     QVERIFY(!engine::Engine().FontListAll.empty());
+    engine::EngineShutDown();
+  }
+
+  void engineStartsWithFontsAndPrinterSettings() {
+    ui::StartEngine();
+    QVERIFY(engine::Engine().EngineReady);
+    QVERIFY(engine::Engine().PrinterSettings);
+    QCOMPARE(engine::Engine().PrinterSettings->GetPaperNumber("", 2970, 70, 2100), 9);
+    QCOMPARE(engine::Engine().PrinterSettings->GetPaperNumber("", 2570, 70, 1820), 13);
     engine::EngineShutDown();
   }
 };

@@ -10,6 +10,7 @@
 #include "ui/FaceMap.h"
 #include "ui/PageImages.h"
 #include "ui/PainterCanvas.h"
+#include "ui/QtPrinter.h"
 
 namespace {
 
@@ -66,8 +67,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(qtArgc, argv);
   ui::InstallFaceMap();
   ui::InstallBitmapLoader();
-  engine::EngineStartUp();
-  ui::FillFontLists();
+  ui::StartEngine();
   int pages = png.empty() ? ui::RenderPdf(o, pdf) : ui::RenderPng(o, png);
   engine::EngineShutDown();
   if (pages < 0) {

@@ -1,0 +1,80 @@
+#include "ui/QtPrinter.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinterInfo>
+#include <memory>
+
+#include "engine/EngineState.h"
+#include "ui/FaceMap.h"
+#include "ui/QtText.h"
+
+namespace ui {
+
+QtPrinterBackend::QtPrinterBackend() : printer_(QPrinter::HighResolution) {}
+
+void QtPrinterBackend::SelectDefaultPrinter() {
+  const QString name = QPrinterInfo::defaultPrinterName();
+  if (!name.isEmpty()) printer_.setPrinterName(name);
+  settings_.dmDeviceName = FromQ(printer_.printerName());
+  const int id = printer_.pageLayout().pageSize().windowsId();
+  settings_.dmPaperSize = id > 0 ? id : 9;
+  settings_.dmOrientation = printer_.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+  settings_.dmCopies = printer_.copyCount();
+  settings_.dmYResolution = printer_.resolution();
+}
+
+int32_t QtPrinterBackend::CurrentPrinterIndex() {
+  return static_cast<int32_t>(
+      QPrinterInfo::availablePrinterNames().indexOf(printer_.printerName()));
+}
+
+std::vector<engine::PaperInfo> QtPrinterBackend::Papers() {
+  QList<QPageSize> sizes = QPrinterInfo(printer_).supportedPageSizes();
+  if (sizes.isEmpty()) {
+    for (QPageSize::PageSizeId id : {QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::JisB4,
+                                     QPageSize::JisB5, QPageSize::Letter, QPageSize::Legal}) {
+      sizes.append(QPageSize(id));
+    }
+  }
+  std::vector<engine::PaperInfo> papers;
+  for (const QPageSize& s : sizes) {
+    const QSizeF mm = s.size(QPageSize::Millimeter);
+    papers.push_back({s.windowsId(), FromQ(s.name()), static_cast<int32_t>(mm.width() * 10 + 0.5),
+                      static_cast<int32_t>(mm.height() * 10 + 0.5)});
+  }
+  return papers;
+}
+
+void QtPrinterBackend::Apply() {
+  const engine::DevMode& d = settings_;
+  QPageSize size =
+      (d.dmFields & engine::DM_PAPERLENGTH) && d.dmPaperLength > 0 && d.dmPaperWidth > 0
+          ? QPageSize(QSizeF(d.dmPaperWidth / 10.0, d.dmPaperLength / 10.0), QPageSize::Millimeter)
+          : QPageSize(QPageSize::id(d.dmPaperSize));
+  if (size.isValid()) printer_.setPageSize(size);
+  printer_.setPageOrientation(d.dmOrientation == 2 ? QPageLayout::Landscape
+                                                   : QPageLayout::Portrait);
+  printer_.setCopyCount(std::max(1, d.dmCopies));
+  printer_.setCollateCopies(d.dmCollate == 1);
+  printer_.setDuplex(d.dmDuplex == 2   ? QPrinter::DuplexLongSide
+                     : d.dmDuplex == 3 ? QPrinter::DuplexShortSide
+                                       : QPrinter::DuplexNone);
+  printer_.setColorMode(d.dmColor == 1 ? QPrinter::GrayScale : QPrinter::Color);
+}
+
+void StartEngine() {
+  static QtPrinterBackend* backend = nullptr;
+  engine::EngineStartUp();
+  try {
+    FillFontLists();
+    if (!backend) backend = new QtPrinterBackend();
+    engine::Engine().PrinterSettings = std::make_unique<engine::TVDBPrint>(*backend);
+    engine::Engine().PrinterSettings->SetTTOption(2);
+    engine::Engine().EngineReady = true;
+  } catch (...) {
+    engine::Engine().EngineReady = false;
+  }
+}
+
+}  // namespace ui

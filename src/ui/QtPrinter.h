@@ -1,0 +1,31 @@
+// The printer object: the current CUPS printer through QPrinter, with the device-settings
+// record TVDBPrint reads and changes.
+#pragma once
+
+#include <QPrinter>
+
+#include "engine/VdbPrint.h"
+
+namespace ui {
+
+class QtPrinterBackend : public engine::PrinterBackend {
+ public:
+  QtPrinterBackend();
+  void SelectDefaultPrinter() override;
+  int32_t CurrentPrinterIndex() override;
+  // The printer's papers; with no printer installed, the standard paper sizes.
+  std::vector<engine::PaperInfo> Papers() override;
+  engine::DevMode& Settings() override { return settings_; }
+  void Apply() override;
+  QPrinter& Printer() { return printer_; }
+
+ private:
+  QPrinter printer_;
+  engine::DevMode settings_;
+};
+
+// Engine start-up with the installed fonts and the printer-settings object; the engine
+// is ready only when both exist.
+void StartEngine();
+
+}  // namespace ui
