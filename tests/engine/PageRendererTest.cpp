@@ -186,3 +186,28 @@ TEST_F(PageRendererTest, HugeValuesStayBounded) {
   EXPECT_EQ(lines[0].args[1], -(1 << 28));
   EXPECT_EQ(canvas.Calls("TextOut")[0].font.height, -(1 << 28));
 }
+
+TEST_F(PageRendererTest, PageNumbersAndTheEmptyPageRule) {
+  TPAGEBANGO& p = VlmDef().PageBango;
+  p.PageBango = true;
+  p.PageBangoMode = 2;
+  p.PageBangoLeft = 2000;
+  p.PageBangoTop = 2900;
+  Engine().PageNumberList = {"1", "0", "2"};
+  Engine().NumberedPageTotal = 2;
+  RecordingCanvas canvas(false, 10);
+  Engine().CurrentPageNo = 1;
+  Draw("LINE;0;0;1;1;\r\nLINE;0;0;2;2;\r\n", canvas);
+  auto t = canvas.Calls("TextOut");
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].text, "(1/2)");
+  EXPECT_EQ(t[0].args, (std::vector<int32_t>{2000 - 50, 2900})) << "right-aligned";
+  canvas.calls.clear();
+  Engine().CurrentPageNo = 2;
+  Draw("TEXT;1;1;x;\r\n", canvas);
+  EXPECT_EQ(canvas.Calls("TextOut").size(), 1u) << "\"0\": no number on this page";
+  canvas.calls.clear();
+  Engine().CurrentPageNo = 3;
+  Draw("LINE;0;0;1;1;\r\n", canvas);
+  EXPECT_TRUE(canvas.Calls("TextOut").empty()) << "a page of one rule gets no number";
+}
