@@ -233,52 +233,46 @@ bool PageDrawer::Draw(std::istream& file) {
 }
 
 void PageDrawer::DrawRecord(RecordCursor& r) {
+  using Handler = void (*)(PageDrawer&, RecordCursor&);
+  struct Entry {
+    const char* keyword;
+    Handler draw;
+  };
+  // One table of the record keywords, sorted for a binary search; others draw nothing.
+  static const Entry kHandlers[] = {
+      {"@", [](PageDrawer& d, RecordCursor& r) { DrawVariableRecord(d.Geometry(), r); }},
+      {"BOX", [](PageDrawer& d, RecordCursor& r) { d.BoxRecord(r); }},
+      {"BP", [](PageDrawer& d, RecordCursor& r) { d.Bp(r); }},
+      {"CHART", [](PageDrawer& d, RecordCursor& r) { d.Chart(r); }},
+      {"CIRCLE", [](PageDrawer& d, RecordCursor& r) { d.Circle(r); }},
+      {"E", [](PageDrawer& d, RecordCursor&) { d.result_ = false; }},
+      {"ELINE", [](PageDrawer& d, RecordCursor& r) { d.Line(r, true); }},
+      {"FORM", [](PageDrawer& d, RecordCursor& r) { d.Form(r); }},
+      {"FRECT", [](PageDrawer& d, RecordCursor& r) { d.FRect(r); }},
+      {"IMAGE", [](PageDrawer& d, RecordCursor& r) { d.Image(r); }},
+      {"LEFTMARGIN", [](PageDrawer& d, RecordCursor& r) { d.Margin(r, true); }},
+      {"LINE", [](PageDrawer& d, RecordCursor& r) { d.Line(r, false); }},
+      {"LINEB", [](PageDrawer& d, RecordCursor& r) { d.LineB(r); }},
+      {"MARUMOJI", [](PageDrawer& d, RecordCursor& r) { DrawMarumojiRecord(d.Geometry(), r); }},
+      {"MEMO", [](PageDrawer& d, RecordCursor& r) { DrawMemoRecord(d.Geometry(), r); }},
+      {"MESSAGE",
+       [](PageDrawer& d, RecordCursor& r) {
+         if (d.c_.IsPrinter()) Engine().PendingMessage = r.NextField();
+       }},
+      {"NTEXT", [](PageDrawer& d, RecordCursor& r) { DrawTextRecord(d.Geometry(), r); }},
+      {"RRECT", [](PageDrawer& d, RecordCursor& r) { d.RRect(r); }},
+      {"SLINE", [](PageDrawer& d, RecordCursor& r) { d.SLine(r); }},
+      {"TEXT", [](PageDrawer& d, RecordCursor& r) { DrawTextRecord(d.Geometry(), r); }},
+      {"TOPMARGIN", [](PageDrawer& d, RecordCursor& r) { d.Margin(r, false); }},
+      {"UTEXT", [](PageDrawer& d, RecordCursor& r) { DrawUTextRecord(d.Geometry(), r); }},
+      {"VTEXT", [](PageDrawer& d, RecordCursor& r) { DrawVTextRecord(d.Geometry(), r); }},
+  };
   const std::string& k = r.Keyword();
-  if (k == "E") {
-    result_ = false;
-  } else if (k == "TEXT" || k == "NTEXT") {
-    DrawTextRecord(Geometry(), r);
-  } else if (k == "UTEXT") {
-    DrawUTextRecord(Geometry(), r);
-  } else if (k == "VTEXT") {
-    DrawVTextRecord(Geometry(), r);
-  } else if (k == "MEMO") {
-    DrawMemoRecord(Geometry(), r);
-  } else if (k == "@") {
-    DrawVariableRecord(Geometry(), r);
-  } else if (k == "MARUMOJI") {
-    DrawMarumojiRecord(Geometry(), r);
-  } else if (k == "LINE") {
-    Line(r, false);
-  } else if (k == "ELINE") {
-    Line(r, true);
-  } else if (k == "BOX") {
-    BoxRecord(r);
-  } else if (k == "CIRCLE") {
-    Circle(r);
-  } else if (k == "RRECT") {
-    RRect(r);
-  } else if (k == "FRECT") {
-    FRect(r);
-  } else if (k == "BP") {
-    Bp(r);
-  } else if (k == "LINEB") {
-    LineB(r);
-  } else if (k == "SLINE") {
-    SLine(r);
-  } else if (k == "LEFTMARGIN") {
-    Margin(r, true);
-  } else if (k == "TOPMARGIN") {
-    Margin(r, false);
-  } else if (k == "MESSAGE") {
-    if (c_.IsPrinter()) Engine().PendingMessage = r.NextField();
-  } else if (k == "FORM") {
-    Form(r);
-  } else if (k == "IMAGE") {
-    Image(r);
-  } else if (k == "CHART") {
-    Chart(r);
-  }
+  const Entry* end = std::end(kHandlers);
+  const Entry* found = std::lower_bound(
+      std::begin(kHandlers), end, k,
+      [](const Entry& e, const std::string& key) { return std::string_view(e.keyword) < key; });
+  if (found != end && k == found->keyword) found->draw(*this, r);
 }
 
 void PageDrawer::Line(RecordCursor& r, bool fine) {

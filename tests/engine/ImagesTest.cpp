@@ -12,6 +12,7 @@
 #include "engine/PageRenderer.h"
 #include "engine/RecordingCanvas.h"
 #include "engine/RunBlock.h"
+#include "support/EngineLog.h"
 #include "support/TestSystem.h"
 
 using namespace engine;
@@ -52,26 +53,20 @@ struct TestChart : ChartHolder {
 class ImagesTest : public ::testing::Test {
  protected:
   testsupport::TempDir dir;
+  testsupport::EngineLogCapture log;
   void SetUp() override {
     EngineStartUp();
     VlmDef() = TPVLMDEF();
-    SetErrorLogFolder([this] { return dir.path(); });
   }
   void TearDown() override {
     EngineShutDown();
     SetChartHolder(nullptr);
-    SetErrorLogFolder([] { return SpecialFolderPath(5); });
   }
   bool Draw(const std::string& page, Canvas& canvas, int zoom = 10) {
     std::istringstream in(page);
     return DrawPage(PageKind::DAT, in, canvas, 254, 1.0, 1.0, zoom, false, 0, 0, 0);
   }
-  std::string Log() {
-    std::ifstream in(dir / "Vellomar_Error.log");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Log() { return log.Text(); }
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "engine/ErrorLog.h"
-#include "support/TestSystem.h"
+#include "support/EngineLog.h"
 
 using namespace engine;
 

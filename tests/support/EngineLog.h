@@ -1,0 +1,32 @@
+// The engine error log of a test: written into a scratch folder, read back whole.
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/ErrorLog.h"
+#include "support/TestSystem.h"
+
+namespace testsupport {
+
+class EngineLogCapture {
+ public:
+  EngineLogCapture() {
+    engine::SetErrorLogFolder([this] { return dir_.path(); });
+  }
+  ~EngineLogCapture() {
+    engine::SetErrorLogFolder([] { return engine::SpecialFolderPath(5); });
+  }
+  std::string Text() const {
+    std::ifstream in(dir_ / "Vellomar_Error.log");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+ private:
+  TempDir dir_;
+};
+
+}  // namespace testsupport
