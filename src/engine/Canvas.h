@@ -85,6 +85,8 @@ class Canvas {
   virtual void Ellipse(const Rect& r) = 0;
   virtual void RoundRect(const Rect& r, int32_t cornerWidth, int32_t cornerHeight) = 0;
   virtual void FillRect(const Rect& r) = 0;  // with the brush, no outline
+  virtual void Polyline(const std::vector<Point>& points) = 0;
+  virtual void Polygon(const std::vector<Point>& points) = 0;
   // Text whose cell's top-left corner is p; CP932.
   virtual void TextOut(Point p, const std::string& text) = 0;
   virtual int32_t TextWidth(const std::string& text) = 0;

@@ -13,6 +13,7 @@
 #include "engine/Fonts.h"
 #include "engine/FormVariables.h"
 #include "engine/Images.h"
+#include "engine/MetafilePlayer.h"
 #include "engine/PageLocation.h"
 #include "engine/PageNumberFormat.h"
 #include "engine/PrintFile.h"
@@ -425,8 +426,11 @@ void PageDrawer::Image(RecordCursor& r) {
   } else if (ext == ".JPG") {
     bitmap = DecodeJpeg(path, c_.IsPrinter() ? JpegMode::Accurate : JpegMode::Fast);
     if (!bitmap) throw std::runtime_error("cannot read the JPEG file " + path);
+  } else if (ext == ".WMF") {
+    PlayMetafile(c_, path, box);
+    return;
   } else {
-    return;  // metafiles arrive with the metafile player; other kinds draw nothing
+    return;  // other kinds draw nothing
   }
   if (c_.IsPrinter()) {
     PrintDIB(c_, box.left, box.top, path, copy == CopyMode::And, *bitmap, box.right, box.bottom);

@@ -21,6 +21,15 @@ void RecordingCanvas::Record(const std::string& op, const Rect& r) {
   calls.push_back(Make(op, {r.left, r.top, r.right, r.bottom}));
 }
 
+void RecordingCanvas::RecordPoints(const std::string& op, const std::vector<Point>& points) {
+  std::vector<int32_t> args;
+  for (const Point& p : points) {
+    args.push_back(p.x);
+    args.push_back(p.y);
+  }
+  calls.push_back(Make(op, args));
+}
+
 void RecordingCanvas::LineTo(Point p) {
   calls.push_back(Make("LineTo", {position_.x, position_.y, p.x, p.y}));
   position_ = p;

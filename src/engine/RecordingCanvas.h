@@ -46,6 +46,8 @@ class RecordingCanvas : public Canvas {
   void Ellipse(const Rect& r) override { Record("Ellipse", r); }
   void RoundRect(const Rect& r, int32_t w, int32_t h) override;
   void FillRect(const Rect& r) override { Record("FillRect", r); }
+  void Polyline(const std::vector<Point>& points) override { RecordPoints("Polyline", points); }
+  void Polygon(const std::vector<Point>& points) override { RecordPoints("Polygon", points); }
   void TextOut(Point p, const std::string& text) override;
   // Every byte is charWidth units wide and a line is |font height| high.
   int32_t TextWidth(const std::string& text) override;
@@ -58,6 +60,7 @@ class RecordingCanvas : public Canvas {
  private:
   CanvasCall Make(const std::string& op, std::vector<int32_t> args) const;
   void Record(const std::string& op, const Rect& r);
+  void RecordPoints(const std::string& op, const std::vector<Point>& points);
 
   bool printer_;
   int32_t charWidth_;

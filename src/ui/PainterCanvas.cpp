@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPolygonF>
 #include <algorithm>
 #include <cstdlib>
 
@@ -107,6 +108,25 @@ void PainterCanvas::RoundRect(const engine::Rect& r, int32_t w, int32_t h) {
 
 void PainterCanvas::FillRect(const engine::Rect& r) {
   painter_.fillRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), brush_);
+}
+
+namespace {
+QPolygonF ToPolygon(const std::vector<engine::Point>& points) {
+  QPolygonF polygon;
+  for (const engine::Point& p : points) polygon << QPointF(p.x, p.y);
+  return polygon;
+}
+}  // namespace
+
+void PainterCanvas::Polyline(const std::vector<engine::Point>& points) {
+  painter_.setPen(pen_);
+  painter_.drawPolyline(ToPolygon(points));
+}
+
+void PainterCanvas::Polygon(const std::vector<engine::Point>& points) {
+  painter_.setPen(pen_);
+  painter_.setBrush(brush_);
+  painter_.drawPolygon(ToPolygon(points));
 }
 
 void PainterCanvas::TextOut(engine::Point p, const std::string& text) {

@@ -30,6 +30,8 @@ class PainterCanvas : public engine::Canvas {
   void Ellipse(const engine::Rect& r) override;
   void RoundRect(const engine::Rect& r, int32_t cornerWidth, int32_t cornerHeight) override;
   void FillRect(const engine::Rect& r) override;
+  void Polyline(const std::vector<engine::Point>& points) override;
+  void Polygon(const std::vector<engine::Point>& points) override;
   void TextOut(engine::Point p, const std::string& text) override;
   int32_t TextWidth(const std::string& text) override;
   int32_t TextHeight(const std::string& text) override;

@@ -225,6 +225,36 @@ TEST(VlmRender, PagesAtTheirSizeWithRecordPointsOnPixels) {
   EXPECT_EQ(magic, "%PDF-");
 }
 
+TEST(VlmRender, MetafilePicturesArePainted) {
+  TempDir dir;
+  // Window 0..100 square; a green brush fills the triangle below the diagonal's upper side.
+  std::string wmf;
+  auto put = [&wmf](std::initializer_list<uint16_t> words) {
+    for (uint16_t w : words) wmf += char(w & 0xFF), wmf += char(w >> 8);
+  };
+  put({1, 9, 0x300, 0, 0, 2, 0, 0, 0});
+  put({5, 0, 0x020C, 100, 100});                  // SetWindowExt
+  put({7, 0, 0x02FC, 0, 0xFF00, 0, 0});           // CreateBrushIndirect solid green
+  put({4, 0, 0x012D, 0});                         // SelectObject
+  put({10, 0, 0x0324, 3, 0, 0, 100, 0, 0, 100});  // Polygon
+  put({3, 0, 0});
+  testsupport::WriteFile(dir / "tri.wmf", wmf);
+  testsupport::WriteFile(dir / "p.vlm",
+                         "*VELLOMAR****\r\n*PAPERSIZE=9\r\nIMAGE;500;1500;1500;2500;" +
+                             dir / "tri.wmf" + ";0;\r\nE;\r\n");
+  QProcess render;
+  render.start(QStringLiteral(VLM_RENDER_BIN),
+               {"--png", QString::fromStdString(dir / "page-%d.png"), "--dpi", "254",
+                QString::fromStdString(dir / "p.vlm")});
+  ASSERT_TRUE(render.waitForFinished(60000));
+  ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+  QImage page(QString::fromStdString(dir / "page-1.png"));
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(page.pixel(700, 1700), qRgb(0, 255, 0)) << "inside the triangle";
+  EXPECT_EQ(page.pixel(1300, 2300), qRgb(255, 255, 255)) << "beyond its long side";
+  EXPECT_EQ(page.pixel(400, 1400), qRgb(255, 255, 255)) << "outside the picture's box";
+}
+
 int main(int argc, char** argv) {
   // Images are read without a display, also when the tests are only listed.
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -134,3 +134,98 @@ TEST_F(ImagesTest, AndFilledRectangle) {
   EXPECT_EQ(s[0].mode, CopyMode::And);
   EXPECT_EQ(s[0].args, (std::vector<int32_t>{10, 10, 20, 20, 1, 1}));
 }
+
+namespace {
+
+// A Windows metafile built record by record: the standard 9-word header, then records.
+class WmfBuilder {
+ public:
+  WmfBuilder& Record(uint16_t function, std::vector<int16_t> params) {
+    Put32(3 + static_cast<uint32_t>(params.size()));
+    Put16(function);
+    for (int16_t p : params) Put16(static_cast<uint16_t>(p));
+    return *this;
+  }
+  std::string Bytes(bool placeable, int16_t right = 0, int16_t bottom = 0) const {
+    std::string out;
+    auto put16 = [&out](uint16_t v) { out += char(v & 0xFF), out += char(v >> 8); };
+    if (placeable) {
+      for (uint16_t v : std::initializer_list<uint16_t>{0xCDD7, 0x9AC6, 0, 0, 0, uint16_t(right),
+                                                        uint16_t(bottom), 1440, 0, 0, 0}) {
+        put16(v);
+      }
+    }
+    for (uint16_t v : std::initializer_list<uint16_t>{1, 9, 0x300, 0, 0, 4, 0, 0, 0}) put16(v);
+    std::string body = records_;
+    body += std::string("\x03\x00\x00\x00\x00\x00", 6);  // EOF
+    return out + body;
+  }
+
+ private:
+  void Put16(uint16_t v) { records_ += char(v & 0xFF), records_ += char(v >> 8); }
+  void Put32(uint32_t v) { Put16(v & 0xFFFF), Put16(v >> 16); }
+  std::string records_;
+};
+
+}  // namespace
+
+TEST_F(ImagesTest, MetafileIsPlayedIntoTheBox) {
+  // Window 0..100 x 0..50 stretched into the box 100,100 - 300,200 (scale 2 both ways).
+  WmfBuilder wmf;
+  wmf.Record(0x020B, {0, 0})                      // SetWindowOrg y, x
+      .Record(0x020C, {50, 100})                  // SetWindowExt y, x
+      .Record(0x02FA, {0, 1, 0, 0x00FF, 0})       // CreatePen solid, red
+      .Record(0x012D, {0})                        // SelectObject 0
+      .Record(0x0214, {10, 0})                    // MoveTo (0,10)
+      .Record(0x0213, {10, 100})                  // LineTo (100,10)
+      .Record(0x041B, {40, 90, 20, 10})           // Rectangle b,r,t,l
+      .Record(0x0325, {3, 0, 0, 50, 25, 100, 0})  // Polyline
+      .Record(0x0521, {2, 0x4241, 30, 40})        // TextOut "AB" at (40,30)
+      .Record(0x7777, {1, 2, 3});                 // unknown: skipped
+  testsupport::WriteFile(dir / "pic.wmf", wmf.Bytes(false));
+  RecordingCanvas canvas;
+  EXPECT_FALSE(
+      Draw("IMAGE;100;100;300;200;" + dir / "pic.wmf" + ";0;\r\nLINE;0;0;1;1;\r\nE;", canvas))
+      << "the page reaches its end record";
+  EXPECT_EQ(Log(), "");
+  auto lines = canvas.Calls("LineTo");
+  ASSERT_EQ(lines.size(), 2u) << "the metafile's line and the page's own";
+  EXPECT_EQ(lines[0].args, (std::vector<int32_t>{100, 120, 300, 120}));
+  EXPECT_EQ(lines[0].pen.colour, 0x0000FF);
+  auto rect = canvas.Calls("Rectangle");
+  ASSERT_EQ(rect.size(), 1u);
+  EXPECT_EQ(rect[0].args, (std::vector<int32_t>{120, 140, 280, 180}));
+  auto poly = canvas.Calls("Polyline");
+  ASSERT_EQ(poly.size(), 1u);
+  EXPECT_EQ(poly[0].args, (std::vector<int32_t>{100, 100, 200, 150, 300, 100}));
+  auto text = canvas.Calls("TextOut");
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].text, "AB");
+  EXPECT_EQ(text[0].args[0], 180);
+  EXPECT_EQ(text[0].args[1], 160);
+}
+
+TEST_F(ImagesTest, PlaceableMetafileAndBrokenOnes) {
+  // Without window records the placeable header's box (0..10 x 0..10) is the window.
+  WmfBuilder wmf;
+  wmf.Record(0x0214, {0, 0}).Record(0x0213, {10, 10});
+  testsupport::WriteFile(dir / "a.WMF", wmf.Bytes(true, 10, 10));
+  RecordingCanvas canvas;
+  Draw("IMAGE;0;0;100;50;" + dir / "a.WMF" + ";0;", canvas);
+  auto lines = canvas.Calls("LineTo");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].args, (std::vector<int32_t>{0, 0, 100, 50}));
+
+  // A record that claims to run past the end stops playing; text that is not a metafile
+  // stops the page like a damaged picture.
+  std::string truncated = wmf.Bytes(false);
+  truncated.replace(18, 4, std::string("\xFF\x00\x00\x00", 4));
+  testsupport::WriteFile(dir / "t.wmf", truncated);
+  testsupport::WriteFile(dir / "x.wmf", "plain text, not a picture");
+  RecordingCanvas other;
+  EXPECT_TRUE(Draw("IMAGE;0;0;1;1;" + dir / "t.wmf" + ";0;\r\nLINE;0;0;1;1;\r\nIMAGE;0;0;1;1;" +
+                       dir / "x.wmf" + ";0;\r\nLINE;0;0;1;1;\r\nE;",
+                   other));
+  EXPECT_EQ(other.Calls("LineTo").size(), 1u) << "only the line before the bad picture";
+  EXPECT_NE(Log().find("ImageOut.(IMAGE):"), std::string::npos) << Log();
+}

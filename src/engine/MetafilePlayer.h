@@ -1,0 +1,15 @@
+// A player of Windows metafiles (*.WMF) onto the canvas, for IMAGE records: the
+// records that common metafiles use (window, pens, brushes, fonts, lines, shapes, text).
+#pragma once
+
+#include <string>
+
+#include "engine/Canvas.h"
+
+namespace engine {
+
+// Plays the metafile stretched into the rectangle. A file that is no metafile throws
+// std::runtime_error; records the player does not know are skipped.
+void PlayMetafile(Canvas& canvas, const std::string& cp932Path, const Rect& target);
+
+}  // namespace engine
