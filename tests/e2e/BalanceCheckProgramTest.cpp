@@ -190,6 +190,16 @@ TEST_F(ProgramTest, CommandLineMistakesAndNoDisplay) {
   EXPECT_FALSE(NamedLock::Exists("KORAVIK_TOOLS"));
 }
 
+// Draws DIR/p.vlm into DIR/page-N.png at 254 dpi, where a record unit is a pixel.
+void RenderPngPages(const TempDir& dir) {
+  QProcess render;
+  render.start(QStringLiteral(VLM_RENDER_BIN),
+               {"--png", QString::fromStdString(dir / "page-%d.png"), "--dpi", "254",
+                QString::fromStdString(dir / "p.vlm")});
+  ASSERT_TRUE(render.waitForFinished(60000));
+  ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+}
+
 TEST(VlmRender, PagesAtTheirSizeWithRecordPointsOnPixels) {
   TempDir dir;
   std::string header;
@@ -201,12 +211,8 @@ TEST(VlmRender, PagesAtTheirSizeWithRecordPointsOnPixels) {
                          header + platform::Sjis("LINE;150;340;2000;340;4;0;黒;\r\n"
                                                  "BOX;100;1000;300;1200;1;0;赤;青;0;\r\nE;\r\n"
                                                  "ORIENTATION;1;\r\nTEXT;100;100;x;\r\n"));
+  ASSERT_NO_FATAL_FAILURE(RenderPngPages(dir));
   QProcess render;
-  render.start(QStringLiteral(VLM_RENDER_BIN),
-               {"--png", QString::fromStdString(dir / "page-%d.png"), "--dpi", "254",
-                QString::fromStdString(dir / "p.vlm")});
-  ASSERT_TRUE(render.waitForFinished(60000));
-  ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
   QImage first(QString::fromStdString(dir / "page-1.png"));
   ASSERT_EQ(first.size(), QSize(2100, 2970)) << "A4 at 254 dpi: a record unit is a pixel";
   EXPECT_LT(qGray(first.pixel(1000, 340)), 80) << "the rule";
@@ -242,12 +248,7 @@ TEST(VlmRender, MetafilePicturesArePainted) {
   testsupport::WriteFile(dir / "p.vlm",
                          "*VELLOMAR****\r\n*PAPERSIZE=9\r\nIMAGE;500;1500;1500;2500;" +
                              dir / "tri.wmf" + ";0;\r\nE;\r\n");
-  QProcess render;
-  render.start(QStringLiteral(VLM_RENDER_BIN),
-               {"--png", QString::fromStdString(dir / "page-%d.png"), "--dpi", "254",
-                QString::fromStdString(dir / "p.vlm")});
-  ASSERT_TRUE(render.waitForFinished(60000));
-  ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+  ASSERT_NO_FATAL_FAILURE(RenderPngPages(dir));
   QImage page(QString::fromStdString(dir / "page-1.png"));
   ASSERT_FALSE(page.isNull());
   EXPECT_EQ(page.pixel(700, 1700), qRgb(0, 255, 0)) << "inside the triangle";
