@@ -229,3 +229,36 @@ TEST_F(ImagesTest, PlaceableMetafileAndBrokenOnes) {
   EXPECT_EQ(other.Calls("LineTo").size(), 1u) << "only the line before the bad picture";
   EXPECT_NE(Log().find("ImageOut.(IMAGE):"), std::string::npos) << Log();
 }
+
+namespace {
+
+// A one-bar chart: the bar fills the left half of its rectangle, on screen and in its metafile.
+struct BarChart : ChartHolder {
+  void DrawChart(Canvas& canvas, const Rect& r) override {
+    canvas.Rectangle({r.left, r.top, r.left + (r.right - r.left) / 2, r.bottom});
+  }
+  bool SaveChartAsMetafile(const std::string& path) override {
+    WmfBuilder wmf;
+    wmf.Record(0x020C, {100, 100}).Record(0x041B, {100, 50, 0, 0});
+    testsupport::WriteFile(path, wmf.Bytes(false));
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST_F(ImagesTest, SavedChartDrawsAsItsChartRecord) {
+  SetChartHolder(std::make_shared<BarChart>());
+  RecordingCanvas direct;
+  EXPECT_FALSE(Draw("CHART;c.wmf;100;100;300;200;\r\nE;", direct));
+  ASSERT_TRUE(CurrentChartHolder()->SaveChartAsMetafile(dir / "p_CHART.WMF"));
+  RecordingCanvas saved;
+  EXPECT_FALSE(Draw("IMAGE;100;100;300;200;" + dir / "p_CHART.WMF" + ";0;\r\nE;", saved));
+  auto a = direct.Calls("Rectangle"), b = saved.Calls("Rectangle");
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(a[0].args, (std::vector<int32_t>{100, 100, 200, 200}));
+  EXPECT_EQ(b[0].args, a[0].args)
+      << "a print file saved with its chart as a metafile looks the same";
+  EXPECT_EQ(Log(), "");
+}
