@@ -94,6 +94,7 @@ class PageDrawer {
 
   // Record handlers, in the order of their keywords' table.
   void Line(RecordCursor& r, bool fine);
+  void OutlineAndFill(RecordCursor& r, int32_t defaultWidth, bool formFill);
   void BoxRecord(RecordCursor& r);
   void Circle(RecordCursor& r);
   void RRect(RecordCursor& r);
@@ -288,26 +289,28 @@ void PageDrawer::Line(RecordCursor& r, bool fine) {
   c_.LineTo({X(x2), Y(y2)});
 }
 
-void PageDrawer::BoxRecord(RecordCursor& r) {
-  Rect box = Box(r);
-  const int32_t width = r.NextInt(1), style = r.NextInt();
+// The pen width, pen style, pen colour, fill colour and fill style fields of a shape.
+// Only BOX fills turn pale grey on a form page shown without form printing; circles and
+// rounded boxes keep their fill colour there.
+void PageDrawer::OutlineAndFill(RecordCursor& r, int32_t defaultWidth, bool formFill) {
+  const int32_t width = r.NextInt(defaultWidth), style = r.NextInt();
   const std::string pen = r.NextField(), fill = r.NextField();
   const int32_t fillStyle = r.NextInt();
   c_.SetPen({Rnd(width * sx_), PenStyleOf(style), ColorOf(pen, kind_)});
-  c_.SetCopyMode(CopyMode::Copy);
-  c_.SetBrush({ColorOf(fill, kind_), BrushStyleOf(fillStyle)});
+  c_.SetBrush({formFill ? ColorOf(fill, kind_) : ColorOf(fill), BrushStyleOf(fillStyle)});
   WhiteBackground();
+}
+
+void PageDrawer::BoxRecord(RecordCursor& r) {
+  Rect box = Box(r);
+  c_.SetCopyMode(CopyMode::Copy);
+  OutlineAndFill(r, 1, true);
   c_.Rectangle(box);
 }
 
 void PageDrawer::Circle(RecordCursor& r) {
   Rect box = Box(r);
-  const int32_t width = r.NextInt(), style = r.NextInt();
-  const std::string pen = r.NextField(), fill = r.NextField();
-  const int32_t fillStyle = r.NextInt();
-  c_.SetPen({Rnd(width * sx_), PenStyleOf(style), ColorOf(pen, kind_)});
-  c_.SetBrush({ColorOf(fill), BrushStyleOf(fillStyle)});
-  WhiteBackground();
+  OutlineAndFill(r, 0, false);
   c_.Ellipse(box);
 }
 
@@ -315,12 +318,7 @@ void PageDrawer::RRect(RecordCursor& r) {
   // The corners take the offsets but not the origin (stored forms rely on it).
   const int32_t x1 = r.NextInt(), y1 = r.NextInt(), x2 = r.NextInt(), y2 = r.NextInt();
   const int32_t cw = r.NextInt(), ch = r.NextInt();
-  const int32_t width = r.NextInt(), style = r.NextInt();
-  const std::string pen = r.NextField(), fill = r.NextField();
-  const int32_t fillStyle = r.NextInt();
-  c_.SetPen({Rnd(width * sx_), PenStyleOf(style), ColorOf(pen, kind_)});
-  c_.SetBrush({ColorOf(fill), BrushStyleOf(fillStyle)});
-  WhiteBackground();
+  OutlineAndFill(r, 0, false);
   Rect box{ScaleH(Rnd(x1 * sx_) + offsetX_), ScaleV(Rnd(y1 * sy_) + offsetY_),
            ScaleH(Rnd(x2 * sx_) + offsetX_), ScaleV(Rnd(y2 * sy_) + offsetY_)};
   c_.RoundRect(box, ScaleH(Rnd(cw * sx_) + 1), ScaleV(Rnd(ch * sy_) + 1));
