@@ -85,6 +85,7 @@ class PageDrawer {
     return {X(x1), Y(y1), X(x2), Y(y2)};
   }
   void WhiteBackground() { c_.SetBackground(true, kWhite); }
+  void OutlineAndFill(RecordCursor& r, int32_t defaultWidth, bool formFill);
   PageGeometry Geometry() const {
     return {c_, kind_, dpi_, sx_, sy_, originX_, originY_, offsetX_, offsetY_, formPage_, atLimit_};
   }
@@ -94,7 +95,6 @@ class PageDrawer {
 
   // Record handlers, in the order of their keywords' table.
   void Line(RecordCursor& r, bool fine);
-  void OutlineAndFill(RecordCursor& r, int32_t defaultWidth, bool formFill);
   void BoxRecord(RecordCursor& r);
   void Circle(RecordCursor& r);
   void RRect(RecordCursor& r);
