@@ -12,6 +12,7 @@
 #include "engine/PageRenderer.h"
 #include "engine/RecordingCanvas.h"
 #include "engine/RunBlock.h"
+#include "support/EngineFixture.h"
 #include "support/EngineLog.h"
 #include "support/TestSystem.h"
 
@@ -50,21 +51,16 @@ struct TestChart : ChartHolder {
   bool SaveChartAsMetafile(const std::string&) override { return true; }
 };
 
-class ImagesTest : public ::testing::Test {
+class ImagesTest : public testsupport::EngineFixture {
  protected:
   testsupport::TempDir dir;
   testsupport::EngineLogCapture log;
-  void SetUp() override {
-    EngineStartUp();
-    VlmDef() = TPVLMDEF();
-  }
   void TearDown() override {
-    EngineShutDown();
+    EngineFixture::TearDown();
     SetChartHolder(nullptr);
   }
-  bool Draw(const std::string& page, Canvas& canvas, int zoom = 10) {
-    std::istringstream in(page);
-    return DrawPage(PageKind::DAT, in, canvas, 254, 1.0, 1.0, zoom, false, 0, 0, 0);
+  static bool Draw(const std::string& page, Canvas& canvas, int zoom = 10) {
+    return DrawPageText(page, canvas, 1.0, zoom);
   }
   std::string Log() { return log.Text(); }
 };

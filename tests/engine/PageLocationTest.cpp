@@ -10,23 +10,16 @@
 #include "engine/PrintFile.h"
 #include "engine/RunBlock.h"
 #include "platform/Cp932.h"
+#include "support/EngineFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
 
 using namespace engine;
 
-class PageLocationTest : public ::testing::Test {
+class PageLocationTest : public testsupport::EngineFixture {
  protected:
   testsupport::TempDir dir;
   testsupport::ScopedScriptedDialogs dialogs;
-  void SetUp() override {
-    EngineStartUp();
-    VlmDef() = TPVLMDEF();
-  }
-  void TearDown() override {
-    EngineShutDown();
-    VlmDef() = TPVLMDEF();
-  }
   std::string File(const std::string& name, const std::string& text) {
     testsupport::WriteFile(dir / name, text);
     return dir / name;

@@ -11,6 +11,7 @@
 #include "engine/RecordingCanvas.h"
 #include "engine/RunBlock.h"
 #include "platform/Cp932.h"
+#include "support/EngineFixture.h"
 #include "support/TestSystem.h"
 
 using namespace engine;
@@ -18,20 +19,11 @@ using platform::Sjis;
 
 namespace {
 
-class PageRendererTest : public ::testing::Test {
+class PageRendererTest : public testsupport::EngineFixture {
  protected:
-  void SetUp() override {
-    EngineStartUp();
-    VlmDef() = TPVLMDEF();
-  }
-  void TearDown() override {
-    EngineShutDown();
-    VlmDef() = TPVLMDEF();
-  }
-  bool Draw(const std::string& page, Canvas& canvas, double scale = 1.0, int zoom = 10,
-            PageKind kind = PageKind::DAT) {
-    std::istringstream in(page);
-    return DrawPage(kind, in, canvas, 254, scale, scale, zoom, false, 0, 0, 0);
+  static bool Draw(const std::string& page, Canvas& canvas, double scale = 1.0, int zoom = 10,
+                   PageKind kind = PageKind::DAT) {
+    return DrawPageText(page, canvas, scale, zoom, kind);
   }
 };
 

@@ -5,31 +5,25 @@
 #include <sstream>
 
 #include "engine/EngineState.h"
+#include "engine/FormVariables.h"
 #include "engine/PageRenderer.h"
 #include "engine/RecordingCanvas.h"
 #include "engine/RunBlock.h"
 #include "platform/Cp932.h"
+#include "support/EngineFixture.h"
+#include "support/TestSystem.h"
 
 using namespace engine;
 using platform::Sjis;
 
 namespace {
 
-class TextRecordsTest : public ::testing::Test {
+class TextRecordsTest : public testsupport::EngineFixture {
  protected:
   RecordingCanvas canvas{false, 10};
-  void SetUp() override {
-    EngineStartUp();
-    VlmDef() = TPVLMDEF();
-  }
-  void TearDown() override {
-    EngineShutDown();
-    VlmDef() = TPVLMDEF();
-  }
   std::vector<CanvasCall> Texts(const std::string& page) {
     canvas.calls.clear();
-    std::istringstream in(page);
-    DrawPage(PageKind::DAT, in, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+    DrawPageText(page, canvas);
     return canvas.Calls("TextOut");
   }
 };
@@ -158,9 +152,6 @@ TEST_F(TextRecordsTest, CircledCharacter) {
   auto text = canvas.Calls("TextOut");
   EXPECT_EQ(text[0].args, (std::vector<int32_t>{495, 482}));
 }
-
-#include "engine/FormVariables.h"
-#include "support/TestSystem.h"
 
 TEST_F(TextRecordsTest, FormVariablesFilledByAtRecords) {
   testsupport::TempDir dir;
