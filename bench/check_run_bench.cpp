@@ -4,18 +4,14 @@
 //   check_run_bench [WORKDIR [DATASETS [ACCOUNTS]]]
 //   WORKDIR defaults to a folder under /tmp, removed afterwards; with fewer datasets
 //   than 50 (for profiling) the memory figures are left out.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <thread>
 
+#include "ChildProcess.h"
 #include "app/Form1.h"
 #include "app/SystemDef.h"
 #include "catalogue/DataSentaku.h"
@@ -103,43 +99,9 @@ const char* const kFloorQuery =
     "AND EXISTS (SELECT 1 FROM KAMOKU_SZ S2 WHERE S2.SCODE = SZ.SCODE AND S2.KCODE = SZ.KCODE "
     "AND S2.BCODE = SZ.BCODE AND S2.HCODE <> ' ') ORDER BY SZ.SCODE, SZ.KCODE, SZ.BCODE";
 
-// The high-water mark of the resident set of a running process (VmHWM, KiB). It belongs to
-// the process image, so unlike the rusage of a spawned child it owes nothing to this one.
-long HighWaterKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return -1;
-}
-
-// Peak resident memory (KiB) of balance-check --batch on an installation.
 long BatchPeakKiB(const std::string& programData) {
-  std::string env = "PROGRAMDATA=" + programData;
-  std::vector<char*> envp;
-  for (char** e = environ; *e; ++e) {
-    if (std::string(*e).rfind("PROGRAMDATA=", 0) != 0) envp.push_back(*e);
-  }
-  envp.push_back(env.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {BALANCE_CHECK_BIN, "--batch", nullptr};
-  pid_t pid;
-  if (posix_spawn(&pid, BALANCE_CHECK_BIN, &actions, nullptr, const_cast<char**>(argv),
-                  envp.data()) != 0) {
-    return -1;
-  }
-  long peak = 0;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    peak = std::max(peak, HighWaterKiB(pid));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return peak;
+  return bench::RunChild({BALANCE_CHECK_BIN, "--batch"}, true, {"PROGRAMDATA=" + programData})
+      .peakKiB;
 }
 
 }  // namespace

@@ -2,18 +2,14 @@
 // the peak memory of vlm-render on a 10,000-page file (pages are streamed).
 //
 //   page_count_bench [WORKDIR]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "engine/EngineState.h"
 #include "engine/PageLocation.h"
 #include "platform/Cp932.h"
@@ -48,31 +44,6 @@ void Generate(const std::string& path, size_t bytes, int maxPages) {
   }
 }
 
-double TimeCommand(const std::vector<std::string>& args, long* peakKiB = nullptr) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  auto t0 = Clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return -1;
-  long peak = 0;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    std::ifstream st("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(st, line)) {
-      if (line.rfind("VmHWM:", 0) == 0) peak = std::max(peak, std::atol(line.c_str() + 6));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (peakKiB) *peakKiB = peak;
-  return Seconds(Clock::now() - t0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,7 +60,7 @@ int main(int argc, char** argv) {
     auto t0 = Clock::now();
     pages = engine::CountPages(big, false);
     best = std::min(best, Seconds(Clock::now() - t0));
-    wc = std::min(wc, TimeCommand({"wc", "-l", big}));
+    wc = std::min(wc, bench::RunChild({"wc", "-l", big}).seconds);
   }
   std::printf("CountPages   %8.3f s  (%d pages)\n", best, pages);
   std::printf("wc -l        %8.3f s\n", wc);
@@ -97,10 +68,10 @@ int main(int argc, char** argv) {
 
   const std::string tenThousand = (work / "pages.vlm").string();
   Generate(tenThousand, ~size_t{0}, 10000);
-  long peak = 0;
-  double seconds = TimeCommand(
-      {VLM_RENDER_BIN, "--pdf", (work / "pages.pdf").string(), "--dpi", "72", tenThousand}, &peak);
-  std::printf("vlm-render, 10,000 pages to PDF: %.1f s, peak RSS %ld KiB\n", seconds, peak);
+  const bench::ChildRun render = bench::RunChild(
+      {VLM_RENDER_BIN, "--pdf", (work / "pages.pdf").string(), "--dpi", "72", tenThousand}, true);
+  std::printf("vlm-render, 10,000 pages to PDF: %.1f s, peak RSS %ld KiB\n", render.seconds,
+              render.peakKiB);
   engine::EngineShutDown();
   if (argc <= 1) fs::remove_all(work);
   return 0;

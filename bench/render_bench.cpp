@@ -3,10 +3,6 @@
 // to QPainter; (b) vlm-render --png against pdftoppm on the PDF vlm-render made.
 //
 //   render_bench [WORKDIR]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -17,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ChildProcess.h"
 #include "engine/EngineState.h"
 #include "engine/PageRenderer.h"
 #include "engine/RecordingCanvas.h"
@@ -94,19 +91,10 @@ void Replay(QPainter& p, const std::vector<engine::CanvasCall>& calls) {
   }
 }
 
+// Seconds of a whole run, -1 when it failed.
 double Run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  auto t0 = Clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return status == 0 ? Seconds(Clock::now() - t0) : -1;
+  const bench::ChildRun run = bench::RunChild(args);
+  return run.status == 0 ? run.seconds : -1;
 }
 
 }  // namespace
