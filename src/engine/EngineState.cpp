@@ -53,4 +53,9 @@ void ComputeSizeFactors(int32_t d, int32_t p) {
   }
 }
 
+void ComputeSizeFactors() {
+  TVDBPrint* printer = Engine().PrinterSettings.get();
+  ComputeSizeFactors(VlmDef().PaperSize, printer ? printer->GetPaper() : 0);
+}
+
 }  // namespace engine

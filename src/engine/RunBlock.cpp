@@ -1,5 +1,6 @@
 #include "engine/RunBlock.h"
 
+#include "engine/PrintFile.h"
 #include "platform/Cp932.h"
 
 namespace engine {
@@ -30,6 +31,19 @@ TPVLMDEF::TPVLMDEF() {
 TPVLMDEF& VlmDef() {
   static TPVLMDEF block;
   return block;
+}
+
+void ReadHeaderSettings(const std::function<std::string(const char* key)>& value, TPVLMDEF& b) {
+  b.PaperSize = ParseIntField(value("*PAPERSIZE="), 9);
+  b.OutPutPaper = ParseIntField(value("*OUTPUTPAPER="), 9);
+  b.Orientation = ParseIntField(value("*ORIENTATION="), 0);
+  b.TopMargin = ParseIntField(value("*TOPMARGIN="), 0);
+  b.LeftMargin = ParseIntField(value("*LEFTMARGIN="), 0);
+  b.NetColor1 = ParseIntField(value("*NETC1="), 0);
+  b.NetColor2 = ParseIntField(value("*NETC2="), 0);
+  b.UserColor1 = ParseIntField(value("*USERC1="), 0);
+  b.UserColor2 = ParseIntField(value("*USERC2="), 0);
+  b.PrintFom = value("*FORMPRINT=") == "TRUE";
 }
 
 }  // namespace engine

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -86,6 +88,11 @@ struct TPVLMDEF {
   int32_t DevFields = 0;
   TPAGEBANGO PageBango;
 };
+
+// The settings a print file's header carries: paper and output paper (9 when absent),
+// orientation, margins, the net and user colours (0) and whether the form prints.
+// value gives the header value of a key such as "*PAPERSIZE=".
+void ReadHeaderSettings(const std::function<std::string(const char* key)>& value, TPVLMDEF& block);
 
 // The engine's one block, with its defaults from program start.
 TPVLMDEF& VlmDef();

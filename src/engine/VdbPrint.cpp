@@ -138,4 +138,25 @@ void TVDBPrint::SetDevMode(const TPVLMDEF& b) {
   });
 }
 
+void TVDBPrint::SelectPrinter(int32_t index) {
+  printer_.SelectPrinter(index);
+}
+
+int32_t TVDBPrint::PrinterIndex() {
+  return printer_.CurrentPrinterIndex();
+}
+
+int32_t TVDBPrint::Orientation() {
+  return printer_.Settings().dmOrientation == 2 ? 1 : 0;
+}
+
+void TVDBPrint::SetOrientation(int32_t orientation) {
+  printer_.Settings().dmOrientation = orientation == 1 ? 2 : 1;
+  printer_.Apply();
+}
+
+PrintableSize TVDBPrint::PrintableArea() {
+  return printer_.PrintableArea();
+}
+
 }  // namespace engine

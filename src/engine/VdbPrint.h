@@ -46,6 +46,12 @@ struct DevMode {
   int32_t dmCollate = 0;
 };
 
+// The printable area of the printer's page in millimetres, in the page's orientation
+// (the device capabilities HORZSIZE and VERTSIZE).
+struct PrintableSize {
+  int32_t width = 0, height = 0;
+};
+
 struct PaperInfo {
   int32_t code = 0;
   std::string name;
@@ -57,7 +63,12 @@ class PrinterBackend {
  public:
   virtual ~PrinterBackend() = default;
   virtual void SelectDefaultPrinter() = 0;  // printer index -1
+  // A printer of the list by index; -1 or an index off the list: the default printer.
+  virtual void SelectPrinter(int32_t index) {
+    if (index < 0) SelectDefaultPrinter();
+  }
   virtual int32_t CurrentPrinterIndex() = 0;
+  virtual PrintableSize PrintableArea() { return {200, 287}; }
   virtual std::vector<PaperInfo> Papers() = 0;
   // The current printer's settings; Apply hands them back at once.
   virtual DevMode& Settings() = 0;
@@ -78,6 +89,15 @@ class TVDBPrint {
   void ResetUserPaperSize();
   void GetDevMode(TPVLMDEF& block);
   void SetDevMode(const TPVLMDEF& block);
+
+  // The printer object itself: which printer, its orientation (0 portrait, 1 landscape)
+  // and its printable area. These pass failures on to the caller.
+  void SelectPrinter(int32_t index);
+  int32_t PrinterIndex();
+  int32_t Orientation();
+  void SetOrientation(int32_t orientation);
+  PrintableSize PrintableArea();
+  PrinterBackend& Backend() { return printer_; }
 
  private:
   PrinterBackend& printer_;

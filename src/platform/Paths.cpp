@@ -55,6 +55,17 @@ std::string ExtractFolder(std::string_view path) {
   return pos == std::string_view::npos ? std::string() : std::string(path.substr(0, pos));
 }
 
+std::string ExtractFileName(std::string_view path) {
+  size_t pos = LastSeparator(path, SeparatorFor(path));
+  return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));
+}
+
+std::string StripExtension(std::string_view path) {
+  const size_t nameStart = path.size() - ExtractFileName(path).size();
+  const size_t dot = path.rfind('.');
+  return std::string(dot == std::string_view::npos || dot < nameStart ? path : path.substr(0, dot));
+}
+
 std::string OsPath(std::string_view cp932Path) {
   return Cp932ToUtf8(cp932Path);
 }

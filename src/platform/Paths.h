@@ -22,6 +22,12 @@ std::string UpperPath(std::string_view path);
 // The part before the last separator (no trailing separator); empty when there is none.
 std::string ExtractFolder(std::string_view path);
 
+// The part after the last separator: the whole path when there is none.
+std::string ExtractFileName(std::string_view path);
+
+// The name without its extension (from its last "."); folder parts are kept.
+std::string StripExtension(std::string_view path);
+
 // The name of a CP932 path on this file system (UTF-8).
 std::string OsPath(std::string_view cp932Path);
 // A file-system name (UTF-8) as a CP932 path.

@@ -19,24 +19,13 @@
 
 namespace ui {
 
-using engine::ParseIntField;
-
 void LoadHeaderSettings(const std::string& printFile) {
   const std::string path = platform::FromOsPath(printFile);
   engine::TPVLMDEF& b = engine::VlmDef();
   auto value = [&](const char* key) { return engine::HeaderValue(path, key); };
   b.FormFile.Assign(value("*FORMFILE="));
   b.DataFile.Assign(path);
-  b.PaperSize = ParseIntField(value("*PAPERSIZE="), 9);
-  b.OutPutPaper = ParseIntField(value("*OUTPUTPAPER="), 9);
-  b.Orientation = ParseIntField(value("*ORIENTATION="), 0);
-  b.TopMargin = ParseIntField(value("*TOPMARGIN="), 0);
-  b.LeftMargin = ParseIntField(value("*LEFTMARGIN="), 0);
-  b.NetColor1 = ParseIntField(value("*NETC1="), 0);
-  b.NetColor2 = ParseIntField(value("*NETC2="), 0);
-  b.UserColor1 = ParseIntField(value("*USERC1="), 0);
-  b.UserColor2 = ParseIntField(value("*USERC2="), 0);
-  b.PrintFom = value("*FORMPRINT=") == "TRUE";
+  engine::ReadHeaderSettings(value, b);
 }
 
 namespace {

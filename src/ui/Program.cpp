@@ -21,10 +21,12 @@
 #include "platform/SystemInfo.h"
 #include "report/Vellomar.h"
 #include "ui/Application.h"
+#include "ui/BigHintWindow.h"
 #include "ui/FaceMap.h"
 #include "ui/MainWindow.h"
 #include "ui/PageImages.h"
 #include "ui/PainterCanvas.h"
+#include "ui/PreviewWindow.h"
 #include "ui/QtAppControl.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtPrinter.h"
@@ -82,6 +84,8 @@ int Run(const Options& options, int& argc, char** argv) {
   InstallBitmapLoader();
   InstallVellomarHost();
   StartEngine();
+  InstallPreview();
+  InstallBigHintWindow();
   struct EngineEnd {
     ~EngineEnd() { engine::EngineShutDown(); }
   } engineEnd;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/EngineState.h"
+#include "engine/PageLocation.h"
 #include "ui/FaceMap.h"
 #include "ui/QtText.h"
 
@@ -16,6 +17,25 @@ QtPrinterBackend::QtPrinterBackend() : printer_(QPrinter::HighResolution) {}
 void QtPrinterBackend::SelectDefaultPrinter() {
   const QString name = QPrinterInfo::defaultPrinterName();
   if (!name.isEmpty()) printer_.setPrinterName(name);
+  ReadBack();
+}
+
+void QtPrinterBackend::SelectPrinter(int32_t index) {
+  const QStringList names = QPrinterInfo::availablePrinterNames();
+  if (index < 0 || index >= names.size()) {
+    SelectDefaultPrinter();
+    return;
+  }
+  printer_.setPrinterName(names.at(index));
+  ReadBack();
+}
+
+engine::PrintableSize QtPrinterBackend::PrintableArea() {
+  const QRectF area = printer_.pageLayout().paintRect(QPageLayout::Millimeter);
+  return {static_cast<int32_t>(area.width()), static_cast<int32_t>(area.height())};
+}
+
+void QtPrinterBackend::ReadBack() {
   settings_.dmDeviceName = FromQ(printer_.printerName());
   const int id = printer_.pageLayout().pageSize().windowsId();
   settings_.dmPaperSize = id > 0 ? id : 9;
@@ -63,12 +83,23 @@ void QtPrinterBackend::Apply() {
   printer_.setColorMode(d.dmColor == 1 ? QPrinter::GrayScale : QPrinter::Color);
 }
 
+namespace {
+QtPrinterBackend* backend = nullptr;
+}
+
+QtPrinterBackend* EnginePrinter() {
+  return backend;
+}
+
 void StartEngine() {
-  static QtPrinterBackend* backend = nullptr;
   engine::EngineStartUp();
   try {
     FillFontLists();
     if (!backend) backend = new QtPrinterBackend();
+    engine::SetPrintableAreaSource([] {
+      const engine::PrintableSize area = backend->PrintableArea();
+      return engine::PaperSizeMm{area.width, area.height};
+    });
     engine::Engine().PrinterSettings = std::make_unique<engine::TVDBPrint>(*backend);
     engine::Engine().PrinterSettings->SetTTOption(2);
     engine::Engine().EngineReady = true;

@@ -50,6 +50,23 @@ TEST(Paths, ExtractFolder) {
   EXPECT_EQ(ExtractFolder("name"), "");
 }
 
+TEST(Paths, FileNameAndExtension) {
+  struct Case {
+    std::string path, name, stripped;
+  } cases[] = {
+      {"/home/u/rep.vlm", "rep.vlm", "/home/u/rep"},
+      {"C:\\DATA\\pic.jpg", "pic.jpg", "C:\\DATA\\pic"},
+      {Sjis("C:\\表\\x.vlf"), "x.vlf", Sjis("C:\\表\\x")},  // 表 ends in 0x5C
+      {"/a.b/name", "name", "/a.b/name"},
+      {"plain", "plain", "plain"},
+      {"/x/archive.tar.gz", "archive.tar.gz", "/x/archive.tar"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
+    EXPECT_EQ(StripExtension(c.path), c.stripped) << c.path;
+  }
+}
+
 TEST(Paths, ForceFolderCreatesAllParents) {
   testsupport::TempDir tmp;
   std::string deep = tmp / (Sjis("書類") + "/Dadidevevu/zaimu");

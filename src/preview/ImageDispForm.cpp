@@ -1,0 +1,507 @@
+#include "preview/ImageDispForm.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <functional>
+
+#include "engine/EngineState.h"
+#include "engine/ErrorLog.h"
+#include "engine/FormVariables.h"
+#include "engine/PageLocation.h"
+#include "engine/PageRenderer.h"
+#include "engine/PrintFile.h"
+#include "engine/PrintingRun.h"
+#include "engine/VdbPrint.h"
+#include "platform/Cp932.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "preview/MarginDialog.h"
+#include "preview/PreviewFiles.h"
+
+namespace preview {
+
+using engine::Engine;
+using engine::Rnd;
+using platform::Sjis;
+
+PreviewGlobals& Preview() {
+  static PreviewGlobals globals;
+  return globals;
+}
+
+namespace {
+
+// Every handler catches its own failures: a line in the engine's error log, no box.
+void Logged(const char* context, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    try {
+      engine::LogFailure(Sjis(context), e.what());
+    } catch (...) {
+    }
+  }
+}
+
+engine::TVDBPrint& Printer() {
+  engine::TVDBPrint* printer = Engine().PrinterSettings.get();
+  if (!printer) throw std::runtime_error("no printer object");
+  return *printer;
+}
+
+// PreviewBusy for the length of a paint, a save or a load, however it ends.
+class BusyScope {
+ public:
+  BusyScope() { Preview().PreviewBusy = true; }
+  ~BusyScope() { Preview().PreviewBusy = false; }
+};
+
+std::string ZoomText(int32_t step) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d%s", step * 10, "%");
+  return text;
+}
+
+// R(ppi × mm / 25.4 × step / 10): millimetres on the screen at a zoom step.
+int32_t ScreenPixels(int32_t ppi, double mm, int32_t step) {
+  return Rnd(ppi * mm / 25.4 * step / 10.0);
+}
+
+}  // namespace
+
+TImageDispForm::TImageDispForm(engine::TPVLMDEF& block, PreviewView& view)
+    : block_(block), view_(view) {}
+
+void TImageDispForm::PrepareControls() {
+  if (!block_.Title.empty()) view_.SetCaption(block_.Title.str());
+  if (!block_.Permit) {
+    for (Control c : {Control::PrintButton, Control::PrintSetupButton, Control::ImageOut,
+                      Control::ImageOpen, Control::CurrentPage}) {
+      view_.SetControlEnabled(c, false);
+    }
+  }
+  view_.SetControlVisible(Control::CurrentPage, block_.CurrentPage);
+  view_.SetControlEnabled(Control::ImageOut, block_.ImageOut);
+  view_.SetControlEnabled(Control::ImageOpen, block_.ImageOut);
+  if (!block_.ImageOut) view_.MoveWherePage(view_.ControlRight(Control::CurrentPage) + 20);
+}
+
+void TImageDispForm::FormShow() {
+  ScaleX = ScaleY = view_.PixelsPerInch() / 254.0;
+  engine::HensuuYomikomi(Engine().FormFileName, 0, 0, ScaleY, ScaleX);
+}
+
+void TImageDispForm::FormCreate() {
+  if (setUpDone_) return;
+  setUpDone_ = true;
+  Logged("PREVIEW.FormCreate", [&] {
+    PreviewResult = true;
+    view_.WrapPaperPanelScrolling();
+    Preview().ZoomStep = block_.Zoom;
+    view_.ShowZoomText(ZoomText(Preview().ZoomStep));
+    engine::SetPageNumberTotals(Engine().FormFileName, Engine().DataFileName);
+    FormResize();
+    ShowWherePage();
+    const Fit fit = FitZoom();
+    if (fit.found) {
+      Preview().ZoomStep = fit.step;
+      view_.ShowZoomText(ZoomText(fit.step));
+      FormResize();
+    }
+    MarginDialog = &view_.CreateMarginDialog();
+    PageOrientationList.clear();
+    for (int32_t o : engine::PageOrientations(Engine().DataFileName, block_.Orientation)) {
+      PageOrientationList.push_back(std::to_string(o));
+    }
+    ApplyPageOrientation();
+  });
+}
+
+TImageDispForm::Fit TImageDispForm::FitZoom() const {
+  engine::TVDBPrint& printer = Printer();
+  engine::PaperSizeMm paper = engine::PaperDimensions(printer.GetPaper());
+  if (printer.Orientation() == 1) std::swap(paper.width, paper.height);
+  const int32_t ppi = view_.PixelsPerInch();
+  const ViewSize box = view_.ScrollBoxSize();
+  for (int32_t n = 20; n >= 5; --n) {
+    const int32_t w = ScreenPixels(ppi, paper.width, n);
+    const int32_t h = ScreenPixels(ppi, paper.height, n);
+    if (box.width >= w + 15 && box.height >= h + view_.PaperPanelTop()) return {true, n, w, h};
+  }
+  return {};
+}
+
+void TImageDispForm::FormResize() {
+  Logged("PREVIEW.FormResize", [&] {
+    view_.ScrollTo(0, 0);
+    engine::TVDBPrint& printer = Printer();
+    engine::PaperSizeMm paper = engine::PaperDimensions(printer.GetPaper());
+    printer.ResetUserPaperSize();
+    const engine::PrintableSize area = printer.PrintableArea();
+    const int32_t ppi = view_.PixelsPerInch();
+    const int32_t step = Preview().ZoomStep;
+    int32_t panelWidth, panelHeight;
+    if (!Engine().PaperFallback) {
+      if (printer.Orientation() == 1) std::swap(paper.width, paper.height);
+      panelWidth = ScreenPixels(ppi, paper.width, step);
+      panelHeight = ScreenPixels(ppi, paper.height, step);
+    } else {
+      panelWidth = ScreenPixels(ppi, area.width + 10, step) + 2;
+      panelHeight = ScreenPixels(ppi, area.height + 10, step) + 2;
+    }
+    int32_t left = Rnd((view_.WindowWidth() - panelWidth - 15) / 2.0);
+    if (left < 16) left = 15;
+    view_.PlacePaperPanel(left, panelWidth, panelHeight);
+    const int32_t boxWidth = ScreenPixels(ppi, area.width, step) + 2;
+    const int32_t boxHeight = ScreenPixels(ppi, area.height, step) + 2;
+    view_.PlacePaintBox(Rnd((panelWidth - boxWidth) / 2.0), Rnd((panelHeight - boxHeight) / 2.0),
+                        boxWidth, boxHeight);
+    // The printer's unprintable margins, taken as equal on both sides (0.1 mm).
+    const int32_t unprintableLeft = Rnd((paper.width - area.width) / 2.0) * 10;
+    const int32_t unprintableTop = Rnd((paper.height - area.height) / 2.0) * 10;
+    Engine().PageOffsetLeft = block_.LeftMargin - unprintableLeft;
+    Engine().PageOffsetTop = block_.TopMargin - unprintableTop;
+    Engine().EvenPageExtra = block_.EvenLeftShift;
+  });
+}
+
+void TImageDispForm::FormDeactivate() {
+  Logged("PREVIEW.FormDeactivate", [&] { view_.BringToFront(); });
+}
+
+void TImageDispForm::FormClose() {
+  PageOrientationList.clear();
+}
+
+void TImageDispForm::ImagePaintBoxPaint(engine::Canvas& canvas) {
+  if (Preview().PreviewBusy) return;
+  BusyScope busy;
+  Logged("PREVIEW.ImageBoxPaint", [&] {
+    engine::EngineState& e = Engine();
+    std::ifstream form;
+    const bool formNamed = !e.FormFileName.empty();
+    if (formNamed) engine::OpenTextIfExists(form, e.FormFileName);
+    if (e.DataFileName.empty()) {
+      platform::ShowErrorBox(Sjis("印刷ファイルの指定がありません。"));
+      return;
+    }
+    if (!platform::FileExists(e.DataFileName)) {
+      platform::ShowErrorBox("\"" + e.DataFileName + "\"" + Sjis("が見つかりません。"));
+      return;
+    }
+    const ViewSize size = view_.PaintBoxSize();
+    canvas.SetBrush({0xFFFFFF, engine::BrushStyle::Solid});
+    canvas.FillRect({0, 0, size.width, size.height});
+    canvas.SetPen({0, engine::PenStyle::Dot, 0xFF0000});
+    canvas.SetBrush({0xFFFFFF, engine::BrushStyle::Clear});
+    canvas.Rectangle({0, 0, size.width - 1, size.height - 1});
+    canvas.SetPen({1, engine::PenStyle::Solid, 0});
+
+    const int32_t ppi = view_.PixelsPerInch();
+    const int32_t page = e.PreviewPage;
+    const bool even = page % 2 == 0;
+    if (formNamed && form.is_open() && engine::SkipToPage(form, page, true)) {
+      engine::DrawPage(engine::PageKind::FOM, form, canvas, ppi, ScaleX, ScaleY, Preview().ZoomStep,
+                       even, 0, 0, 0);
+    }
+    std::ifstream document(platform::OsPath(e.DataFileName), std::ios::binary);
+    if (engine::SkipToPage(document, page, false)) {
+      engine::DrawPage(engine::PageKind::DAT, document, canvas, ppi, ScaleX, ScaleY,
+                       Preview().ZoomStep, even, (page - 1) % (e.FormPageCount + 1), 0, 0);
+    }
+  });
+}
+
+void TImageDispForm::ZoomJustButtonClick() {
+  Logged("PREVIEW.FormResize", [&] {
+    const Fit fit = FitZoom();
+    if (!fit.found) return;
+    Preview().ZoomStep = fit.step;
+    ZoomDisp();
+  });
+}
+
+void TImageDispForm::SpeedButton3Click() {
+  if (Preview().ZoomStep == 10) return;
+  Preview().ZoomStep = 10;
+  ZoomDisp();
+}
+
+void TImageDispForm::ZoomInButtonClick() {
+  if (Preview().ZoomStep >= 20) return;
+  ++Preview().ZoomStep;
+  ZoomDisp();
+}
+
+void TImageDispForm::ZoomOutButtonClick() {
+  if (Preview().ZoomStep <= 5) return;
+  --Preview().ZoomStep;
+  ZoomDisp();
+}
+
+void TImageDispForm::ZoomDisp() {
+  view_.ClearPaintBox();
+  view_.ShowZoomText(ZoomText(Preview().ZoomStep));
+  FormResize();
+  view_.RepaintPaintBox();
+}
+
+void TImageDispForm::ShowWherePage() {
+  view_.ShowPageText(std::to_string(Engine().PreviewPage) + "/" +
+                     std::to_string(Engine().PreviewPageCount));
+}
+
+void TImageDispForm::GoToPage(int32_t page) {
+  Engine().PreviewPage = page;
+  Engine().CurrentPageNo = page;
+  ApplyPageOrientation();
+  view_.RepaintPaintBox();
+}
+
+void TImageDispForm::ApplyPageOrientation() {
+  const int32_t page = Engine().PreviewPage;
+  if (page < 1 || page > static_cast<int32_t>(PageOrientationList.size())) return;
+  const int32_t o = engine::ParseIntField(PageOrientationList[page - 1], block_.Orientation);
+  engine::TVDBPrint& printer = Printer();
+  if (printer.Orientation() == o) return;
+  printer.SetOrientation(o);
+  FormResize();
+}
+
+void TImageDispForm::DispPrev() {
+  const engine::EngineState& e = Engine();
+  if (e.PreviewPageCount > 1 && e.PreviewPage > 1) {
+    view_.SetControlEnabled(Control::NextPage, true);
+    GoToPage(e.PreviewPage - 1);
+  }
+  ShowWherePage();
+}
+
+void TImageDispForm::DispNext() {
+  const engine::EngineState& e = Engine();
+  if (e.PreviewPageCount > 1 && e.PreviewPage < e.PreviewPageCount) {
+    view_.SetControlEnabled(Control::PrevPage, true);
+    GoToPage(e.PreviewPage + 1);
+  }
+  ShowWherePage();
+}
+
+void TImageDispForm::Top_PageClick() {
+  GoToPage(1);
+  ShowWherePage();
+}
+
+void TImageDispForm::Bottom_PageClick() {
+  GoToPage(Engine().PreviewPageCount);
+  ShowWherePage();
+}
+
+void TImageDispForm::PgJumpClick() {
+  Logged("ImageDispForm.PgJumpClick", [&] {
+    const std::optional<std::string> answer = platform::CurrentDialogs().InputBox(
+        Sjis("ページ指定"), Sjis("表示したいページ番号を入力してください"), "1");
+    const int32_t page = engine::ParseIntField(answer ? *answer : "1", 1);
+    if (page >= 1 && page <= Engine().PreviewPageCount) {
+      Engine().PreviewPage = page;
+      Engine().CurrentPageNo = page;
+    }
+    ShowWherePage();
+    ApplyPageOrientation();
+    view_.RepaintPaintBox();
+  });
+  view_.BringToFront();
+}
+
+void TImageDispForm::PrintWith(bool currentPageOnly) {
+  if (!block_.Permit) return;
+  const std::string formFile = block_.FormFile.str();
+  const std::string dataFile = block_.DataFile.str();
+  const int32_t page = Engine().PreviewPage;
+  int32_t orientation = block_.Orientation;
+  Logged(currentPageOnly ? "PRINT.現在のページ" : "PRINT.開始", [&] {
+    orientation = Printer().Orientation();
+    block_.FormFile.Assign(Engine().FormFileName);
+    block_.DataFile.Assign(Engine().DataFileName);
+    block_.Zoom = 10;
+    block_.PrinterNum = Printer().PrinterIndex();
+    engine::ComputeSizeFactors();
+    if (currentPageOnly) {
+      engine::PrintCurrentPage(block_, page, orientation);
+    } else {
+      engine::StartPrint(block_);
+    }
+  });
+  if (!currentPageOnly) Engine().PreviewPage = page;
+  Engine().CurrentPageNo = Engine().PreviewPage;
+  ShowWherePage();
+  block_.FormFile.Assign(formFile);
+  block_.DataFile.Assign(dataFile);
+  Logged("PREVIEW.FormResize", [&] { Printer().SetOrientation(orientation); });
+  FormResize();
+}
+
+void TImageDispForm::PrintButtonClick() {
+  PrintWith(false);
+}
+
+void TImageDispForm::CurrentPageClick() {
+  PrintWith(true);
+}
+
+void TImageDispForm::PrintSetupButtonClick() {
+  view_.ShowPrinterSetup();
+  engine::ComputeSizeFactors();
+  FormResize();
+  view_.RepaintPaintBox();
+}
+
+void TImageDispForm::SB_MARGINClick() {
+  Logged("PREVIEW.余白設定", [&] {
+    if (!MarginDialog) MarginDialog = &view_.CreateMarginDialog();
+    Tfmyohaku& dialog = *MarginDialog;
+    dialog.SetTop(block_.TopMargin);
+    dialog.SetLeft(block_.LeftMargin);
+    const bool samePaper = Printer().GetPaper() == block_.PaperSize;
+    dialog.ShowRatioGroup(samePaper);
+    if (samePaper) {
+      dialog.SetVertical(block_.VRATIO);
+      dialog.SetHorizontal(block_.HRATIO);
+    }
+    if (dialog.ShowModal()) {
+      block_.TopMargin = dialog.TopValue;
+      block_.LeftMargin = dialog.LeftValue;
+      if (Printer().GetPaper() == block_.PaperSize) {
+        block_.VRATIO = 1000 + dialog.VerticalValue;
+        block_.HRATIO = 1000 + dialog.HorizontalValue;
+      }
+    }
+  });
+  Logged("PREVIEW.余白設定", [&] {
+    view_.BringToFront();
+    engine::ComputeSizeFactors();
+  });
+  FormResize();
+  view_.RepaintPaintBox();
+}
+
+void TImageDispForm::ImageSave_Click() {
+  if (Preview().PreviewBusy) return;
+  BusyScope busy;
+  view_.SetPaintHandlerAttached(false);
+  Logged("PREVIEW.Text作成", [&] {
+    const std::string folder = engine::SpecialFolderPath(5);
+    const std::string name = platform::JoinPath(
+        folder, platform::StripExtension(platform::ExtractFileName(block_.Title.str())) + ".vlm");
+    std::optional<std::string> chosen = platform::CurrentDialogs().SaveFileName(
+        "", folder, name, Sjis("印刷（プレビュー）ファイルの保存 |*.vlm;"));
+    if (chosen) {
+      SavePrintFile(Engine().DataFileName, Engine().FormFileName, WithDefaultExtension(*chosen));
+    }
+  });
+  FormResize();
+  view_.SetPaintHandlerAttached(true);
+}
+
+void TImageDispForm::ImageOpen_Click() {
+  if (Preview().PreviewBusy) return;
+  BusyScope busy;
+  view_.SetPaintHandlerAttached(false);
+  Logged("PREVIEW.Text読込", [&] {
+    const std::optional<std::string> chosen = platform::CurrentDialogs().OpenFileName(
+        "", engine::SpecialFolderPath(5), Sjis("印刷（プレビュー）ファイルの読込 |*.vlm;"));
+    if (chosen) LoadFile(WithDefaultExtension(*chosen));
+  });
+  FormResize();
+  view_.RepaintPaintBox();
+  view_.SetPaintHandlerAttached(true);
+}
+
+void TImageDispForm::LoadFile(const std::string& chosen) {
+  engine::EngineState& e = Engine();
+  // Settings of the run's own file; a second load keeps them, so a cancel returns there.
+  if (e.DataFileName == block_.DataFile.str()) {
+    SavedSettings = {block_.PaperSize,  block_.OutPutPaper, block_.Orientation, block_.TopMargin,
+                     block_.LeftMargin, block_.NetColor1,   block_.NetColor2,   block_.UserColor1,
+                     block_.UserColor2, block_.PrintFom};
+  }
+  if (!platform::FileExists(chosen)) return;
+  const std::vector<std::string> lines = engine::ReadAllLines(chosen);
+  if (lines.empty() || !engine::IsPrintFileMagic(lines.front())) {
+    platform::ShowErrorBox(Sjis("[VELLOMAR]印刷ファイルではありません。"));
+    return;
+  }
+  const std::string formFile = engine::HeaderValue(lines, "*FORMFILE=");
+  if (!formFile.empty() && !platform::FileExists(formFile)) return;
+  e.DataFileName = chosen;
+  e.FormFileName = formFile;
+  engine::ReadHeaderSettings([&](const char* key) { return engine::HeaderValue(lines, key); },
+                             block_);
+  RebuildForFile();
+  view_.SetControlEnabled(Control::ImageOpenCancel, true);
+}
+
+void TImageDispForm::RebuildForFile() {
+  engine::EngineState& e = Engine();
+  engine::SetPageNumberTotals(e.FormFileName, e.DataFileName);
+  e.CurrentPageNo = e.PreviewPage;
+  ShowWherePage();
+  engine::HensuuYomikomi(e.FormFileName, 0, 0, ScaleY, ScaleX);
+  PageOrientationList.clear();
+  for (int32_t o : engine::PageOrientations(e.DataFileName, block_.Orientation)) {
+    PageOrientationList.push_back(std::to_string(o));
+  }
+  ApplyPageOrientation();
+}
+
+void TImageDispForm::ImageOpenCancel_Click() {
+  if (Preview().PreviewBusy) return;
+  Logged("PREVIEW.読込取消", [&] {
+    view_.SetControlEnabled(Control::ImageOpenCancel, false);
+    engine::EngineState& e = Engine();
+    if (e.DataFileName != block_.DataFile.str()) {
+      e.FormFileName = block_.FormFile.str();
+      e.DataFileName = block_.DataFile.str();
+      const SavedBlockSettings& s = SavedSettings;
+      block_.PaperSize = s.PaperSize;
+      block_.OutPutPaper = s.OutPutPaper;
+      block_.Orientation = s.Orientation;
+      block_.TopMargin = s.TopMargin;
+      block_.LeftMargin = s.LeftMargin;
+      block_.NetColor1 = s.NetColor1;
+      block_.NetColor2 = s.NetColor2;
+      block_.UserColor1 = s.UserColor1;
+      block_.UserColor2 = s.UserColor2;
+      block_.PrintFom = s.PrintFom;
+    }
+    RebuildForFile();
+  });
+  FormResize();
+  view_.RepaintPaintBox();
+}
+
+void TImageDispForm::CloseButtonClick() {
+  PreviewResult = false;
+  view_.CloseWindow();
+}
+
+void TImageDispForm::ImagePaintBoxMouseDown(int32_t x, int32_t y, bool leftOnly) {
+  DragX = x;
+  DragY = y;
+  if (leftOnly) view_.SetMoveCursor(true);
+}
+
+void TImageDispForm::ImagePaintBoxMouseMove(int32_t x, int32_t y, bool leftOnly) {
+  if (!leftOnly) return;
+  view_.ScrollTo(std::max(0, view_.HorizontalScroll() + DragX - x),
+                 std::max(0, view_.VerticalScroll() + DragY - y));
+}
+
+void TImageDispForm::ImagePaintBoxMouseUp() {
+  DragX = 0;
+  DragY = 0;
+  view_.SetMoveCursor(false);
+}
+
+}  // namespace preview

@@ -1,0 +1,101 @@
+// TImageDispForm: the preview window's state and handlers. The window shows a print
+// file page by page with its form file under each page; it draws nothing itself but
+// asks DrawPage for the form page and the document page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Canvas.h"
+#include "engine/RunBlock.h"
+#include "preview/PreviewView.h"
+
+namespace preview {
+
+class Tfmyohaku;
+
+// One each for the program.
+struct PreviewGlobals {
+  int32_t ZoomStep = 10;  // 5..20: the page at ZoomStep × 10 %
+  bool PreviewBusy = false;
+};
+PreviewGlobals& Preview();
+
+// The block's settings a load replaces, kept for cancelling the load.
+struct SavedBlockSettings {
+  int32_t PaperSize = 9, OutPutPaper = 0, Orientation = 0, TopMargin = 0, LeftMargin = 0;
+  int32_t NetColor1 = 0, NetColor2 = 0, UserColor1 = 0, UserColor2 = 0;
+  bool PrintFom = true;
+};
+
+class TImageDispForm {
+ public:
+  TImageDispForm(engine::TPVLMDEF& block, PreviewView& view);
+
+  // ShowPreview's step before the window shows: buttons by Permit, CurrentPage and
+  // ImageOut, the caption.
+  void PrepareControls();
+
+  void FormShow();
+  void FormCreate();  // set-up, once per window
+  void FormResize();  // layout
+  void FormDeactivate();
+  void FormClose();
+
+  void ImagePaintBoxPaint(engine::Canvas& canvas);
+
+  void ZoomJustButtonClick();
+  void SpeedButton3Click();
+  void ZoomInButtonClick();
+  void ZoomOutButtonClick();
+  void ZoomDisp();
+
+  void DispPrev();
+  void DispNext();
+  void Top_PageClick();
+  void Bottom_PageClick();
+  void PgJumpClick();
+
+  void PrintButtonClick();
+  void CurrentPageClick();
+  void PrintSetupButtonClick();
+  void SB_MARGINClick();
+  void ImageSave_Click();
+  void ImageOpen_Click();
+  void ImageOpenCancel_Click();
+  void CloseButtonClick();
+
+  // leftOnly: the left button down and no Shift, Ctrl or Alt.
+  void ImagePaintBoxMouseDown(int32_t x, int32_t y, bool leftOnly);
+  void ImagePaintBoxMouseMove(int32_t x, int32_t y, bool leftOnly);
+  void ImagePaintBoxMouseUp();
+
+  // The page's own orientation on the printer; lays out again when it changes.
+  void ApplyPageOrientation();
+
+  std::vector<std::string> PageOrientationList;
+  double ScaleX = 0, ScaleY = 0;
+  int32_t DragX = 0, DragY = 0;
+  SavedBlockSettings SavedSettings;
+  bool PreviewResult = false;
+  Tfmyohaku* MarginDialog = nullptr;
+
+ private:
+  struct Fit {
+    bool found = false;
+    int32_t step = 0, width = 0, height = 0;
+  };
+  Fit FitZoom() const;
+  void ShowWherePage();
+  void GoToPage(int32_t page);
+  void RebuildForFile();  // the load's step 7
+  void LoadFile(const std::string& chosen);
+  void PrintWith(bool currentPageOnly);
+
+  engine::TPVLMDEF& block_;
+  PreviewView& view_;
+  bool setUpDone_ = false;
+};
+
+}  // namespace preview

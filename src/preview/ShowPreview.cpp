@@ -1,0 +1,116 @@
+#include "preview/ShowPreview.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "engine/EngineState.h"
+#include "engine/ErrorLog.h"
+#include "engine/VdbPrint.h"
+#include "platform/Cp932.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "preview/ImageDispForm.h"
+
+namespace preview {
+
+namespace {
+
+PreviewWindowFactory& Factory() {
+  static PreviewWindowFactory factory;
+  return factory;
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+void CopyIntoEngineBlock(const engine::TPVLMDEF& from, engine::TPVLMDEF& to) {
+  to.FormFile = from.FormFile;
+  to.DataFile = from.DataFile;
+  to.Title = from.Title;
+  to.PrinterNum = from.PrinterNum;
+  to.PaperSize = from.PaperSize;
+  to.OutPutPaper = from.OutPutPaper;
+  to.PaperName = from.PaperName;
+  to.Orientation = from.Orientation;
+  to.TopMargin = from.TopMargin;
+  to.LeftMargin = from.LeftMargin;
+  to.EvenLeftShift = from.EvenLeftShift;
+  to.TopCorrect = from.TopCorrect;
+  to.LeftCorrect = from.LeftCorrect;
+  to.FormTopMargin = from.FormTopMargin;
+  to.FormLeftMargin = from.FormLeftMargin;
+  to.NetColor1 = from.NetColor1;
+  to.NetColor2 = from.NetColor2;
+  to.UserColor1 = from.UserColor1;
+  to.UserColor2 = from.UserColor2;
+  to.PrintFom = from.PrintFom;
+  to.PrnDlg = from.PrnDlg;
+  to.Zoom = from.Zoom;
+  to.ModeSw = from.ModeSw;
+  to.PaperLength = from.PaperLength;
+  to.PaperWidth = from.PaperWidth;
+  to.Scale = from.Scale;
+  to.Copie = from.Copie;
+  to.PrintQuality = from.PrintQuality;
+  to.ColorMode = from.ColorMode;
+  to.Duplex = from.Duplex;
+  to.Collate = from.Collate;
+  to.YResolution = from.YResolution;
+  to.Permit = from.Permit;
+}
+
+}  // namespace
+
+void SetPreviewWindowFactory(PreviewWindowFactory factory) {
+  Factory() = std::move(factory);
+}
+
+bool ShowPreview(engine::TPVLMDEF& given) {
+  engine::EngineState& e = engine::Engine();
+  if (!e.EngineReady) return false;
+  try {
+    engine::TPVLMDEF& b = engine::VlmDef();
+    if (&given != &b) CopyIntoEngineBlock(given, b);
+    e.FormFileName = b.FormFile.str();
+    e.DataFileName = b.DataFile.str();
+    e.CurrentPageNo = 1;
+    e.SizeFactorV = e.SizeFactorH = 0;
+    if (!platform::FileExists(e.DataFileName)) {
+      platform::ShowErrorBox("<" + e.DataFileName + platform::Sjis("> が見つかりません。"));
+      return false;
+    }
+    if (!Trimmed(e.FormFileName).empty() && !platform::FileExists(e.FormFileName)) {
+      platform::ShowErrorBox("<" + e.FormFileName + platform::Sjis("> が見つかりません。"));
+      return false;
+    }
+    engine::TVDBPrint& printer = *e.PrinterSettings;
+    printer.SelectPrinter(b.PrinterNum);
+    if (b.Copie < 1 || b.Copie > 99) b.Copie = 1;
+    if (b.Zoom < 5 || b.Zoom > 20) b.Zoom = 10;
+    if (b.PaperSize == 0) {
+      b.PaperSize = printer.GetPaperNumber(b.PaperName.str(), b.PaperLength, 9, b.PaperWidth);
+    }
+    if (!Factory()) throw std::runtime_error("no preview window in this program");
+    std::unique_ptr<PreviewWindow> window = Factory()(b);
+    TImageDispForm& form = window->Form();
+    form.PrepareControls();
+    printer.SetPaper(b.OutPutPaper != 0 ? b.OutPutPaper : b.PaperSize);
+    printer.SetOrientation(b.Orientation);
+    printer.SetDevMode(b);
+    engine::ComputeSizeFactors();
+    form.FormResize();
+    window->ShowModal();
+    return form.PreviewResult;
+  } catch (const std::exception& ex) {
+    try {
+      engine::LogFailure(platform::Sjis("PREVIEW.開始"), ex.what());
+    } catch (...) {
+    }
+    return false;
+  }
+}
+
+}  // namespace preview

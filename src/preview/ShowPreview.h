@@ -1,0 +1,30 @@
+// ShowPreview: the engine's entry to the preview window, which the report component's
+// Execute calls. The window itself is made by the program's user interface.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "engine/RunBlock.h"
+
+namespace preview {
+
+class TImageDispForm;
+
+// The preview window as ShowPreview drives it.
+class PreviewWindow {
+ public:
+  virtual ~PreviewWindow() = default;
+  virtual TImageDispForm& Form() = 0;
+  // Opens the window maximised and returns when it has closed.
+  virtual void ShowModal() = 0;
+};
+
+using PreviewWindowFactory = std::function<std::unique_ptr<PreviewWindow>(engine::TPVLMDEF&)>;
+void SetPreviewWindowFactory(PreviewWindowFactory factory);
+
+// Checks the block's files, prepares the printer and shows the window modally; the
+// window's result (false also when nothing could be shown).
+bool ShowPreview(engine::TPVLMDEF& block);
+
+}  // namespace preview

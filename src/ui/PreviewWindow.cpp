@@ -1,0 +1,519 @@
+#include "ui/PreviewWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include "engine/EngineState.h"
+#include "preview/MarginDialog.h"
+#include "report/ShowPreview.h"
+#include "ui/FaceMap.h"
+#include "ui/MarginWindow.h"
+#include "ui/PainterCanvas.h"
+#include "ui/QtPrinter.h"
+#include "ui/QtText.h"
+
+namespace ui {
+
+using preview::Control;
+
+// The sheet's printable area. Pages are drawn into an image at the screen's device
+// pixel ratio, off the paint event, so a message box shown while drawing never runs
+// inside a paint and scrolling only copies the image.
+class PaintBox : public QWidget {
+ public:
+  PaintBox(preview::TImageDispForm& form, QWidget* parent) : QWidget(parent), form_(form) {
+    setObjectName(QStringLiteral("ImagePaintBox"));
+    setToolTip(QString::fromUtf8("印刷可能範囲"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+  void RequestRender() {
+    dirty_ = true;
+    if (!attached_ || scheduled_) return;
+    scheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+      scheduled_ = false;
+      Render();
+    });
+  }
+
+  void Render() {
+    if (!attached_ || !dirty_) return;
+    dirty_ = false;
+    const qreal ratio = devicePixelRatioF();
+    QImage image(size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::TextAntialiasing);
+      PainterCanvas canvas(painter, false);
+      form_.ImagePaintBoxPaint(canvas);
+    }
+    if (!preview::Preview().PreviewBusy) {
+      image_ = std::move(image);
+      ++renders_;
+    }
+    update();
+  }
+
+  void Clear() {
+    image_ = QImage(size() * devicePixelRatioF(), QImage::Format_RGB32);
+    image_.setDevicePixelRatio(devicePixelRatioF());
+    image_.fill(Qt::white);
+    update();
+  }
+
+  void SetAttached(bool attached) {
+    attached_ = attached;
+    if (attached && dirty_) RequestRender();
+  }
+
+  int Renders() const { return renders_; }
+  const QImage& Image() const { return image_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    if (image_.isNull() || image_.deviceIndependentSize().toSize() != size()) {
+      painter.fillRect(rect(), Qt::white);
+      RequestRender();
+    }
+    if (!image_.isNull()) painter.drawImage(0, 0, image_);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    form_.ImagePaintBoxMouseDown(e->position().toPoint().x(), e->position().toPoint().y(),
+                                 LeftOnly(e->buttons(), e->modifiers()));
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    form_.ImagePaintBoxMouseMove(e->position().toPoint().x(), e->position().toPoint().y(),
+                                 LeftOnly(e->buttons(), e->modifiers()));
+  }
+  void mouseReleaseEvent(QMouseEvent*) override { form_.ImagePaintBoxMouseUp(); }
+
+ private:
+  static bool LeftOnly(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    return buttons == Qt::LeftButton &&
+           !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+  }
+
+  preview::TImageDispForm& form_;
+  QImage image_;
+  bool dirty_ = true;
+  bool attached_ = true;
+  bool scheduled_ = false;
+  int renders_ = 0;
+};
+
+namespace {
+
+struct ButtonSpec {
+  Control control;
+  int left;
+  const char* hint;
+  const char* face;  // what the button shows
+  const char* name;
+};
+
+const ButtonSpec kButtons[] = {
+    {Control::CloseButton, 6, "プレビューを中止する。", "×", "CloseButton"},
+    {Control::PrintButton, 34, "印刷", "印", "PrintButton"},
+    {Control::PrintSetupButton, 60, "ﾌﾟﾘﾝﾀ設定", "設", "PrintSetupButton"},
+    {Control::SB_MARGIN, 86, "上余白・左余白を設定します", "余", "SB_MARGIN"},
+    {Control::ImageOut, 120, "ファイルに保存", "保", "ImageOut"},
+    {Control::ImageOpen, 146, "ファイルの読込", "開", "ImageOpen"},
+    {Control::ImageOpenCancel, 172, "ファイルの読込を取り消す", "戻", "ImageOpenCancel"},
+    {Control::ZoomJustButton, 211, "全体を表示する", "全", "ZoomJustButton"},
+    {Control::SpeedButton3, 237, "１００％表示", "1:1", "SpeedButton3"},
+    {Control::ZoomInButton, 263, "拡大", "＋", "ZoomInButton"},
+    {Control::ZoomOutButton, 290, "縮小", "－", "ZoomOutButton"},
+    {Control::PgJump, 381, "ﾍﾟｰｼﾞ指定", "Jmp", "PgJump"},
+    {Control::TopPage, 408, "先頭ﾍﾟｰｼﾞ", "|◀", "TopPage"},
+    {Control::PrevPage, 435, "前ﾍﾟｰｼﾞ", "◀", "PrevPage"},
+    {Control::NextPage, 462, "次ﾍﾟｰｼﾞ", "▶", "NextPage"},
+    {Control::LastPage, 489, "最終ﾍﾟｰｼﾞ", "▶|", "LastPage"},
+    {Control::CurrentPage, 517, "現在のページを印刷", "頁", "CurrentPage"},
+};
+
+QLabel* LoweredPanel(const char* name, int left, int width, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setGeometry(left, 3, width, 24);
+  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  label->setAlignment(Qt::AlignCenter);
+  label->setAutoFillBackground(true);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  label->setPalette(palette);
+  return label;
+}
+
+}  // namespace
+
+PreviewWindow::PreviewWindow(engine::TPVLMDEF& block, QWidget* parent)
+    : QDialog(parent), block_(block), form_(block, *this) {
+  setObjectName(QStringLiteral("ImageDispForm"));
+  setWindowTitle(QString::fromUtf8("印刷ﾌﾟﾚﾋﾞｭｰ"));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  setFont(MakeFont(QString::fromUtf8("ＭＳ 明朝"), 16));
+  resize(693, 400);
+  BuildSpeedBar();
+
+  scrollBox_ = new QScrollArea(this);
+  scrollBox_->setObjectName(QStringLiteral("ImagePaintScrollBox"));
+  scrollBox_->setWidgetResizable(false);
+  scrollBox_->setFrameShape(QFrame::NoFrame);
+  content_ = new QWidget;
+  content_->setObjectName(QStringLiteral("ScrollContent"));
+  paperPanel_ = new QFrame(content_);
+  paperPanel_->setObjectName(QStringLiteral("PaperPanel"));
+  paperPanel_->setFrameStyle(QFrame::Box | QFrame::Plain);
+  paperPanel_->setLineWidth(1);
+  paperPanel_->setAutoFillBackground(true);
+  QPalette white = paperPanel_->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  paperPanel_->setPalette(white);
+  paperPanel_->move(15, kPaperPanelTop);
+  paintBox_ = new PaintBox(form_, paperPanel_);
+  scrollBox_->setWidget(content_);
+  scrollBox_->viewport()->installEventFilter(this);
+  // The window takes the keys: page keys turn pages, arrows scroll (keyPressEvent).
+  scrollBox_->setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::StrongFocus);
+  BuildShortcuts();
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::BuildSpeedBar() {
+  speedBar_ = new QWidget(this);
+  speedBar_->setObjectName(QStringLiteral("SpeedBar"));
+  speedBar_->setGeometry(0, 0, width(), 30);
+  const QFont buttonFont = MakeFont(QString::fromUtf8("ＭＳ Ｐゴシック"), 12);
+  for (const ButtonSpec& spec : kButtons) {
+    auto* button = new QToolButton(speedBar_);
+    button->setObjectName(QString::fromLatin1(spec.name));
+    button->setGeometry(spec.left, 2, 26, 26);
+    button->setAutoRaise(true);
+    button->setToolTip(QString::fromUtf8(spec.hint));
+    button->setText(QString::fromUtf8(spec.face));
+    button->setFont(buttonFont);
+    button->setFocusPolicy(Qt::NoFocus);
+    buttons_[spec.control] = button;
+  }
+  QToolButton* jump = buttons_[Control::PgJump];
+  QPalette red = jump->palette();
+  red.setColor(QPalette::ButtonText, Qt::red);
+  jump->setPalette(red);
+  buttons_[Control::ImageOpenCancel]->setEnabled(false);
+  dispZoom_ = LoweredPanel("DispZoom", 318, 47, speedBar_);
+  dispZoom_->setText(QStringLiteral("100%"));
+  wherePage_ = LoweredPanel("WherePage", 545, 92, speedBar_);
+
+  using F = preview::TImageDispForm;
+  const std::pair<Control, void (F::*)()> handlers[] = {
+      {Control::CloseButton, &F::CloseButtonClick},
+      {Control::PrintButton, &F::PrintButtonClick},
+      {Control::PrintSetupButton, &F::PrintSetupButtonClick},
+      {Control::SB_MARGIN, &F::SB_MARGINClick},
+      {Control::ImageOut, &F::ImageSave_Click},
+      {Control::ImageOpen, &F::ImageOpen_Click},
+      {Control::ImageOpenCancel, &F::ImageOpenCancel_Click},
+      {Control::ZoomJustButton, &F::ZoomJustButtonClick},
+      {Control::SpeedButton3, &F::SpeedButton3Click},
+      {Control::ZoomInButton, &F::ZoomInButtonClick},
+      {Control::ZoomOutButton, &F::ZoomOutButtonClick},
+      {Control::PgJump, &F::PgJumpClick},
+      {Control::TopPage, &F::Top_PageClick},
+      {Control::PrevPage, &F::DispPrev},
+      {Control::NextPage, &F::DispNext},
+      {Control::LastPage, &F::Bottom_PageClick},
+      {Control::CurrentPage, &F::CurrentPageClick},
+  };
+  for (const auto& [control, handler] : handlers) {
+    connect(buttons_[control], &QToolButton::clicked, this,
+            [this, handler = handler] { (form_.*handler)(); });
+  }
+}
+
+void PreviewWindow::BuildShortcuts() {
+  const std::pair<QKeySequence, Control> keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_Plus), Control::ZoomInButton},
+      {QKeySequence(Qt::CTRL | Qt::Key_Equal), Control::ZoomInButton},
+      {QKeySequence(Qt::CTRL | Qt::Key_Minus), Control::ZoomOutButton},
+      {QKeySequence(Qt::CTRL | Qt::Key_P), Control::PrintButton},
+      {QKeySequence(Qt::Key_Escape), Control::CloseButton},
+  };
+  for (const auto& [sequence, control] : keys) {
+    auto* shortcut = new QShortcut(sequence, this);
+    QToolButton* button = buttons_[control];
+    // Through the button, so a disabled or hidden button's key does nothing either.
+    connect(shortcut, &QShortcut::activated, button, [button] {
+      if (button->isEnabled() && button->isVisibleTo(button->window())) button->click();
+    });
+  }
+}
+
+void PreviewWindow::ShowModal() {
+  setWindowState(windowState() | Qt::WindowMaximized);
+  exec();
+}
+
+int32_t PreviewWindow::PixelsPerInch() const {
+  return logicalDpiX();
+}
+
+void PreviewWindow::SetCaption(const std::string& cp932) {
+  setWindowTitle(Q(cp932));
+}
+
+QToolButton* PreviewWindow::Button(Control control) const {
+  return buttons_.at(control);
+}
+
+QWidget* PreviewWindow::ImagePaintBox() const {
+  return paintBox_;
+}
+
+void PreviewWindow::SetControlEnabled(Control control, bool enabled) {
+  Button(control)->setEnabled(enabled);
+}
+
+bool PreviewWindow::ControlEnabled(Control control) const {
+  return Button(control)->isEnabled();
+}
+
+void PreviewWindow::SetControlVisible(Control control, bool visible) {
+  Button(control)->setVisible(visible);
+}
+
+int32_t PreviewWindow::ControlRight(Control control) const {
+  const QRect g = Button(control)->geometry();
+  return g.left() + g.width();
+}
+
+void PreviewWindow::MoveWherePage(int32_t left) {
+  wherePage_->move(left, wherePage_->y());
+}
+
+void PreviewWindow::ShowZoomText(const std::string& text) {
+  dispZoom_->setText(Q(text));
+}
+
+void PreviewWindow::ShowPageText(const std::string& text) {
+  wherePage_->setText(Q(text));
+}
+
+preview::ViewSize PreviewWindow::ScrollBoxSize() const {
+  return {scrollBox_->width(), scrollBox_->height()};
+}
+
+void PreviewWindow::FitContent() {
+  // Panel2 (22 high, bottom) and Panel3 (14 wide, right) keep a margin around the paper.
+  const QSize viewport = scrollBox_->viewport()->size();
+  const QRect paper = paperPanel_->geometry();
+  content_->resize(std::max(viewport.width(), paper.right() + 1 + 14),
+                   std::max(viewport.height(), paper.bottom() + 1 + 22));
+}
+
+void PreviewWindow::PlacePaperPanel(int32_t left, int32_t width, int32_t height) {
+  paperPanel_->setGeometry(left, kPaperPanelTop, width, height);
+  FitContent();
+}
+
+void PreviewWindow::PlacePaintBox(int32_t left, int32_t top, int32_t width, int32_t height) {
+  const bool resized = paintBox_->size() != QSize(width, height);
+  paintBox_->setGeometry(left, top, width, height);
+  if (resized) paintBox_->RequestRender();
+}
+
+preview::ViewSize PreviewWindow::PaintBoxSize() const {
+  return {paintBox_->width(), paintBox_->height()};
+}
+
+void PreviewWindow::ScrollTo(int32_t horizontal, int32_t vertical) {
+  scrollBox_->horizontalScrollBar()->setValue(horizontal);
+  scrollBox_->verticalScrollBar()->setValue(vertical);
+}
+
+int32_t PreviewWindow::HorizontalScroll() const {
+  return scrollBox_->horizontalScrollBar()->value();
+}
+
+int32_t PreviewWindow::VerticalScroll() const {
+  return scrollBox_->verticalScrollBar()->value();
+}
+
+void PreviewWindow::RepaintPaintBox() {
+  paintBox_->RequestRender();
+}
+
+void PreviewWindow::ClearPaintBox() {
+  paintBox_->Clear();
+}
+
+void PreviewWindow::SetPaintHandlerAttached(bool attached) {
+  paintBox_->SetAttached(attached);
+}
+
+void PreviewWindow::WrapPaperPanelScrolling() {
+  if (scrollWrapped_) return;
+  scrollWrapped_ = true;
+  for (QScrollBar* bar : {scrollBox_->horizontalScrollBar(), scrollBox_->verticalScrollBar()}) {
+    connect(bar, &QScrollBar::sliderReleased, paperPanel_, [this] { paperPanel_->update(); });
+  }
+}
+
+void PreviewWindow::SetMoveCursor(bool move) {
+  if (move) {
+    paintBox_->setCursor(Qt::SizeAllCursor);
+  } else {
+    paintBox_->unsetCursor();
+  }
+}
+
+void PreviewWindow::BringToFront() {
+  if (closing_) return;
+  show();
+  raise();
+  activateWindow();
+}
+
+void PreviewWindow::CloseWindow() {
+  close();
+}
+
+void PreviewWindow::ShowPrinterSetup() {
+  QtPrinterBackend* printer = EnginePrinter();
+  if (!printer) return;
+  QPageSetupDialog dialog(&printer->Printer(), this);
+  dialog.exec();
+  printer->ReadBack();
+}
+
+preview::Tfmyohaku& PreviewWindow::CreateMarginDialog() {
+  if (!marginWindow_) marginWindow_ = new MarginWindow(this);
+  return marginWindow_->Logic();
+}
+
+void PreviewWindow::RenderNow() {
+  paintBox_->Render();
+}
+
+int PreviewWindow::RenderCount() const {
+  return paintBox_->Renders();
+}
+
+const QImage& PreviewWindow::PageImage() const {
+  return paintBox_->Image();
+}
+
+void PreviewWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  form_.FormShow();
+  // Set-up belongs to the first activation; a platform that activates nothing still
+  // gets it once the window is up.
+  QTimer::singleShot(0, this, [this] { form_.FormCreate(); });
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  speedBar_->setGeometry(0, 0, width(), 30);
+  scrollBox_->setGeometry(0, 30, width(), height() - 30);
+  form_.FormResize();
+}
+
+void PreviewWindow::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange) return;
+  if (isActiveWindow()) {
+    form_.FormCreate();
+    return;
+  }
+  // Only another window of the program takes the preview's place; its own dialogs and
+  // other programs do not.
+  QWidget* active = QApplication::activeWindow();
+  for (QWidget* w = active; w; w = w->parentWidget()) {
+    if (w == this) return;
+  }
+  if (active) form_.FormDeactivate();
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* event) {
+  closing_ = true;
+  form_.FormClose();
+  QDialog::closeEvent(event);
+}
+
+void PreviewWindow::reject() {
+  // Esc goes through the Close button (a shortcut); the title bar's close ends here.
+  closing_ = true;
+  form_.FormClose();
+  QDialog::reject();
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* event) {
+  const std::pair<int, Control> pages[] = {{Qt::Key_PageUp, Control::PrevPage},
+                                           {Qt::Key_PageDown, Control::NextPage},
+                                           {Qt::Key_Home, Control::TopPage},
+                                           {Qt::Key_End, Control::LastPage}};
+  for (const auto& [key, control] : pages) {
+    if (event->key() == key && event->modifiers() == Qt::NoModifier) {
+      Button(control)->click();
+      return;
+    }
+  }
+  QScrollBar* h = scrollBox_->horizontalScrollBar();
+  QScrollBar* v = scrollBox_->verticalScrollBar();
+  switch (event->key()) {
+    case Qt::Key_Left:
+      h->triggerAction(QAbstractSlider::SliderSingleStepSub);
+      return;
+    case Qt::Key_Right:
+      h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      return;
+    case Qt::Key_Up:
+      v->triggerAction(QAbstractSlider::SliderSingleStepSub);
+      return;
+    case Qt::Key_Down:
+      v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scrollBox_->viewport() && event->type() == QEvent::Wheel) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (wheel->modifiers() & Qt::ControlModifier) {
+      const int delta = wheel->angleDelta().y();
+      if (delta > 0) Button(Control::ZoomInButton)->click();
+      if (delta < 0) Button(Control::ZoomOutButton)->click();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void InstallPreview() {
+  preview::SetPreviewWindowFactory([](engine::TPVLMDEF& block) {
+    auto window = std::make_unique<PreviewWindow>(block, QApplication::activeWindow());
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    return std::unique_ptr<preview::PreviewWindow>(std::move(window));
+  });
+  report::SetPreviewEntry([](engine::TPVLMDEF& block) { return preview::ShowPreview(block); });
+}
+
+}  // namespace ui

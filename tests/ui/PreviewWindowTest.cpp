@@ -1,0 +1,468 @@
+// The preview window on the offscreen platform: opened through ShowPreview as the report
+// component opens it, driven through its real buttons, scroll box and paint box.
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "engine/EngineState.h"
+#include "engine/PageLocation.h"
+#include "engine/PageRenderer.h"
+#include "engine/PrintFile.h"
+#include "engine/RunBlock.h"
+#include "engine/VdbPrint.h"
+#include "platform/Cp932.h"
+#include "preview/ImageDispForm.h"
+#include "preview/ShowPreview.h"
+#include "support/EngineLog.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestSystem.h"
+#include "ui/FaceMap.h"
+#include "ui/PreviewWindow.h"
+#include "ui/QtPrinter.h"
+#include "ui/QtText.h"
+
+using platform::Sjis;
+using preview::Control;
+
+namespace {
+
+std::string Header(const std::string& formFile, const std::string& extra = "") {
+  return "*VELLOMAR*" + std::string(60, '*') + "\r\n*[SETTING]\r\n*FORMFILE=" + formFile + "\r\n" +
+         extra + std::string(61, '*') + "VELLOMAR*\r\n";
+}
+
+// Pages of text, each with its number, separated by page-end records.
+std::string Pages(int count, const std::string& onPage2 = "") {
+  std::string text;
+  for (int p = 1; p <= count; ++p) {
+    if (p == 2) text += onPage2;
+    text += "TEXT;100;100;PAGE " + std::to_string(p) + ";\r\nLINE;100;300;1800;300;\r\n";
+    if (p < count) text += "E;\r\n";
+  }
+  return text;
+}
+
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace
+
+class PreviewWindowTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testsupport::TempDir> dir;
+  std::unique_ptr<testsupport::EngineLogCapture> log;
+  std::unique_ptr<testsupport::ScopedScriptedDialogs> dialogs;
+  int windowsMade = 0;
+
+  engine::TPVLMDEF& Block(const std::string& printFile, const std::string& formFile = "") {
+    engine::TPVLMDEF& b = engine::VlmDef();
+    b = engine::TPVLMDEF();
+    b.DataFile.Assign(printFile);
+    b.FormFile.Assign(formFile);
+    b.Title.Assign(Sjis("試算表"));
+    return b;
+  }
+
+  // Opens the preview as Execute does and drives it once its set-up has run.
+  bool Run(engine::TPVLMDEF& block, const std::function<void(ui::PreviewWindow&)>& drive) {
+    preview::SetPreviewWindowFactory([&](engine::TPVLMDEF& b) {
+      ++windowsMade;
+      auto window = std::make_unique<ui::PreviewWindow>(b);
+      ui::PreviewWindow* w = window.get();
+      QTimer::singleShot(0, w, [w, &drive] {
+        w->Form().FormCreate();
+        w->RenderNow();
+        drive(*w);
+        if (w->isVisible()) w->close();  // as the title bar closes it: the result stays true
+      });
+      return std::unique_ptr<preview::PreviewWindow>(std::move(window));
+    });
+    return preview::ShowPreview(block);
+  }
+
+  static int ExpectedFit(ui::PreviewWindow& w) {
+    engine::TVDBPrint& printer = *engine::Engine().PrinterSettings;
+    engine::PaperSizeMm paper = engine::PaperDimensions(printer.GetPaper());
+    if (printer.Orientation() == 1) std::swap(paper.width, paper.height);
+    const int ppi = w.PixelsPerInch();
+    for (int n = 20; n >= 5; --n) {
+      const int pw = engine::Rnd(ppi * paper.width / 25.4 * n / 10);
+      const int ph = engine::Rnd(ppi * paper.height / 25.4 * n / 10);
+      if (w.ScrollBox()->width() >= pw + 15 && w.ScrollBox()->height() >= ph + 10) return n;
+    }
+    return 0;
+  }
+
+  static QString Zoom(ui::PreviewWindow& w) { return w.DispZoom()->text(); }
+  static QString Where(ui::PreviewWindow& w) { return w.WherePage()->text(); }
+
+ private slots:
+  void initTestCase() {
+    ui::InstallFaceMap();
+    ui::StartEngine();
+    QVERIFY(engine::Engine().EngineReady);
+  }
+  void init() {
+    dir = std::make_unique<testsupport::TempDir>();
+    log = std::make_unique<testsupport::EngineLogCapture>();
+    dialogs = std::make_unique<testsupport::ScopedScriptedDialogs>();
+    windowsMade = 0;
+    engine::Engine().PrinterSettings->SetOrientation(0);
+    engine::Engine().PrinterSettings->SetPaper(9);
+  }
+  void cleanup() {
+    dialogs.reset();
+    log.reset();
+    dir.reset();
+  }
+
+  void missingFilesOpenNoWindow_data() {
+    QTest::addColumn<bool>("formMissing");
+    QTest::newRow("print file") << false;
+    QTest::newRow("form file") << true;
+  }
+  void missingFilesOpenNoWindow() {
+    QFETCH(bool, formMissing);
+    const std::string print = *dir / "doc.vlm";
+    const std::string form = *dir / "none.vlf";
+    if (formMissing) Write(print, Header(form) + Pages(1));
+    engine::TPVLMDEF& b = Block(formMissing ? print : *dir / "none.vlm", formMissing ? form : "");
+    QVERIFY(!Run(b, [](ui::PreviewWindow&) {}));
+    QCOMPARE(windowsMade, 0);
+    QCOMPARE(dialogs->shown.size(), size_t(1));
+    const std::string missing = formMissing ? form : *dir / "none.vlm";
+    QCOMPARE(dialogs->shown[0].text, "<" + missing + Sjis("> が見つかりません。"));
+  }
+
+  void opensAtTheLargestZoomThatFits() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(3));
+    engine::TPVLMDEF& b = Block(print);
+    bool ran = false;
+    QVERIFY(Run(b, [&](ui::PreviewWindow& w) {
+      ran = true;
+      QVERIFY(w.isMaximized());
+      QCOMPARE(w.windowTitle(), QString::fromUtf8("試算表"));
+      // On a small screen not even 50 % fits and the block's 100 % stays.
+      const int fit = ExpectedFit(w);
+      QCOMPARE(Zoom(w), QString::number((fit ? fit : 10) * 10) + "%");
+      QCOMPARE(Where(w), QStringLiteral("1/3"));
+      // The sheet is drawn: text pixels on the paint box's image.
+      const QImage page = w.PageImage();
+      int dark = 0;
+      for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 128;
+      QVERIFY2(dark > 50, qPrintable(QString::number(dark)));
+    }));
+    QVERIFY(ran);
+  }
+
+  void setUpFitsTheZoomToTheWindow_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("expected");  // 0: the step that the window allows
+    QTest::newRow("large") << QSize(1900, 2400) << 0;
+    QTest::newRow("medium") << QSize(1000, 1200) << 0;
+    QTest::newRow("nothing fits") << QSize(300, 200) << 7;
+  }
+  void setUpFitsTheZoomToTheWindow() {
+    QFETCH(QSize, size);
+    QFETCH(int, expected);
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(1));
+    engine::TPVLMDEF& b = Block(print);
+    b.Zoom = 7;
+    engine::Engine().FormFileName.clear();
+    engine::Engine().DataFileName = print;
+    ui::PreviewWindow w(b);
+    w.resize(size);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.Form().FormCreate();
+    const int fit = ExpectedFit(w);
+    QCOMPARE(fit == 0, expected != 0);
+    if (fit != 0) QVERIFY(fit > 5 && fit <= 20);
+    const int step = expected ? expected : fit;
+    QCOMPARE(Zoom(w), QString::number(step * 10) + "%");
+    w.Button(Control::ZoomOutButton)->click();
+    w.Button(Control::ZoomJustButton)->click();
+    QCOMPARE(Zoom(w), QString::number((expected ? step - 1 : step) * 10) + "%");
+    w.close();
+  }
+
+  void zoomStepsAndLimits() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(1));
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      w.Button(Control::SpeedButton3)->click();
+      QCOMPARE(Zoom(w), QStringLiteral("100%"));
+      w.RenderNow();
+      const int renders = w.RenderCount();
+      const int width100 = w.ImagePaintBox()->width();
+      w.Button(Control::SpeedButton3)->click();  // already 100 %: no redraw
+      QCoreApplication::processEvents();
+      QCOMPARE(w.RenderCount(), renders);
+      for (int i = 0; i < 15; ++i) w.Button(Control::ZoomInButton)->click();
+      QCOMPARE(Zoom(w), QStringLiteral("200%"));
+      QVERIFY(qAbs(w.ImagePaintBox()->width() - 2 * width100) <= 3);
+      for (int i = 0; i < 20; ++i) w.Button(Control::ZoomOutButton)->click();
+      QCOMPARE(Zoom(w), QStringLiteral("50%"));
+      QTest::keyClick(&w, Qt::Key_Equal, Qt::ControlModifier);
+      QCOMPARE(Zoom(w), QStringLiteral("60%"));
+      QWheelEvent wheel(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, 120), Qt::NoButton,
+                        Qt::ControlModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(w.ScrollBox()->viewport(), &wheel);
+      QCOMPARE(Zoom(w), QStringLiteral("70%"));
+    }));
+  }
+
+  void navigationAtBothEnds() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(3));
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      w.WherePage()->setText("x");
+      w.Button(Control::PrevPage)->click();
+      QCOMPARE(Where(w), QStringLiteral("1/3"));
+      w.Button(Control::NextPage)->click();
+      QCOMPARE(Where(w), QStringLiteral("2/3"));
+      QCOMPARE(engine::Engine().CurrentPageNo, 2);
+      w.Button(Control::LastPage)->click();
+      w.WherePage()->setText("x");
+      w.Button(Control::NextPage)->click();
+      QCOMPARE(Where(w), QStringLiteral("3/3"));
+      QTest::keyClick(&w, Qt::Key_Home);
+      QCOMPARE(Where(w), QStringLiteral("1/3"));
+      QTest::keyClick(&w, Qt::Key_PageDown);
+      QCOMPARE(Where(w), QStringLiteral("2/3"));
+      QTest::keyClick(&w, Qt::Key_End);
+      QCOMPARE(Where(w), QStringLiteral("3/3"));
+      QVERIFY(w.Button(Control::PrevPage)->isEnabled());
+      QVERIFY(w.Button(Control::NextPage)->isEnabled());
+    }));
+  }
+
+  void pageJumpAnswers_data() {
+    QTest::addColumn<QString>("answer");  // "<cancel>" cancels the box
+    QTest::addColumn<QString>("where");
+    QTest::newRow("in range") << "3"
+                              << "3/3";
+    QTest::newRow("zero") << "0"
+                          << "2/3";
+    QTest::newRow("above the count") << "4"
+                                     << "2/3";
+    QTest::newRow("not a number") << "abc"
+                                  << "1/3";
+    QTest::newRow("cancelled") << "<cancel>"
+                               << "1/3";
+  }
+  void pageJumpAnswers() {
+    QFETCH(QString, answer);
+    QFETCH(QString, where);
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(3));
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      w.Button(Control::NextPage)->click();
+      if (answer == "<cancel>") {
+        dialogs->inputAnswers.push_back(std::nullopt);
+      } else {
+        dialogs->inputAnswers.push_back(answer.toStdString());
+      }
+      w.Button(Control::PgJump)->click();
+      QCOMPARE(dialogs->shown.back().caption, Sjis("ページ指定"));
+      QCOMPARE(dialogs->shown.back().text, Sjis("表示したいページ番号を入力してください"));
+      QCOMPARE(Where(w), where);
+    }));
+  }
+
+  void permitOffWithImageOut() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(1));
+    engine::TPVLMDEF& b = Block(print);
+    b.Permit = false;
+    b.ImageOut = true;
+    QVERIFY(Run(b, [&](ui::PreviewWindow& w) {
+      for (Control c : {Control::PrintButton, Control::PrintSetupButton, Control::CurrentPage})
+        QVERIFY(!w.Button(c)->isEnabled());
+      QVERIFY(w.Button(Control::ImageOut)->isEnabled());
+      QVERIFY(w.Button(Control::ImageOpen)->isEnabled());
+      QVERIFY(!w.Button(Control::ImageOpenCancel)->isEnabled());
+      QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);  // nothing to print with
+      QVERIFY(dialogs->shown.empty());
+    }));
+  }
+
+  void withoutImageOutThePageDisplayMoves() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(1));
+    engine::TPVLMDEF& b = Block(print);
+    b.CurrentPage = false;
+    QVERIFY(Run(b, [&](ui::PreviewWindow& w) {
+      QVERIFY(!w.Button(Control::ImageOut)->isEnabled());
+      QVERIFY(w.Button(Control::CurrentPage)->isHidden());
+      QCOMPARE(w.WherePage()->x(), 517 + 26 + 20);
+    }));
+  }
+
+  void saveWritesTheCopiesItNames() {
+    const std::string src = *dir / "src";
+    const std::string out = *dir / "out";
+    QDir().mkpath(QString::fromStdString(src));
+    QDir().mkpath(QString::fromStdString(out));
+    Write(src + "/doc.vlf", "LINE;0;0;10;10;\r\n");
+    Write(src + "/f1.vlf", "TEXT;0;0;one;\r\n");
+    Write(src + "/f2.vlf", "TEXT;0;0;two;\r\n");
+    Write(src + "/pic.jpg", "not really a picture");
+    const std::string print = src + "/doc.vlm";
+    Write(print, Header(src + "/doc.vlf") + "FORM;" + src + "/f1.vlf;A;10;x;\r\n" +
+                     "IMAGE;1;2;3;4;" + src + "/pic.jpg;1;\r\n" + "FORM;" + src +
+                     "/f2.vlf;B;5;6;\r\nTEXT;1;1;a;\r\n");
+    engine::TPVLMDEF& b = Block(print, src + "/doc.vlf");
+    b.ImageOut = true;
+    QVERIFY(Run(b, [&](ui::PreviewWindow& w) {
+      dialogs->fileAnswers.push_back(out + "/rep.vlm");
+      w.Button(Control::ImageOut)->click();
+    }));
+    for (const char* name :
+         {"rep.vlm", "rep.vlf", "rep_FORMAT-1.vlf", "rep_FORMAT-2.vlf", "rep_pic.jpg"}) {
+      QVERIFY2(std::filesystem::exists(out + "/" + name), name);
+    }
+    QCOMPARE(std::distance(std::filesystem::directory_iterator(out),
+                           std::filesystem::directory_iterator()),
+             5);
+    const std::vector<std::string> lines = engine::ReadAllLines(out + "/rep.vlm");
+    QCOMPARE(engine::HeaderValue(lines, "*FORMFILE="), out + "/rep.vlf");
+    std::vector<std::string> records(lines.end() - 4, lines.end());
+    QCOMPARE(records[0], "FORM;" + out + "/rep_FORMAT-1.vlf;A;10;0;");
+    QCOMPARE(records[1], "IMAGE;1;2;3;4;" + out + "/rep_pic.jpg;0;");
+    QCOMPARE(records[2], "FORM;" + out + "/rep_FORMAT-2.vlf;B;5;6;");
+    QCOMPARE(records[3], std::string("TEXT;1;1;a;"));
+    std::ifstream copied(out + "/rep_FORMAT-2.vlf");
+    std::string first;
+    std::getline(copied, first);
+    QCOMPARE(first, std::string("TEXT;0;0;two;\r"));
+  }
+
+  void loadAndCancel() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("", "*PAPERSIZE=12\r\n*TOPMARGIN=40\r\n") + Pages(3));
+    const std::string loaded = *dir / "other.vlm";
+    Write(loaded, Header("", "*ORIENTATION=0\r\n") + Pages(5));
+    const std::string notPrint = *dir / "plain.vlm";
+    Write(notPrint, "hello\r\n");
+    engine::TPVLMDEF& b = Block(print);
+    b.PaperSize = 12;
+    b.TopMargin = 40;
+    b.ImageOut = true;
+    QVERIFY(Run(b, [&](ui::PreviewWindow& w) {
+      w.Button(Control::NextPage)->click();
+      dialogs->fileAnswers.push_back(notPrint);
+      w.Button(Control::ImageOpen)->click();
+      QCOMPARE(dialogs->shown.back().text, Sjis("[VELLOMAR]印刷ファイルではありません。"));
+      QCOMPARE(engine::Engine().DataFileName, print);
+      QVERIFY(!w.Button(Control::ImageOpenCancel)->isEnabled());
+
+      dialogs->fileAnswers.push_back(loaded);
+      w.Button(Control::ImageOpen)->click();
+      QCOMPARE(engine::Engine().DataFileName, loaded);
+      QCOMPARE(b.PaperSize, 9);    // no "*PAPERSIZE="
+      QCOMPARE(b.OutPutPaper, 9);  // no "*OUTPUTPAPER="
+      QCOMPARE(b.TopMargin, 0);
+      QCOMPARE(Where(w), QStringLiteral("1/5"));
+      QVERIFY(w.Button(Control::ImageOpenCancel)->isEnabled());
+      w.Button(Control::LastPage)->click();
+
+      w.Button(Control::ImageOpenCancel)->click();
+      QCOMPARE(engine::Engine().DataFileName, print);
+      QCOMPARE(b.PaperSize, 12);
+      QCOMPARE(b.TopMargin, 40);
+      QCOMPARE(Where(w), QStringLiteral("1/3"));
+      QCOMPARE(engine::Engine().CurrentPageNo, 1);
+      QVERIFY(!w.Button(Control::ImageOpenCancel)->isEnabled());
+    }));
+  }
+
+  void draggingWithTheLeftButtonOnly() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(1));
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      for (int i = 0; i < 15; ++i) w.Button(Control::ZoomInButton)->click();
+      QWidget* box = w.ImagePaintBox();
+      QScrollBar* v = w.ScrollBox()->verticalScrollBar();
+      QVERIFY(v->maximum() > 100);
+      auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                      Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+        QMouseEvent e(type, at, box->mapToGlobal(at), button, buttons, modifiers);
+        QApplication::sendEvent(box, &e);
+      };
+      struct Drag {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        bool moves;
+      } drags[] = {{Qt::RightButton, Qt::NoModifier, false},
+                   {Qt::LeftButton, Qt::ShiftModifier, false},
+                   {Qt::LeftButton, Qt::NoModifier, true}};
+      for (const Drag& d : drags) {
+        v->setValue(0);
+        send(QEvent::MouseButtonPress, QPoint(200, 300), d.button, d.button, d.modifiers);
+        send(QEvent::MouseMove, QPoint(200, 220), Qt::NoButton, d.button, d.modifiers);
+        QCOMPARE(v->value(), d.moves ? 80 : 0);
+        send(QEvent::MouseButtonRelease, QPoint(200, 220), d.button, Qt::NoButton, d.modifiers);
+      }
+      QCOMPARE(w.Form().DragX, 0);
+      QVERIFY(box->cursor().shape() != Qt::SizeAllCursor);
+    }));
+  }
+
+  void paintMessagesForAMissingFile() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(1));
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      std::filesystem::remove(print);
+      w.RepaintPaintBox();
+      w.RenderNow();
+      QCOMPARE(dialogs->shown.back().text, "\"" + print + "\"" + Sjis("が見つかりません。"));
+      engine::Engine().DataFileName.clear();
+      w.RepaintPaintBox();
+      w.RenderNow();
+      QCOMPARE(dialogs->shown.back().text, Sjis("印刷ファイルの指定がありません。"));
+      QVERIFY(!preview::Preview().PreviewBusy);
+    }));
+  }
+
+  void landscapePagesTurnThePrinter() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(3, "ORIENTATION;1;\r\n"));
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      const QSize portrait = w.ImagePaintBox()->size();
+      QCOMPARE(engine::Engine().PrinterSettings->Orientation(), 0);
+      w.Button(Control::NextPage)->click();
+      QCOMPARE(engine::Engine().PrinterSettings->Orientation(), 1);
+      QVERIFY(w.ImagePaintBox()->width() > w.ImagePaintBox()->height());
+      w.Button(Control::NextPage)->click();
+      QCOMPARE(engine::Engine().PrinterSettings->Orientation(), 0);
+      QCOMPARE(w.ImagePaintBox()->size(), portrait);
+    }));
+  }
+
+  void printingIsHonestlyUnavailable() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(2));
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      w.Button(Control::NextPage)->click();
+      w.Button(Control::PrintButton)->click();
+      QCOMPARE(Where(w), QStringLiteral("2/2"));
+    }));
+    QVERIFY(log->Text().find(Sjis("PRINT.開始:")) != std::string::npos);
+  }
+};
+
+QTEST_MAIN(PreviewWindowTest)
+#include "PreviewWindowTest.moc"
