@@ -321,10 +321,8 @@ preview::ViewSize PreviewWindow::ScrollBoxSize() const {
 
 void PreviewWindow::FitContent() {
   // Panel2 (22 high, bottom) and Panel3 (14 wide, right) keep a margin around the paper.
-  const QSize viewport = scrollBox_->viewport()->size();
   const QRect paper = paperPanel_->geometry();
-  content_->resize(std::max(viewport.width(), paper.right() + 1 + 14),
-                   std::max(viewport.height(), paper.bottom() + 1 + 22));
+  content_->resize(paper.right() + 1 + 14, paper.bottom() + 1 + 22);
 }
 
 void PreviewWindow::PlacePaperPanel(int32_t left, int32_t width, int32_t height) {

@@ -15,12 +15,17 @@
 #include "app/SystemDef.h"
 #include "catalogue/DataSentaku.h"
 #include "data/DataModule.h"
+#include "engine/EngineState.h"
 #include "fixture/FixtureDb.h"
 #include "fixture/Installation.h"
+#include "preview/ImageDispForm.h"
+#include "support/EngineLog.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
 #include "ui/CaptionPanel.h"
 #include "ui/FaceMap.h"
+#include "ui/PreviewWindow.h"
+#include "ui/QtPrinter.h"
 #include "ui/QtText.h"
 
 class MainWindowTest : public QObject {
@@ -41,6 +46,11 @@ class MainWindowTest : public QObject {
   }
 
  private slots:
+  void initTestCase() {
+    ui::InstallFaceMap();
+    ui::StartEngine();
+    ui::InstallPreview();
+  }
   void init() {
     ui::InstallFaceMap();
     system.commonAppData = programData.path();
@@ -187,6 +197,46 @@ class MainWindowTest : public QObject {
     QVERIFY2(!Control<QWidget>("Progress")->isVisible(), "no run is going");
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
     QVERIFY(window->grab().save(QStringLiteral(SCREENSHOT_DIR "/main-window-after-check.png")));
+    catalogue::FDATASENTAKU.reset();
+  }
+
+  void checkListOpensInThePreview() {
+    testsupport::EngineLogCapture log;
+    fixture::Installation inst(programData.path());
+    fixture::RegisteredDataset d;
+    d.rec = 12;
+    d.info.enttext = platform::Sjis("山田商店 令和5年度");
+    d.info.shougou = platform::Sjis("株式会社 山田商店");
+    d.balances = fixture::AccountWithSubAccounts("1130", "1550000");
+    inst.AddDataset(d);
+    catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTest::mouseClick(Control<QToolButton>("Button1"), Qt::LeftButton);
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      auto* preview = qobject_cast<ui::PreviewWindow*>(QApplication::activeModalWidget());
+      QVERIFY(preview);
+      shown = true;
+      // A sheet that fits at some zoom on the screen used for the shot.
+      preview->setWindowState(Qt::WindowNoState);
+      preview->resize(1100, 1000);
+      preview->Form().FormCreate();
+      preview->Button(preview::Control::ZoomJustButton)->click();
+      preview->RenderNow();
+      QVERIFY(preview->grab().save(QStringLiteral(SCREENSHOT_DIR "/preview-fit.png")));
+      while (preview->DispZoom()->text() != QStringLiteral("200%"))
+        preview->Button(preview::Control::ZoomInButton)->click();
+      preview->RenderNow();
+      QVERIFY(preview->grab().save(QStringLiteral(SCREENSHOT_DIR "/preview-200.png")));
+      QCOMPARE(preview->windowTitle(), QString::fromUtf8("チェックリスト"));
+      QCOMPARE(preview->WherePage()->text(), QStringLiteral("1/1"));
+      preview->Button(preview::Control::CloseButton)->click();
+    });
+    QTest::mouseClick(Control<QToolButton>("Button2"), Qt::LeftButton);
+    QVERIFY(shown);
+    QVERIFY2(log.Text().empty(), log.Text().c_str());
     catalogue::FDATASENTAKU.reset();
   }
 

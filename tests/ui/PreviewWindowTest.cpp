@@ -11,6 +11,8 @@
 #include <fstream>
 #include <functional>
 
+#include <QGroupBox>
+#include <QPushButton>
 #include "engine/EngineState.h"
 #include "engine/PageLocation.h"
 #include "engine/PageRenderer.h"
@@ -23,7 +25,9 @@
 #include "support/EngineLog.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
+#include "ui/EditVLM.h"
 #include "ui/FaceMap.h"
+#include "ui/MarginWindow.h"
 #include "ui/PreviewWindow.h"
 #include "ui/QtPrinter.h"
 #include "ui/QtText.h"
@@ -449,6 +453,48 @@ class PreviewWindowTest : public QObject {
       w.Button(Control::NextPage)->click();
       QCOMPARE(engine::Engine().PrinterSettings->Orientation(), 0);
       QCOMPARE(w.ImagePaintBox()->size(), portrait);
+    }));
+  }
+
+  void marginsThroughTheDialog_data() {
+    QTest::addColumn<int>("documentPaper");
+    QTest::addColumn<bool>("ratioShown");
+    QTest::newRow("printer paper is the document's") << 9 << true;
+    QTest::newRow("another paper") << 12 << false;
+  }
+  void marginsThroughTheDialog() {
+    QFETCH(int, documentPaper);
+    QFETCH(bool, ratioShown);
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(1));
+    engine::TPVLMDEF& b = Block(print);
+    b.PaperSize = documentPaper;
+    b.OutPutPaper = 9;
+    b.TopMargin = 25;
+    b.VRATIO = 1020;
+    QVERIFY(Run(b, [&](ui::PreviewWindow& w) {
+      bool answered = false;
+      QTimer::singleShot(0, [&] {
+        ui::MarginWindow* m = w.Margins();
+        QVERIFY(m && m->isVisible());
+        QCOMPARE(m->Entry(preview::MarginEntry::Top)->text(), QStringLiteral("25"));
+        QCOMPARE(m->RatioGroup()->isVisibleTo(m), ratioShown);
+        QCOMPARE(m->height(), (ratioShown ? 320 : 220) - 34);
+        if (ratioShown) {
+          QCOMPARE(m->Entry(preview::MarginEntry::Vertical)->text(), QStringLiteral("20"));
+          m->Entry(preview::MarginEntry::Vertical)->setText("0");
+        }
+        m->Entry(preview::MarginEntry::Left)->setText("-30");
+        m->OkButton()->click();
+        answered = true;
+      });
+      const int before = engine::Engine().PageOffsetLeft;
+      w.Button(Control::SB_MARGIN)->click();
+      QVERIFY(answered);
+      QCOMPARE(b.TopMargin, 25);
+      QCOMPARE(b.LeftMargin, -30);
+      QCOMPARE(engine::Engine().PageOffsetLeft, before - 30);
+      QCOMPARE(b.VRATIO, ratioShown ? 1000 : 1020);
     }));
   }
 
