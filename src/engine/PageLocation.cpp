@@ -1,14 +1,7 @@
 #include "engine/PageLocation.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "engine/EngineState.h"
+#include "engine/PageScan.h"
 #include "engine/PrintFile.h"
 #include "engine/RunBlock.h"
 #include "platform/Cp932.h"
@@ -37,66 +30,6 @@ bool CarriesPageNumber(const std::vector<std::string>& lines) {
            lines[0].find("LINE") == std::string::npos;
   }
   return true;
-}
-
-}  // namespace
-
-namespace {
-
-// True when a line starting at p is a page end ("E;" upper-cased).
-inline bool PageEndAt(const char* p, const char* end) {
-  return end - p >= 2 && (p[0] == 'E' || p[0] == 'e') && p[1] == ';';
-}
-
-// Page ends of a whole file in memory: a line starts at the top, after LF, and after a
-// CR that no LF follows. Sixteen bytes are looked at per step where SSE2 is there.
-int32_t CountPageEnds(const char* data, size_t size) {
-  const char* end = data + size;
-  int32_t count = PageEndAt(data, end) ? 1 : 0;
-  auto lineBreakAt = [&](const char* p) {
-    if (*p == '\n' || (p + 1 < end && p[1] != '\n') || p + 1 == end) {
-      if (PageEndAt(p + 1, end)) ++count;
-    }
-  };
-  const char* p = data;
-#ifdef __SSE2__
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-  for (; end - p >= 16; p += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
-    while (mask != 0) {
-      lineBreakAt(p + __builtin_ctz(mask));
-      mask &= mask - 1;
-    }
-  }
-#endif
-  for (; p < end; ++p) {
-    if (*p == '\n' || *p == '\r') lineBreakAt(p);
-  }
-  return count;
-}
-
-// The page ends of a file, mapped into memory; -1 when it cannot be mapped.
-int32_t CountPageEndsOfFile(const std::string& osPath) {
-  int fd = open(osPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    close(fd);
-    return -1;
-  }
-  if (st.st_size == 0) {
-    close(fd);
-    return 0;
-  }
-  void* map = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-  close(fd);
-  if (map == MAP_FAILED) return -1;
-  madvise(map, static_cast<size_t>(st.st_size), MADV_SEQUENTIAL);
-  int32_t count = CountPageEnds(static_cast<const char*>(map), static_cast<size_t>(st.st_size));
-  munmap(map, static_cast<size_t>(st.st_size));
-  return count;
 }
 
 }  // namespace
@@ -160,6 +93,8 @@ std::vector<int32_t> PageOrientations(const std::string& path, int32_t defaultOr
   std::vector<int32_t> orientations;
   std::ifstream file;
   if (!OpenTextIfExists(file, path)) return orientations;
+  PageMap map;
+  if (ScanPageMap(platform::OsPath(path), defaultOrientation, map)) return map.orientations;
   int32_t current = defaultOrientation;
   std::string line;
   while (ReadLine(file, line)) {

@@ -44,6 +44,7 @@ struct DevMode {
   int32_t dmYResolution = 0;
   int32_t dmTTOption = 0;
   int32_t dmCollate = 0;
+  bool operator==(const DevMode&) const = default;
 };
 
 // The printable area of the printer's page in millimetres, in the page's orientation

@@ -101,7 +101,8 @@ void TImageDispForm::FormCreate() {
     view_.WrapPaperPanelScrolling();
     Preview().ZoomStep = block_.Zoom;
     view_.ShowZoomText(ZoomText(Preview().ZoomStep));
-    engine::SetPageNumberTotals(Engine().FormFileName, Engine().DataFileName);
+    ReadPageMap();
+    SetPageNumberTotals();
     FormResize();
     ShowWherePage();
     const Fit fit = FitZoom();
@@ -111,10 +112,7 @@ void TImageDispForm::FormCreate() {
       FormResize();
     }
     MarginDialog = &view_.CreateMarginDialog();
-    PageOrientationList.clear();
-    for (int32_t o : engine::PageOrientations(Engine().DataFileName, block_.Orientation)) {
-      PageOrientationList.push_back(std::to_string(o));
-    }
+    FillOrientationList();
     ApplyPageOrientation();
   });
 }
@@ -207,11 +205,22 @@ void TImageDispForm::ImagePaintBoxPaint(engine::Canvas& canvas) {
                        even, 0, 0, 0);
     }
     std::ifstream document(platform::OsPath(e.DataFileName), std::ios::binary);
-    if (engine::SkipToPage(document, page, false)) {
+    if (SkipToDocumentPage(document, page)) {
       engine::DrawPage(engine::PageKind::DAT, document, canvas, ppi, ScaleX, ScaleY,
                        Preview().ZoomStep, even, (page - 1) % (e.FormPageCount + 1), 0, 0);
     }
   });
+}
+
+bool TImageDispForm::SkipToDocumentPage(std::istream& document, int32_t page) {
+  const std::string& file = Engine().DataFileName;
+  // The page map finds the page at once; reading from the top finds the same place.
+  if (pageMapFile_ == file && engine::PageMapCurrent(pageMap_, platform::OsPath(file))) {
+    if (page < 1 || page > static_cast<int32_t>(pageMap_.starts.size())) return false;
+    return static_cast<bool>(
+        document.seekg(static_cast<std::streamoff>(pageMap_.starts[page - 1])));
+  }
+  return engine::SkipToPage(document, page, false);
 }
 
 void TImageDispForm::ZoomJustButtonClick() {
@@ -442,16 +451,44 @@ void TImageDispForm::LoadFile(const std::string& chosen) {
   view_.SetControlEnabled(Control::ImageOpenCancel, true);
 }
 
+void TImageDispForm::ReadPageMap() {
+  pageMapFile_.clear();
+  const std::string& file = Engine().DataFileName;
+  if (engine::ScanPageMap(platform::OsPath(file), block_.Orientation, pageMap_)) {
+    pageMapFile_ = file;
+  }
+}
+
+void TImageDispForm::SetPageNumberTotals() {
+  const engine::EngineState& e = Engine();
+  if (pageMapFile_ != e.DataFileName || e.DataFileName.empty()) {
+    engine::SetPageNumberTotals(e.FormFileName, e.DataFileName);
+    return;
+  }
+  // The page map has just counted the print file's pages.
+  engine::KnownPageEnds known(platform::OsPath(e.DataFileName),
+                              static_cast<int32_t>(pageMap_.starts.size()) - 1);
+  engine::SetPageNumberTotals(e.FormFileName, e.DataFileName);
+}
+
+void TImageDispForm::FillOrientationList() {
+  const std::string& file = Engine().DataFileName;
+  const std::vector<int32_t> orientations =
+      pageMapFile_ == file && !file.empty() ? pageMap_.orientations
+                                            : engine::PageOrientations(file, block_.Orientation);
+  PageOrientationList.clear();
+  PageOrientationList.reserve(orientations.size());
+  for (int32_t o : orientations) PageOrientationList.push_back(std::to_string(o));
+}
+
 void TImageDispForm::RebuildForFile() {
   engine::EngineState& e = Engine();
-  engine::SetPageNumberTotals(e.FormFileName, e.DataFileName);
+  ReadPageMap();
+  SetPageNumberTotals();
   e.CurrentPageNo = e.PreviewPage;
   ShowWherePage();
   engine::HensuuYomikomi(e.FormFileName, 0, 0, ScaleY, ScaleX);
-  PageOrientationList.clear();
-  for (int32_t o : engine::PageOrientations(e.DataFileName, block_.Orientation)) {
-    PageOrientationList.push_back(std::to_string(o));
-  }
+  FillOrientationList();
   ApplyPageOrientation();
 }
 

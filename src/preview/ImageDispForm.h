@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
 #include "engine/Canvas.h"
+#include "engine/PageScan.h"
 #include "engine/RunBlock.h"
 #include "preview/PreviewView.h"
 
@@ -90,12 +92,19 @@ class TImageDispForm {
   void ShowWherePage();
   void GoToPage(int32_t page);
   void RebuildForFile();  // the load's step 7
+  // Where the pages of the print file begin, and their orientations, in one pass.
+  void ReadPageMap();
+  void FillOrientationList();
+  void SetPageNumberTotals();
+  bool SkipToDocumentPage(std::istream& document, int32_t page);
   void LoadFile(const std::string& chosen);
   void PrintWith(bool currentPageOnly);
 
   engine::TPVLMDEF& block_;
   PreviewView& view_;
   bool setUpDone_ = false;
+  engine::PageMap pageMap_;
+  std::string pageMapFile_;
 };
 
 }  // namespace preview

@@ -102,7 +102,16 @@ MarginWindow::MarginWindow(QWidget* owner) : QDialog(owner), logic_(*this) {
                  Qt::MSWindowsFixedSizeDialogHint);
   setFont(MakeFont(QString::fromUtf8("ＭＳ Ｐゴシック"), 12));
   setFixedSize(235, 286);
+}
 
+// The controls are made when the dialog is first used, not with the preview it belongs to.
+void MarginWindow::Build() const {
+  if (built_) return;
+  const_cast<MarginWindow*>(this)->BuildControls();
+}
+
+void MarginWindow::BuildControls() {
+  built_ = true;
   auto* groupBox2 = new QGroupBox(QString::fromUtf8("余白設定"), this);
   groupBox2->setObjectName(QStringLiteral("GroupBox2"));
   groupBox2->setGeometry(14, 9, 210, 136);
@@ -166,11 +175,29 @@ MarginWindow::MarginWindow(QWidget* owner) : QDialog(owner), logic_(*this) {
 }
 
 TEditVLM* MarginWindow::Entry(MarginEntry entry) const {
+  Build();
   return entries_[Index(entry)];
 }
 
 UpDown* MarginWindow::UpDownOf(MarginEntry entry) const {
+  Build();
   return upDowns_[Index(entry)];
+}
+
+QGroupBox* MarginWindow::RatioGroup() const {
+  Build();
+  return groupBox3_;
+}
+
+QPushButton* MarginWindow::OkButton() const {
+  Build();
+  return button1_;
+}
+
+void MarginWindow::setVisible(bool visible) {
+  // Before showing, so the new controls are shown with their dialog.
+  if (visible) Build();
+  QDialog::setVisible(visible);
 }
 
 std::string MarginWindow::EntryText(MarginEntry entry) const {
@@ -186,10 +213,12 @@ void MarginWindow::SetUpDownPosition(MarginEntry entry, int32_t position) {
 }
 
 void MarginWindow::SetRatioGroupVisible(bool visible) {
+  Build();
   groupBox3_->setVisible(visible);
 }
 
 void MarginWindow::SetDialogHeight(int32_t height) {
+  Build();
   setFixedSize(235, height - kFrameHeight);
   panel1_->setGeometry(0, this->height() - 33, width(), 33);
 }

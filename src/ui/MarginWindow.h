@@ -37,8 +37,8 @@ class MarginWindow : public QDialog, public preview::MarginView {
   preview::Tfmyohaku& Logic() { return logic_; }
   TEditVLM* Entry(preview::MarginEntry entry) const;
   UpDown* UpDownOf(preview::MarginEntry entry) const;
-  QGroupBox* RatioGroup() const { return groupBox3_; }
-  QPushButton* OkButton() const { return button1_; }
+  QGroupBox* RatioGroup() const;
+  QPushButton* OkButton() const;
 
   std::string EntryText(preview::MarginEntry entry) const override;
   void SetEntryText(preview::MarginEntry entry, const std::string& text) override;
@@ -48,7 +48,14 @@ class MarginWindow : public QDialog, public preview::MarginView {
   bool ShowModal() override;
   void CloseWithOk() override;
 
+ public:
+  void setVisible(bool visible) override;
+
  private:
+  void Build() const;
+  void BuildControls();
+
+  bool built_ = false;
   std::array<TEditVLM*, 4> entries_{};
   std::array<UpDown*, 4> upDowns_{};
   QGroupBox* groupBox3_ = nullptr;

@@ -36,6 +36,7 @@ engine::PrintableSize QtPrinterBackend::PrintableArea() {
 }
 
 void QtPrinterBackend::ReadBack() {
+  applied_.reset();
   settings_.dmDeviceName = FromQ(printer_.printerName());
   const int id = printer_.pageLayout().pageSize().windowsId();
   settings_.dmPaperSize = id > 0 ? id : 9;
@@ -67,6 +68,9 @@ std::vector<engine::PaperInfo> QtPrinterBackend::Papers() {
 }
 
 void QtPrinterBackend::Apply() {
+  // Layout asks for this on every resize; the printer is only touched when something changed.
+  if (applied_ && *applied_ == settings_) return;
+  applied_ = settings_;
   const engine::DevMode& d = settings_;
   QPageSize size =
       (d.dmFields & engine::DM_PAPERLENGTH) && d.dmPaperLength > 0 && d.dmPaperWidth > 0

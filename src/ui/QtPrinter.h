@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPrinter>
+#include <optional>
 
 #include "engine/VdbPrint.h"
 
@@ -26,6 +27,7 @@ class QtPrinterBackend : public engine::PrinterBackend {
  private:
   QPrinter printer_;
   engine::DevMode settings_;
+  std::optional<engine::DevMode> applied_;  // what the printer was last given
 };
 
 // Engine start-up with the installed fonts and the printer-settings object; the engine

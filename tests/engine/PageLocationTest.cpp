@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/EngineState.h"
+#include "engine/PageScan.h"
 #include "engine/PrintFile.h"
 #include "engine/RunBlock.h"
 #include "platform/Cp932.h"
@@ -129,4 +130,83 @@ TEST_F(PageLocationTest, FastPageCountAgreesWithLineByLineReading) {
     while (ReadLine(in, line)) expected += IsPageEnd(line) ? 1 : 0;
     EXPECT_EQ(CountPages(File("r.vlm", text), false), expected) << testing::PrintToString(text);
   }
+}
+
+// The page map finds each page where SkipToPage leaves the file, and gives each page the
+// orientation that reading the records line by line gives it.
+TEST_F(PageLocationTest, PageMapAgreesWithReadingLineByLine) {
+  std::mt19937 random(11);
+  const std::string pieces[] = {"E;",
+                                "e;",
+                                "E",
+                                "\"E\";",
+                                ";",
+                                "\r",
+                                "\n",
+                                "\r\n",
+                                "x",
+                                "O",
+                                "*E;",
+                                "\"",
+                                "ORIENTATION;1;",
+                                "orientation;x;",
+                                "TEXT;1;1;a;"};
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) text += pieces[random() % std::size(pieces)];
+    const std::string path = File("m.vlm", text);
+    PageMap map;
+    ASSERT_TRUE(ScanPageMap(path, 0, map));
+    EXPECT_EQ(static_cast<int32_t>(map.starts.size()), CountPages(path, false));
+    for (size_t n = 1; n <= map.starts.size() + 1; ++n) {
+      std::istringstream in(text);
+      const bool found = SkipToPage(in, static_cast<int32_t>(n), false);
+      EXPECT_EQ(found, n <= map.starts.size()) << testing::PrintToString(text) << " page " << n;
+      if (found && n <= map.starts.size()) {
+        in.clear();
+        const auto at = in.tellg();
+        EXPECT_EQ(static_cast<uint64_t>(at < 0 ? text.size() : static_cast<size_t>(at)),
+                  map.starts[n - 1])
+            << testing::PrintToString(text) << " page " << n;
+      }
+    }
+    std::vector<int32_t> expected;
+    std::istringstream in(text);
+    std::string line;
+    int32_t current = 0;
+    while (ReadLine(in, line)) {
+      if (!line.empty() && line[0] == '*') continue;
+      RecordCursor r(line);
+      const std::string& keyword = r.FirstField();
+      if (keyword == "ORIENTATION") current = r.NextInt(0);
+      if (keyword == "E") {
+        expected.push_back(current);
+        current = 0;
+      }
+    }
+    expected.push_back(current);
+    EXPECT_EQ(map.orientations, expected) << testing::PrintToString(text);
+  }
+}
+
+TEST_F(PageLocationTest, PageMapAcrossLongFiles) {
+  // Long enough that the pass gives back what it has read on the way.
+  std::string page = "TEXT;100;100;" + std::string(200, 'x') + ";\r\n";
+  std::string text;
+  for (int p = 0; p < 30000; ++p)
+    text += page + (p % 3 == 1 ? "ORIENTATION;1;\r\n" : "") + "E;\r\n";
+  const std::string path = File("long.vlm", text);
+  PageMap map;
+  ASSERT_TRUE(ScanPageMap(path, 0, map));
+  ASSERT_EQ(map.starts.size(), 30001u);
+  EXPECT_EQ(map.orientations[1], 1);
+  EXPECT_EQ(map.orientations[2], 0);
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(SkipToPage(in, 20000, false));
+  EXPECT_EQ(static_cast<uint64_t>(in.tellg()), map.starts[19999]);
+  EXPECT_EQ(CountPages(path, false), 30001);
+  EXPECT_TRUE(PageMapCurrent(map, path));
+  testsupport::WriteFile(path, "E;\r\n");
+  EXPECT_FALSE(PageMapCurrent(map, path));
 }
