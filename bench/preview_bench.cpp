@@ -4,6 +4,7 @@
 //
 //   preview_bench [WORKDIR]
 //   preview_bench --open FILE   (opens FILE, turns to its last page, closes: for memory)
+#include <unistd.h>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
   const std::string small = (work / "pages-1000.vlm").string();
   bench::GeneratePrintFile(big, ~size_t{0}, 10000);
   bench::GeneratePrintFile(small, ~size_t{0}, 1000);
+  sync();  // written back before measuring, as a print file is long before it is previewed
   std::printf("print file: 10,000 pages, %.1f MB\n", fs::file_size(big) / 1048576.0);
 
   QApplication app(argc, argv);

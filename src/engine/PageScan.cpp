@@ -68,37 +68,59 @@ class MappedFile {
   size_t released_ = 0;
 };
 
-// Calls onLine for every line start: the top, after LF, and after a CR that no LF follows
-// (as ReadLine splits lines). An empty rest of the file after the last break is no line.
-template <typename OnLine>
-void ForEachLineStart(MappedFile& file, OnLine&& onLine) {
+// Which first characters a pass wants to see: E or e (page ends), and for the page map
+// also O, o and the double quote (the lines that can be records of interest).
+enum class Firsts { PageEnds, Records };
+
+template <Firsts kFirsts>
+inline bool Wanted(char c) {
+  const char lower = static_cast<char>(c | 0x20);
+  if constexpr (kFirsts == Firsts::PageEnds) {
+    return lower == 'e';
+  } else {
+    return lower == 'e' || lower == 'o' || c == '"';
+  }
+}
+
+// Calls onLine for every line start whose first character is wanted: the top, after LF,
+// and after a CR that no LF follows (as ReadLine splits lines). A wanted character is
+// never LF, so every line break followed by one starts such a line. Sixteen bytes are
+// looked at a step; what has been read is given back every few megabytes.
+template <Firsts kFirsts, typename OnLine>
+void ForEachWantedLine(MappedFile& file, OnLine&& onLine) {
   const char* data = file.data();
   const char* end = data + file.size();
   if (data == end) return;
-  onLine(data);
-  auto breakAt = [&](const char* p) {
-    if (*p == '\n' || (p + 1 < end && p[1] != '\n')) {
-      if (p + 1 < end) onLine(p + 1);
-    }
-  };
+  if (Wanted<kFirsts>(*data)) onLine(data);
   constexpr size_t kStretch = size_t{4} << 20;
   for (const char* stretch = data; stretch < end; stretch += kStretch) {
     const char* stop = end - stretch > static_cast<ptrdiff_t>(kStretch) ? stretch + kStretch : end;
     const char* p = stretch;
 #ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-    for (; stop - p >= 16; p += 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      unsigned mask = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), bit5 = _mm_set1_epi8(0x20);
+    const __m128i e = _mm_set1_epi8('e'), o = _mm_set1_epi8('o'), quote = _mm_set1_epi8('"');
+    // Each step also reads the byte after its sixteen: stop one short of the file's end.
+    const char* last = stop < end ? stop : end - 1;
+    for (; last - p >= 16; p += 16) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+      const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(here, lf), _mm_cmpeq_epi8(here, cr));
+      const __m128i lower = _mm_or_si128(next, bit5);
+      __m128i wanted = _mm_cmpeq_epi8(lower, e);
+      if constexpr (kFirsts == Firsts::Records) {
+        wanted = _mm_or_si128(wanted,
+                              _mm_or_si128(_mm_cmpeq_epi8(lower, o), _mm_cmpeq_epi8(next, quote)));
+      }
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(breaks, wanted)));
       while (mask != 0) {
-        breakAt(p + __builtin_ctz(mask));
+        const char* line = p + __builtin_ctz(mask) + 1;
+        if (Wanted<kFirsts>(*line)) onLine(line);
         mask &= mask - 1;
       }
     }
 #endif
     for (; p < stop; ++p) {
-      if (*p == '\n' || *p == '\r') breakAt(p);
+      if ((*p == '\n' || *p == '\r') && p + 1 < end && Wanted<kFirsts>(p[1])) onLine(p + 1);
     }
     file.ReleaseBefore(static_cast<size_t>(stop - data) > 64 ? stop - data - 64 : 0);
   }
@@ -126,7 +148,8 @@ int32_t CountPageEndsOfFile(const std::string& osPath) {
   if (!file.ok()) return -1;
   const char* end = file.data() + file.size();
   int32_t count = 0;
-  ForEachLineStart(file, [&](const char* line) { count += PageEndAt(line, end); });
+  ForEachWantedLine<Firsts::PageEnds>(file,
+                                      [&](const char* line) { count += PageEndAt(line, end); });
   return count;
 }
 
@@ -151,6 +174,10 @@ bool ScanPageMap(const std::string& osPath, int32_t defaultOrientation, PageMap&
   if (!file.ok()) return false;
   const char* data = file.data();
   const char* end = data + file.size();
+  // Room for pages of 2 KB and more, so the lists rarely grow on the way.
+  const size_t guess = std::min<size_t>(file.size() / 2048 + 16, size_t{1} << 20);
+  map.starts.reserve(guess);
+  map.orientations.reserve(guess);
   map.starts.push_back(0);
   int32_t current = defaultOrientation;
   // Where the line after the one at p begins (ReadLine's line ends: CR LF, LF or CR).
@@ -159,11 +186,9 @@ bool ScanPageMap(const std::string& osPath, int32_t defaultOrientation, PageMap&
     if (p == end) return p;
     return *p == '\r' && p + 1 < end && p[1] == '\n' ? p + 2 : p + 1;
   };
-  ForEachLineStart(file, [&](const char* line) {
-    // Only lines that begin with E, O or a double quote can be an "E" or "ORIENTATION"
-    // record; every other line is passed over at a glance.
-    const char c = static_cast<char>(*line | 0x20);
-    if (c != 'e' && c != 'o' && *line != '"') return;
+  // Only lines that begin with E, O or a double quote can be an "E" or "ORIENTATION"
+  // record; the pass sees no other line.
+  ForEachWantedLine<Firsts::Records>(file, [&](const char* line) {
     if (PageEndAt(line, end)) {
       // "E;" is an "E" record whatever follows it.
       map.starts.push_back(static_cast<uint64_t>(nextLine(line) - data));

@@ -117,7 +117,7 @@ class PaintBox : public QWidget {
 
 namespace {
 
-struct ButtonSpec {
+struct SpeedButton {
   Control control;
   int left;
   const char* hint;
@@ -125,7 +125,7 @@ struct ButtonSpec {
   const char* name;
 };
 
-const ButtonSpec kButtons[] = {
+const SpeedButton kButtons[] = {
     {Control::CloseButton, 6, "プレビューを中止する。", "×", "CloseButton"},
     {Control::PrintButton, 34, "印刷", "印", "PrintButton"},
     {Control::PrintSetupButton, 60, "ﾌﾟﾘﾝﾀ設定", "設", "PrintSetupButton"},
@@ -201,16 +201,16 @@ void PreviewWindow::BuildSpeedBar() {
   speedBar_->setObjectName(QStringLiteral("SpeedBar"));
   speedBar_->setGeometry(0, 0, width(), 30);
   const QFont buttonFont = MakeFont(QString::fromUtf8("ＭＳ Ｐゴシック"), 12);
-  for (const ButtonSpec& spec : kButtons) {
+  for (const SpeedButton& b : kButtons) {
     auto* button = new QToolButton(speedBar_);
-    button->setObjectName(QString::fromLatin1(spec.name));
-    button->setGeometry(spec.left, 2, 26, 26);
+    button->setObjectName(QString::fromLatin1(b.name));
+    button->setGeometry(b.left, 2, 26, 26);
     button->setAutoRaise(true);
-    button->setToolTip(QString::fromUtf8(spec.hint));
-    button->setText(QString::fromUtf8(spec.face));
+    button->setToolTip(QString::fromUtf8(b.hint));
+    button->setText(QString::fromUtf8(b.face));
     button->setFont(buttonFont);
     button->setFocusPolicy(Qt::NoFocus);
-    buttons_[spec.control] = button;
+    buttons_[b.control] = button;
   }
   QToolButton* jump = buttons_[Control::PgJump];
   QPalette red = jump->palette();

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "support/EngineLog.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
+#include "ui/BigHintWindow.h"
 #include "ui/EditVLM.h"
 #include "ui/FaceMap.h"
 #include "ui/MarginWindow.h"
@@ -113,6 +115,7 @@ class PreviewWindowTest : public QObject {
   void initTestCase() {
     ui::InstallFaceMap();
     ui::StartEngine();
+    ui::InstallBigHintWindow();
     QVERIFY(engine::Engine().EngineReady);
   }
   void init() {
@@ -127,6 +130,63 @@ class PreviewWindowTest : public QObject {
     dialogs.reset();
     log.reset();
     dir.reset();
+  }
+
+  void speedBar_data() {
+    QTest::addColumn<int>("control");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<QString>("hint");
+    auto row = [](const char* name, Control c, int left, const char* hint) {
+      QTest::newRow(name) << int(c) << left << QString::fromUtf8(hint);
+    };
+    row("CloseButton", Control::CloseButton, 6, "プレビューを中止する。");
+    row("PrintButton", Control::PrintButton, 34, "印刷");
+    row("PrintSetupButton", Control::PrintSetupButton, 60, "ﾌﾟﾘﾝﾀ設定");
+    row("SB_MARGIN", Control::SB_MARGIN, 86, "上余白・左余白を設定します");
+    row("ImageOut", Control::ImageOut, 120, "ファイルに保存");
+    row("ImageOpen", Control::ImageOpen, 146, "ファイルの読込");
+    row("ImageOpenCancel", Control::ImageOpenCancel, 172, "ファイルの読込を取り消す");
+    row("ZoomJustButton", Control::ZoomJustButton, 211, "全体を表示する");
+    row("SpeedButton3", Control::SpeedButton3, 237, "１００％表示");
+    row("ZoomInButton", Control::ZoomInButton, 263, "拡大");
+    row("ZoomOutButton", Control::ZoomOutButton, 290, "縮小");
+    row("PgJump", Control::PgJump, 381, "ﾍﾟｰｼﾞ指定");
+    row("TopPage", Control::TopPage, 408, "先頭ﾍﾟｰｼﾞ");
+    row("PrevPage", Control::PrevPage, 435, "前ﾍﾟｰｼﾞ");
+    row("NextPage", Control::NextPage, 462, "次ﾍﾟｰｼﾞ");
+    row("LastPage", Control::LastPage, 489, "最終ﾍﾟｰｼﾞ");
+    row("CurrentPage", Control::CurrentPage, 517, "現在のページを印刷");
+  }
+  void speedBar() {
+    QFETCH(int, control);
+    QFETCH(int, left);
+    QFETCH(QString, hint);
+    engine::TPVLMDEF& b = Block(*dir / "doc.vlm");
+    ui::PreviewWindow w(b);
+    QToolButton* button = w.Button(Control(control));
+    QCOMPARE(button->geometry(), QRect(left, 2, 26, 26));
+    QVERIFY(button->autoRaise());
+    QCOMPARE(button->toolTip(), hint);
+    QCOMPARE(w.DispZoom()->geometry(), QRect(318, 3, 47, 24));
+    QCOMPARE(w.WherePage()->geometry(), QRect(545, 3, 92, 24));
+    QCOMPARE(w.windowTitle(), QString::fromUtf8("印刷ﾌﾟﾚﾋﾞｭｰ"));
+    QCOMPARE(w.ImagePaintBox()->toolTip(), QString::fromUtf8("印刷可能範囲"));
+    QCOMPARE(QToolTip::font().pixelSize(), 16);
+    QVERIFY(QToolTip::font().bold());
+  }
+
+  void engineNotReadyOrNoWindow() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(1));
+    engine::Engine().EngineReady = false;
+    QVERIFY(!Run(Block(print), [](ui::PreviewWindow&) {}));
+    engine::Engine().EngineReady = true;
+    QCOMPARE(windowsMade, 0);
+    QVERIFY(dialogs->shown.empty());
+    QVERIFY(log->Text().empty());
+    preview::SetPreviewWindowFactory(nullptr);
+    QVERIFY(!preview::ShowPreview(Block(print)));
+    QVERIFY(log->Text().find(Sjis("PREVIEW.開始:")) != std::string::npos);
   }
 
   void missingFilesOpenNoWindow_data() {
