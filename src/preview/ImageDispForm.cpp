@@ -400,11 +400,12 @@ void TImageDispForm::ImageSave_Click() {
   BusyScope busy;
   view_.SetPaintHandlerAttached(false);
   Logged("PREVIEW.Text作成", [&] {
+    // The dialog opens in the documents folder on the document's title.
     const std::string folder = engine::SpecialFolderPath(5);
-    const std::string name = platform::JoinPath(
-        folder, platform::StripExtension(platform::ExtractFileName(block_.Title.str())) + ".vlm");
+    const std::string name =
+        platform::StripExtension(platform::ExtractFileName(block_.Title.str())) + ".vlm";
     std::optional<std::string> chosen = platform::CurrentDialogs().SaveFileName(
-        "", folder, name, Sjis("印刷（プレビュー）ファイルの保存 |*.vlm;"));
+        Sjis("名前を付けて保存"), folder, name, Sjis("印刷（プレビュー）ファイルの保存 |*.vlm;"));
     if (chosen) {
       SavePrintFile(Engine().DataFileName, Engine().FormFileName, WithDefaultExtension(*chosen));
     }
@@ -418,8 +419,9 @@ void TImageDispForm::ImageOpen_Click() {
   BusyScope busy;
   view_.SetPaintHandlerAttached(false);
   Logged("PREVIEW.Text読込", [&] {
-    const std::optional<std::string> chosen = platform::CurrentDialogs().OpenFileName(
-        "", engine::SpecialFolderPath(5), Sjis("印刷（プレビュー）ファイルの読込 |*.vlm;"));
+    const std::optional<std::string> chosen =
+        platform::CurrentDialogs().OpenFileName(Sjis("開く"), engine::SpecialFolderPath(5),
+                                                Sjis("印刷（プレビュー）ファイルの読込 |*.vlm;"));
     if (chosen) LoadFile(WithDefaultExtension(*chosen));
   });
   FormResize();

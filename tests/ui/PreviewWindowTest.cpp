@@ -262,6 +262,20 @@ class PreviewWindowTest : public QObject {
     w.close();
   }
 
+  // Run also with QT_SCALE_FACTOR=2: the page is drawn at the screen's own density.
+  void drawsAtTheDevicePixelRatio() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(1));
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      const qreal ratio = w.devicePixelRatioF();
+      if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+      }
+      QCOMPARE(w.PageImage().devicePixelRatio(), ratio);
+      QCOMPARE(w.PageImage().size(), w.ImagePaintBox()->size() * ratio);
+    }));
+  }
+
   void zoomStepsAndLimits() {
     const std::string print = *dir / "doc.vlm";
     Write(print, Header("") + Pages(1));
@@ -412,6 +426,25 @@ class PreviewWindowTest : public QObject {
     std::string first;
     std::getline(copied, first);
     QCOMPARE(first, std::string("TEXT;0;0;two;\r"));
+  }
+
+  void saveFailureIsLogged() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(1));
+    engine::TPVLMDEF& b = Block(print);
+    b.ImageOut = true;
+    QVERIFY(Run(b, [&](ui::PreviewWindow& w) {
+      dialogs->fileAnswers.push_back(*dir / "no such folder/rep");
+      w.Button(Control::ImageOut)->click();
+      QCOMPARE(dialogs->shown.back().kind, testsupport::ShownDialog::SaveFile);
+      const std::string& shownText = dialogs->shown.back().text;
+      QCOMPARE(shownText.substr(shownText.find('|') + 1), Sjis("試算表.vlm"));
+      QCOMPARE(dialogs->shown.back().caption, Sjis("名前を付けて保存"));
+      QVERIFY(!preview::Preview().PreviewBusy);
+    }));
+    const std::string line =
+        Sjis("PREVIEW.Text作成:cannot write ") + (*dir / "no such folder/rep.vlm");
+    QVERIFY(log->Text().find(line) != std::string::npos);
   }
 
   void loadAndCancel() {
