@@ -253,7 +253,6 @@ void PreviewWindow::BuildShortcuts() {
       {QKeySequence(Qt::CTRL | Qt::Key_Equal), Control::ZoomInButton},
       {QKeySequence(Qt::CTRL | Qt::Key_Minus), Control::ZoomOutButton},
       {QKeySequence(Qt::CTRL | Qt::Key_P), Control::PrintButton},
-      {QKeySequence(Qt::Key_Escape), Control::CloseButton},
   };
   for (const auto& [sequence, control] : keys) {
     auto* shortcut = new QShortcut(sequence, this);
@@ -462,11 +461,12 @@ void PreviewWindow::reject() {
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* event) {
-  const std::pair<int, Control> pages[] = {{Qt::Key_PageUp, Control::PrevPage},
-                                           {Qt::Key_PageDown, Control::NextPage},
-                                           {Qt::Key_Home, Control::TopPage},
-                                           {Qt::Key_End, Control::LastPage}};
-  for (const auto& [key, control] : pages) {
+  const std::pair<int, Control> keys[] = {{Qt::Key_Escape, Control::CloseButton},
+                                          {Qt::Key_PageUp, Control::PrevPage},
+                                          {Qt::Key_PageDown, Control::NextPage},
+                                          {Qt::Key_Home, Control::TopPage},
+                                          {Qt::Key_End, Control::LastPage}};
+  for (const auto& [key, control] : keys) {
     if (event->key() == key && event->modifiers() == Qt::NoModifier) {
       Button(control)->click();
       return;

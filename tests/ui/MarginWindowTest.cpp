@@ -176,6 +176,38 @@ class MarginWindowTest : public QObject {
     QCOMPARE(edit.Long(), 0);
   }
 
+  void caretOnFocus_data() {
+    QTest::addColumn<int>("cursorPos");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("cpAllSel") << int(ui::TCursorPoss::cpAllSel) << "12" << 2;
+    QTest::newRow("cpLeft") << int(ui::TCursorPoss::cpLeft) << "" << 0;
+    QTest::newRow("cpRight") << int(ui::TCursorPoss::cpRight) << "" << 2;
+  }
+  void caretOnFocus() {
+    QFETCH(int, cursorPos);
+    QFETCH(QString, selected);
+    QFETCH(int, caret);
+    ui::TEditVLM* top = Entry(MarginEntry::Top);
+    top->setText("12");
+    top->CursorPos = ui::TCursorPoss(cursorPos);
+    dialog->OkButton()->setFocus();
+    top->setFocus();
+    QVERIFY(top->hasFocus());
+    QCOMPARE(top->selectedText(), selected);
+    QCOMPARE(top->cursorPosition(), caret);
+  }
+
+  void currencyAccess() {
+    ui::TEditVLM edit;
+    edit.setText("1234.5");
+    QCOMPARE(edit.Curr().units, int64_t{12345000});
+    edit.SetCurr(platform::TCurrency());
+    QCOMPARE(edit.text(), QStringLiteral("1234.5"));
+    edit.setText("abc");
+    QCOMPARE(edit.Curr().units, int64_t{0});
+  }
+
   void readingCapture() {
     ui::TEditVLM edit;
     edit.show();

@@ -175,6 +175,18 @@ class PreviewWindowTest : public QObject {
     QVERIFY(QToolTip::font().bold());
   }
 
+  void closeButtonGivesFalseTitleBarTrue() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(1));
+    QVERIFY(
+        !Run(Block(print), [](ui::PreviewWindow& w) { w.Button(Control::CloseButton)->click(); }));
+    QVERIFY(!Run(Block(print), [](ui::PreviewWindow& w) {
+      QTest::keyClick(&w, Qt::Key_Escape);  // Esc is the Close button
+    }));
+    QVERIFY(Run(Block(print), [](ui::PreviewWindow& w) { w.close(); }));
+    QCOMPARE(windowsMade, 3);
+  }
+
   void engineNotReadyOrNoWindow() {
     const std::string print = *dir / "doc.vlm";
     Write(print, Header("") + Pages(1));
