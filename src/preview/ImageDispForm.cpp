@@ -173,9 +173,10 @@ void TImageDispForm::FormClose() {
   PageOrientationList.clear();
 }
 
-void TImageDispForm::ImagePaintBoxPaint(engine::Canvas& canvas) {
-  if (Preview().PreviewBusy) return;
+bool TImageDispForm::ImagePaintBoxPaint(engine::Canvas& canvas) {
+  if (Preview().PreviewBusy) return false;
   BusyScope busy;
+  bool painted = false;
   Logged("PREVIEW.ImageBoxPaint", [&] {
     engine::EngineState& e = Engine();
     std::ifstream form;
@@ -192,6 +193,7 @@ void TImageDispForm::ImagePaintBoxPaint(engine::Canvas& canvas) {
     const ViewSize size = view_.PaintBoxSize();
     canvas.SetBrush({0xFFFFFF, engine::BrushStyle::Solid});
     canvas.FillRect({0, 0, size.width, size.height});
+    painted = true;
     canvas.SetPen({0, engine::PenStyle::Dot, 0xFF0000});
     canvas.SetBrush({0xFFFFFF, engine::BrushStyle::Clear});
     canvas.Rectangle({0, 0, size.width - 1, size.height - 1});
@@ -210,6 +212,7 @@ void TImageDispForm::ImagePaintBoxPaint(engine::Canvas& canvas) {
                        Preview().ZoomStep, even, (page - 1) % (e.FormPageCount + 1), 0, 0);
     }
   });
+  return painted;
 }
 
 bool TImageDispForm::SkipToDocumentPage(std::istream& document, int32_t page) {

@@ -45,7 +45,8 @@ class TImageDispForm {
   void FormDeactivate();
   void FormClose();
 
-  void ImagePaintBoxPaint(engine::Canvas& canvas);
+  // True when the paint box was filled and the page drawn; false when nothing was painted.
+  bool ImagePaintBoxPaint(engine::Canvas& canvas);
 
   void ZoomJustButtonClick();
   void SpeedButton3Click();

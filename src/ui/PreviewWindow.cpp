@@ -53,13 +53,15 @@ class PaintBox : public QWidget {
     const qreal ratio = devicePixelRatioF();
     QImage image(size() * ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
-    image.fill(Qt::white);
+    bool painted;
     {
       QPainter painter(&image);
       painter.setRenderHint(QPainter::TextAntialiasing);
       PainterCanvas canvas(painter, false);
-      form_.ImagePaintBoxPaint(canvas);
+      painted = form_.ImagePaintBoxPaint(canvas);
     }
+    // The page fills the box itself; a paint that stopped short leaves it blank.
+    if (!painted) image.fill(Qt::white);
     if (!preview::Preview().PreviewBusy) {
       image_ = std::move(image);
       ++renders_;
