@@ -155,6 +155,12 @@ void TVDBPrint::SetOrientation(int32_t orientation) {
   printer_.Apply();
 }
 
+void TVDBPrint::SetCopies(int32_t copies) {
+  printer_.Settings().dmCopies = copies;
+  printer_.Settings().dmFields |= DM_COPIES;
+  printer_.Apply();
+}
+
 PrintableSize TVDBPrint::PrintableArea() {
   return printer_.PrintableArea();
 }

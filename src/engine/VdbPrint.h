@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/PrintJob.h"
 #include "engine/RunBlock.h"
 
 namespace engine {
@@ -70,6 +71,8 @@ class PrinterBackend {
   }
   virtual int32_t CurrentPrinterIndex() = 0;
   virtual PrintableSize PrintableArea() { return {200, 287}; }
+  // Jobs on this printer; none where the platform cannot print.
+  virtual PrintJobDevice* Jobs() { return nullptr; }
   virtual std::vector<PaperInfo> Papers() = 0;
   // The current printer's settings; Apply hands them back at once.
   virtual DevMode& Settings() = 0;
@@ -98,6 +101,9 @@ class TVDBPrint {
   int32_t Orientation();
   void SetOrientation(int32_t orientation);
   PrintableSize PrintableArea();
+  // Copies the printer makes of each page (the device setting, 1 to 99).
+  void SetCopies(int32_t copies);
+  PrintJobDevice* Jobs() { return printer_.Jobs(); }
   PrinterBackend& Backend() { return printer_; }
 
  private:

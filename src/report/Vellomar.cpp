@@ -202,6 +202,23 @@ void TVellomar::EndDoc() {
 }
 
 bool TVellomar::Execute() {
+  engine::TPVLMDEF& b = PrepareRunBlock();
+  bool result = ShowPreview(b);
+
+  if (DelFile) {
+    std::error_code ec;
+    std::filesystem::remove(platform::OsPath(DataFile), ec);
+    std::filesystem::remove(platform::OsPath(platform::JoinPath(
+                                platform::ExtractFolder(b.DataFile.str()), "CHART.WMF")),
+                            ec);
+  }
+  PrinterNum = b.PrinterNum = Host().currentPrinterIndex();
+  copie_ = b.Copie = Host().currentCopies();
+  PageBango = false;
+  return result;
+}
+
+engine::TPVLMDEF& TVellomar::PrepareRunBlock() {
   engine::TPVLMDEF& b = engine::VlmDef();
   b.FormFile.Assign(FormFile);
   b.DataFile.Assign(DataFile);
@@ -263,19 +280,7 @@ bool TVellomar::Execute() {
   b.PageBango.PageBangoFormat = pageBangoFormat_;
   b.PageBango.PageBangoMode = pageBangoMode_;
 
-  bool result = ShowPreview(b);
-
-  if (DelFile) {
-    std::error_code ec;
-    std::filesystem::remove(platform::OsPath(DataFile), ec);
-    std::filesystem::remove(platform::OsPath(platform::JoinPath(
-                                platform::ExtractFolder(b.DataFile.str()), "CHART.WMF")),
-                            ec);
-  }
-  PrinterNum = b.PrinterNum = Host().currentPrinterIndex();
-  copie_ = b.Copie = Host().currentCopies();
-  PageBango = false;
-  return result;
+  return b;
 }
 
 }  // namespace report

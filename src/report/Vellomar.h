@@ -113,6 +113,8 @@ class TVellomar {
   void BeginDoc(bool useTempName);
   void WriteHeader();
   void EndDoc();
+  // The engine's run block filled from the properties, as Execute hands it on.
+  engine::TPVLMDEF& PrepareRunBlock();
   bool Execute();
   static std::string MakeTempFileName(const std::string& folder);
   bool DocumentOpen() const { return printFile_.is_open(); }

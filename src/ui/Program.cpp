@@ -15,6 +15,7 @@
 #include "catalogue/DataSentaku.h"
 #include "data/DataModule.h"
 #include "engine/EngineState.h"
+#include "engine/PrintingRun.h"
 #include "platform/BatchDialogs.h"
 #include "platform/Cp932.h"
 #include "platform/Paths.h"
@@ -27,6 +28,7 @@
 #include "ui/PageImages.h"
 #include "ui/PainterCanvas.h"
 #include "ui/PreviewWindow.h"
+#include "ui/PrintingWindows.h"
 #include "ui/QtAppControl.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtPrinter.h"
@@ -38,18 +40,38 @@ namespace {
 
 const char* const kUsage =
     "usage: balance-check                           the check tool with its window\n"
-    "       balance-check --batch [--report FILE.vlm] [--pdf FILE.pdf]\n"
+    "       balance-check --batch [--report FILE.vlm] [--pdf FILE.pdf] [--print QUEUE]\n"
     "                                               start-up and check without a window;\n"
     "                                               --report keeps the check list as a print\n"
-    "                                               file, --pdf draws its pages into a PDF\n"
+    "                                               file, --pdf draws its pages into a PDF,\n"
+    "                                               --print prints it on a printer queue\n"
     "exit status in batch mode: 0 when no dataset had findings, 1 when one had,\n"
-    "2 when the tool ended at start-up\n";
+    "2 when the tool ended at start-up, 3 when the check list could not be printed\n";
 
 struct Options {
   bool batch = false;
   std::string reportFile;  // file-system names
   std::string pdfFile;
+  std::string printQueue;
 };
+
+// Prints the composed check list on a queue without dialogs; false when it could not.
+bool PrintCheckList(app::TForm1& form, const std::string& queue) {
+  const int32_t index = static_cast<int32_t>(
+      QPrinterInfo::availablePrinterNames().indexOf(QString::fromStdString(queue)));
+  if (index < 0) {
+    std::cerr << "balance-check: no printer queue " << queue << "\n";
+    return false;
+  }
+  engine::TPVLMDEF& block = form.Vellomar1->PrepareRunBlock();
+  block.PrnDlg = false;
+  block.PrinterNum = index;
+  if (!engine::StartPrint(block)) {
+    std::cerr << "balance-check: the check list was not printed on " << queue << "\n";
+    return false;
+  }
+  return true;
+}
 
 // The installation as the report component sees it: fonts through the face map, printers.
 void InstallVellomarHost() {
@@ -85,6 +107,7 @@ int Run(const Options& options, int& argc, char** argv) {
   InstallVellomarHost();
   StartEngine();
   InstallPreview();
+  InstallPrinting(batch);
   InstallBigHintWindow();
   struct EngineEnd {
     ~EngineEnd() { engine::EngineShutDown(); }
@@ -128,7 +151,8 @@ int Run(const Options& options, int& argc, char** argv) {
   }
   if (batch) {
     form.Button1Click();
-    if (!options.reportFile.empty() || !options.pdfFile.empty()) {
+    bool printed = true;
+    if (!options.reportFile.empty() || !options.pdfFile.empty() || !options.printQueue.empty()) {
       const bool keep = !options.reportFile.empty();
       form.Vellomar1->DataFile = keep ? platform::FromOsPath(options.reportFile) : std::string();
       form.ComposeCheckList(!keep);
@@ -140,10 +164,12 @@ int Run(const Options& options, int& argc, char** argv) {
           std::cerr << "balance-check: cannot write " << options.pdfFile << "\n";
         }
       }
+      if (!options.printQueue.empty()) printed = PrintCheckList(form, options.printQueue);
       if (!keep) std::remove(platform::OsPath(form.Vellomar1->DataFile).c_str());
     }
     app::WriteMemoLines(form, std::cout);
     form.FormClose();
+    if (!printed) return 3;
     return form.LastRunFindings > 0 ? 1 : 0;
   }
   window->CentreOnScreen();
@@ -165,6 +191,8 @@ int RunProgram(int argc, char** argv) {
       options.reportFile = argv[++i];
     } else if (std::strcmp(argv[i], "--pdf") == 0 && i + 1 < argc) {
       options.pdfFile = argv[++i];
+    } else if (std::strcmp(argv[i], "--print") == 0 && i + 1 < argc) {
+      options.printQueue = argv[++i];
     } else if (std::strcmp(argv[i], "--help") == 0) {
       std::cout << kUsage;
       return 0;
@@ -173,8 +201,9 @@ int RunProgram(int argc, char** argv) {
       return 2;
     }
   }
-  if ((!options.reportFile.empty() || !options.pdfFile.empty()) && !options.batch) {
-    std::cerr << "balance-check: --report and --pdf go with --batch\n" << kUsage;
+  if ((!options.reportFile.empty() || !options.pdfFile.empty() || !options.printQueue.empty()) &&
+      !options.batch) {
+    std::cerr << "balance-check: --report, --pdf and --print go with --batch\n" << kUsage;
     return 2;
   }
   const bool batch = options.batch;

@@ -4,6 +4,7 @@
 #include <QPageSize>
 #include <QPrinterInfo>
 #include <memory>
+#include <stdexcept>
 
 #include "engine/EngineState.h"
 #include "engine/PageLocation.h"
@@ -93,6 +94,44 @@ QtPrinterBackend* backend = nullptr;
 
 QtPrinterBackend* EnginePrinter() {
   return backend;
+}
+
+bool QtPrinterBackend::BeginJob(const std::string& title) {
+  if (painter_.isActive()) return false;
+  Apply();
+  printer_.setDocName(Q(title));
+  if (!painter_.begin(&printer_)) return false;
+  painter_.setRenderHint(QPainter::TextAntialiasing);
+  canvas_.emplace(painter_, true);
+  page_ = 1;
+  return true;
+}
+
+void QtPrinterBackend::NewPage() {
+  if (!painter_.isActive()) return;
+  printer_.newPage();
+  // The page starts with the painter as a new job would have it.
+  painter_.resetTransform();
+  canvas_.emplace(painter_, true);
+  ++page_;
+}
+
+void QtPrinterBackend::EndJob() {
+  canvas_.reset();
+  if (painter_.isActive()) painter_.end();
+}
+
+void QtPrinterBackend::AbortJob() {
+  canvas_.reset();
+  if (painter_.isActive()) {
+    printer_.abort();
+    painter_.end();
+  }
+}
+
+engine::Canvas& QtPrinterBackend::PageCanvas() {
+  if (!canvas_) throw std::runtime_error("no print job");
+  return *canvas_;
 }
 
 void StartEngine() {

@@ -2,14 +2,16 @@
 // record TVDBPrint reads and changes.
 #pragma once
 
+#include <QPainter>
 #include <QPrinter>
 #include <optional>
 
 #include "engine/VdbPrint.h"
+#include "ui/PainterCanvas.h"
 
 namespace ui {
 
-class QtPrinterBackend : public engine::PrinterBackend {
+class QtPrinterBackend : public engine::PrinterBackend, public engine::PrintJobDevice {
  public:
   QtPrinterBackend();
   void SelectDefaultPrinter() override;
@@ -21,6 +23,18 @@ class QtPrinterBackend : public engine::PrinterBackend {
   engine::DevMode& Settings() override { return settings_; }
   void Apply() override;
   QPrinter& Printer() { return printer_; }
+  engine::PrintJobDevice* Jobs() override { return this; }
+
+  // Jobs: a painter on the printer from begin to end; the job's name is the title.
+  bool BeginJob(const std::string& title) override;
+  void NewPage() override;
+  void EndJob() override;
+  void AbortJob() override;
+  bool JobActive() const override { return painter_.isActive(); }
+  int32_t PageNumber() const override { return page_; }
+  engine::Canvas& PageCanvas() override;
+  int32_t PixelsPerInchX() const override { return printer_.logicalDpiX(); }
+  int32_t PixelsPerInchY() const override { return printer_.logicalDpiY(); }
   // Takes what a printer dialog changed on the printer back into the settings record.
   void ReadBack();
 
@@ -28,6 +42,9 @@ class QtPrinterBackend : public engine::PrinterBackend {
   QPrinter printer_;
   engine::DevMode settings_;
   std::optional<engine::DevMode> applied_;  // what the printer was last given
+  QPainter painter_;
+  std::optional<PainterCanvas> canvas_;
+  int32_t page_ = 0;
 };
 
 // Engine start-up with the installed fonts and the printer-settings object; the engine

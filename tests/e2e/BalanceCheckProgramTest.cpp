@@ -178,7 +178,7 @@ TEST_F(ProgramTest, MissingSystemDatabaseEndsTheStartUp) {
 TEST_F(ProgramTest, CommandLineMistakesAndNoDisplay) {
   Result reportAlone = Run({"--report", "x.vlm"}, Env());
   EXPECT_EQ(reportAlone.exitCode, 2);
-  EXPECT_NE(reportAlone.err.find("--report and --pdf go with --batch"), std::string::npos);
+  EXPECT_NE(reportAlone.err.find("--report, --pdf and --print go with --batch"), std::string::npos);
 
   Result unknown = Run({"--bogus"}, Env());
   EXPECT_EQ(unknown.exitCode, 2);

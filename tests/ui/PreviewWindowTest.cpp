@@ -18,6 +18,7 @@
 #include "engine/PageLocation.h"
 #include "engine/PageRenderer.h"
 #include "engine/PrintFile.h"
+#include "engine/PrintingRun.h"
 #include "engine/RunBlock.h"
 #include "engine/VdbPrint.h"
 #include "platform/Cp932.h"
@@ -603,15 +604,37 @@ class PreviewWindowTest : public QObject {
     }));
   }
 
-  void printingIsHonestlyUnavailable() {
+  void printButtonsStartThePrintingRun() {
+    // The run's windows answer here: the print dialog is cancelled, the printing dialog
+    // is left without running its loop.
+    struct Ui : engine::PrintingUi {
+      std::vector<std::string> seen;
+      bool ShowPrintDialog(engine::TStartPrintDlg& d) override {
+        seen.push_back("dialog " + std::to_string(d.MaxPage));
+        return false;
+      }
+      void ShowPrintingDialog(engine::TNowPrintingdlg&) override {
+        seen.push_back("printing " + std::to_string(engine::Engine().CurrentPageNo));
+      }
+      void ClosePrintingDialog() override {}
+      void SetPageMessage(const std::string&) override {}
+      void ProcessEvents() override {}
+    } printingUi;
+    engine::SetPrintingUi(&printingUi);
     const std::string print = *dir / "doc.vlm";
     Write(print, Header("") + Pages(2));
-    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+    engine::TPVLMDEF& b = Block(print);
+    QVERIFY(Run(b, [&](ui::PreviewWindow& w) {
       w.Button(Control::NextPage)->click();
       w.Button(Control::PrintButton)->click();
       QCOMPARE(Where(w), QStringLiteral("2/2"));
+      QCOMPARE(b.Zoom, 10);
+      w.Button(Control::CurrentPage)->click();
+      QCOMPARE(engine::Engine().CurrentPageNo, 2);
     }));
-    QVERIFY(log->Text().find(Sjis("PRINT.開始:")) != std::string::npos);
+    engine::SetPrintingUi(nullptr);
+    QCOMPARE(printingUi.seen, (std::vector<std::string>{"dialog 2", "printing 2"}));
+    QVERIFY2(log->Text().empty(), log->Text().c_str());
   }
 };
 

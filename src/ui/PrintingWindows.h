@@ -1,0 +1,57 @@
+// The printing run's windows: Qt's print dialog over the engine's printer, and the small
+// modal "印刷" dialog (TNowPrintingdlg) behind which the page loop runs.
+#pragma once
+
+#include <QDialog>
+
+#include "engine/PrintingRun.h"
+
+class QLabel;
+class QPushButton;
+
+namespace ui {
+
+class NowPrintingDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit NowPrintingDialog(engine::TNowPrintingdlg& logic, QWidget* parent = nullptr);
+  QLabel* PageMessage() const { return pageMessage_; }
+  QPushButton* CancelButton() const { return cancelButton_; }
+
+ protected:
+  void reject() override;  // Esc and the title bar's close: as Cancel
+
+ private:
+  engine::TNowPrintingdlg& logic_;
+  QLabel* pageMessage_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
+};
+
+class QtPrintingUi : public engine::PrintingUi {
+ public:
+  bool ShowPrintDialog(engine::TStartPrintDlg& dialog) override;
+  void ShowPrintingDialog(engine::TNowPrintingdlg& dialog) override;
+  void ClosePrintingDialog() override;
+  void SetPageMessage(const std::string& cp932) override;
+  void ProcessEvents() override;
+
+  NowPrintingDialog* Current() const { return current_; }
+
+ private:
+  NowPrintingDialog* current_ = nullptr;
+};
+
+// Batch mode: no windows; the page loop runs at once and page messages go to standard error.
+class BatchPrintingUi : public engine::PrintingUi {
+ public:
+  bool ShowPrintDialog(engine::TStartPrintDlg&) override { return true; }
+  void ShowPrintingDialog(engine::TNowPrintingdlg& dialog) override { dialog.PrintStart(); }
+  void ClosePrintingDialog() override {}
+  void SetPageMessage(const std::string& cp932) override;
+  void ProcessEvents() override {}
+};
+
+// The printing windows of the program, and the preview for documents that may not print.
+void InstallPrinting(bool batch);
+
+}  // namespace ui
