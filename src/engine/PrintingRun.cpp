@@ -69,41 +69,12 @@ PrintingUi& Ui() {
 
 // The engine's block takes the settings of another block that is printed.
 void CopyIntoEngineBlock(const TPVLMDEF& from, TPVLMDEF& to) {
-  to.Title = from.Title;
-  to.PrinterNum = from.PrinterNum;
-  to.PaperSize = from.PaperSize;
-  to.OutPutPaper = from.OutPutPaper;
-  to.PaperName = from.PaperName;
-  to.Orientation = from.Orientation;
-  to.TopMargin = from.TopMargin;
-  to.LeftMargin = from.LeftMargin;
-  to.EvenLeftShift = from.EvenLeftShift;
-  to.TopCorrect = from.TopCorrect;
-  to.LeftCorrect = from.LeftCorrect;
-  to.FormTopMargin = from.FormTopMargin;
-  to.FormLeftMargin = from.FormLeftMargin;
-  to.NetColor1 = from.NetColor1;
-  to.NetColor2 = from.NetColor2;
-  to.UserColor1 = from.UserColor1;
-  to.UserColor2 = from.UserColor2;
+  CopyRunSettings(from, to);
   to.OcrGreen = from.OcrGreen;
   to.OcrBlue = from.OcrBlue;
   to.OcrBrown = from.OcrBrown;
   to.OcrPink = from.OcrPink;
   to.OcrOrange = from.OcrOrange;
-  to.PrintFom = from.PrintFom;
-  to.PrnDlg = from.PrnDlg;
-  to.Zoom = from.Zoom;
-  to.ModeSw = from.ModeSw;
-  to.PaperLength = from.PaperLength;
-  to.PaperWidth = from.PaperWidth;
-  to.Scale = from.Scale;
-  to.Copie = from.Copie;
-  to.PrintQuality = from.PrintQuality;
-  to.ColorMode = from.ColorMode;
-  to.Duplex = from.Duplex;
-  to.Collate = from.Collate;
-  to.YResolution = from.YResolution;
   to.PageBango = from.PageBango;
 }
 

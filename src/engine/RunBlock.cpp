@@ -33,6 +33,39 @@ TPVLMDEF& VlmDef() {
   return block;
 }
 
+void CopyRunSettings(const TPVLMDEF& from, TPVLMDEF& to) {
+  to.Title = from.Title;
+  to.PrinterNum = from.PrinterNum;
+  to.PaperSize = from.PaperSize;
+  to.OutPutPaper = from.OutPutPaper;
+  to.PaperName = from.PaperName;
+  to.Orientation = from.Orientation;
+  to.TopMargin = from.TopMargin;
+  to.LeftMargin = from.LeftMargin;
+  to.EvenLeftShift = from.EvenLeftShift;
+  to.TopCorrect = from.TopCorrect;
+  to.LeftCorrect = from.LeftCorrect;
+  to.FormTopMargin = from.FormTopMargin;
+  to.FormLeftMargin = from.FormLeftMargin;
+  to.NetColor1 = from.NetColor1;
+  to.NetColor2 = from.NetColor2;
+  to.UserColor1 = from.UserColor1;
+  to.UserColor2 = from.UserColor2;
+  to.PrintFom = from.PrintFom;
+  to.PrnDlg = from.PrnDlg;
+  to.Zoom = from.Zoom;
+  to.ModeSw = from.ModeSw;
+  to.PaperLength = from.PaperLength;
+  to.PaperWidth = from.PaperWidth;
+  to.Scale = from.Scale;
+  to.Copie = from.Copie;
+  to.PrintQuality = from.PrintQuality;
+  to.ColorMode = from.ColorMode;
+  to.Duplex = from.Duplex;
+  to.Collate = from.Collate;
+  to.YResolution = from.YResolution;
+}
+
 void ReadHeaderSettings(const std::function<std::string(const char* key)>& value, TPVLMDEF& b) {
   b.PaperSize = ParseIntField(value("*PAPERSIZE="), 9);
   b.OutPutPaper = ParseIntField(value("*OUTPUTPAPER="), 9);

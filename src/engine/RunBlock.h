@@ -89,6 +89,11 @@ struct TPVLMDEF {
   TPAGEBANGO PageBango;
 };
 
+// What the preview and the printing run take from another block into the engine's: the
+// title, printer, paper, orientation, margins, net and user colours, form printing, print
+// dialog, zoom, mode, and the device settings from PaperLength to YResolution.
+void CopyRunSettings(const TPVLMDEF& from, TPVLMDEF& to);
+
 // The settings a print file's header carries: paper and output paper (9 when absent),
 // orientation, margins, the net and user colours (0) and whether the form prints.
 // value gives the header value of a key such as "*PAPERSIZE=".

@@ -29,36 +29,7 @@ std::string Trimmed(const std::string& text) {
 void CopyIntoEngineBlock(const engine::TPVLMDEF& from, engine::TPVLMDEF& to) {
   to.FormFile = from.FormFile;
   to.DataFile = from.DataFile;
-  to.Title = from.Title;
-  to.PrinterNum = from.PrinterNum;
-  to.PaperSize = from.PaperSize;
-  to.OutPutPaper = from.OutPutPaper;
-  to.PaperName = from.PaperName;
-  to.Orientation = from.Orientation;
-  to.TopMargin = from.TopMargin;
-  to.LeftMargin = from.LeftMargin;
-  to.EvenLeftShift = from.EvenLeftShift;
-  to.TopCorrect = from.TopCorrect;
-  to.LeftCorrect = from.LeftCorrect;
-  to.FormTopMargin = from.FormTopMargin;
-  to.FormLeftMargin = from.FormLeftMargin;
-  to.NetColor1 = from.NetColor1;
-  to.NetColor2 = from.NetColor2;
-  to.UserColor1 = from.UserColor1;
-  to.UserColor2 = from.UserColor2;
-  to.PrintFom = from.PrintFom;
-  to.PrnDlg = from.PrnDlg;
-  to.Zoom = from.Zoom;
-  to.ModeSw = from.ModeSw;
-  to.PaperLength = from.PaperLength;
-  to.PaperWidth = from.PaperWidth;
-  to.Scale = from.Scale;
-  to.Copie = from.Copie;
-  to.PrintQuality = from.PrintQuality;
-  to.ColorMode = from.ColorMode;
-  to.Duplex = from.Duplex;
-  to.Collate = from.Collate;
-  to.YResolution = from.YResolution;
+  engine::CopyRunSettings(from, to);
   to.Permit = from.Permit;
 }
 

@@ -373,3 +373,17 @@ TEST_F(PrintingRunTest, ALoopThatCannotStartSaysWhyAndCloses) {
   EXPECT_TRUE(Engine().CancelRequested);
   EXPECT_TRUE(printer.jobs.empty());
 }
+
+TEST_F(PrintingRunTest, AnotherBlockIsTakenIntoTheEngines) {
+  TPVLMDEF other;
+  other.DataFile.Assign(PrintFile(1));
+  other.Orientation = 1;
+  other.Zoom = 12;
+  other.PrnDlg = false;
+  EXPECT_TRUE(StartPrint(other));
+  EXPECT_EQ(VlmDef().Zoom, 12);
+  ASSERT_EQ(printer.jobs.size(), 1u);
+  EXPECT_EQ(printer.jobs[0].orientation, 1);
+  EXPECT_EQ(printer.jobs[0].pages[0].zoom, 12);
+  EXPECT_FALSE(ui.dialogShown);
+}
