@@ -14,6 +14,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev firebird3.0-server
   # benchmarks: pdftoppm is the reference renderer of bench/render_bench
   poppler-utils
+  # tests: a CUPS scheduler with a queue that writes PDF files
+  cups cups-client cups-filters printer-driver-cups-pdf
   # faces standing in for the Windows Japanese and OCR faces
   fonts-ipafont fonts-ocr-b fontconfig
 )

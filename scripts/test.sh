@@ -7,10 +7,12 @@ scripts/build.sh
 # The engine reads files that other programs wrote: its tests also run sanitized.
 scripts/sanitize.sh
 # The server-mode tests run against a real server on loopback.
+# The printing test prints on a CUPS queue of this machine.
 if [ "$(id -u)" -eq 0 ]; then
   scripts/firebird-server.sh
+  scripts/cups.sh || echo "test: CUPS did not start; the printing test will be skipped" >&2
 else
-  echo "test: not root; the server-mode tests run only if a server already answers" >&2
+  echo "test: not root; the server-mode and printing tests run only if what they need already runs" >&2
 fi
 cd build
 ctest --output-on-failure -j"$(nproc)"

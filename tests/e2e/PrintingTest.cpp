@@ -1,0 +1,163 @@
+// Printing through a real CUPS queue: the queue PDF of printer-driver-cups-pdf (set up by
+// scripts/cups.sh) writes each job as a PDF file, which is read back with poppler's tools.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/PageLocation.h"
+#include "support/TestSystem.h"
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+
+namespace {
+
+struct Output {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+Output RunProgram(const QString& program, const QStringList& args, int timeoutMs = 120000) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(timeoutMs)) return {};
+  return {p.exitCode(), p.readAllStandardOutput().toStdString(),
+          p.readAllStandardError().toStdString()};
+}
+
+bool QueueReady() {
+  Output r = RunProgram("lpstat", {"-p", "PDF"}, 10000);
+  return r.exitCode == 0 && r.out.find("enabled") != std::string::npos;
+}
+
+// cups-pdf writes into the PDF folder of the job's user.
+fs::path OutputFolder() {
+  return fs::path(getpwuid(getuid())->pw_dir) / "PDF";
+}
+
+std::set<fs::path> PdfFiles() {
+  std::set<fs::path> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(OutputFolder(), ec)) {
+    if (entry.path().extension() == ".pdf") files.insert(entry.path());
+  }
+  return files;
+}
+
+int JobNumber(const fs::path& file) {
+  QRegularExpressionMatch m = QRegularExpression("-job_(\\d+)\\.pdf$")
+                                  .match(QString::fromStdString(file.filename().string()));
+  return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+// The files that appeared since before, in job order, once the queue has no job left.
+std::vector<fs::path> NewPdfs(const std::set<fs::path>& before, size_t expected) {
+  std::vector<fs::path> added;
+  for (int i = 0; i < 600; ++i) {
+    added.clear();
+    for (const fs::path& f : PdfFiles()) {
+      if (!before.count(f)) added.push_back(f);
+    }
+    const bool idle = RunProgram("lpstat", {"-o", "PDF"}, 10000).out.empty();
+    if (added.size() >= expected && idle) break;
+    QThread::msleep(100);
+  }
+  std::sort(added.begin(), added.end(),
+            [](const fs::path& a, const fs::path& b) { return JobNumber(a) < JobNumber(b); });
+  return added;
+}
+
+int PageCount(const fs::path& pdf) {
+  Output r = RunProgram("pdfinfo", {QString::fromStdString(pdf.string())});
+  QRegularExpressionMatch m =
+      QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromStdString(r.out));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+std::string Text(const fs::path& pdf) {
+  return RunProgram("pdftotext", {QString::fromStdString(pdf.string()), "-"}).out;
+}
+
+// How a word stands on the sheet: "across" as on a portrait page, "up" when the page was
+// printed in landscape and turned onto the portrait paper.
+std::string WordDirection(const fs::path& pdf, const QString& word) {
+  Output r = RunProgram("pdftotext", {"-bbox", QString::fromStdString(pdf.string()), "-"});
+  QRegularExpression box(
+      "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">" + word +
+      "</word>");
+  QRegularExpressionMatch m = box.match(QString::fromStdString(r.out));
+  if (!m.hasMatch()) return "missing";
+  const double width = m.captured(3).toDouble() - m.captured(1).toDouble();
+  const double height = m.captured(4).toDouble() - m.captured(2).toDouble();
+  return width > height ? "across" : "up";
+}
+
+class PrintingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QueueReady()) {
+      GTEST_SKIP() << "no enabled CUPS queue PDF: cupsd could not start here (scripts/cups.sh)";
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(PrintingTest, TheCheckListPrintsOnACupsQueue) {
+  TempDir home;
+  Output demo = RunProgram(DEMO_INSTALLATION_BIN, {QString::fromStdString(home.path())});
+  ASSERT_EQ(demo.exitCode, 0) << demo.err;
+  const std::set<fs::path> before = PdfFiles();
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PROGRAMDATA", QString::fromStdString(home / "ProgramData"));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path()));
+  env.insert("HOME", QString::fromStdString(home.path()));
+  p.setProcessEnvironment(env);
+  p.start(BALANCE_CHECK_BIN,
+          {"--batch", "--report", QString::fromStdString(home / "check.vlm"), "--print", "PDF"});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  EXPECT_EQ(p.exitCode(), 1) << p.readAllStandardError().toStdString();  // 1: findings listed
+
+  const std::vector<fs::path> printed = NewPdfs(before, 1);
+  ASSERT_EQ(printed.size(), 1u) << "one job";
+  EXPECT_EQ(PageCount(printed[0]), engine::CountPages(home / "check.vlm", false));
+  const std::string text = Text(printed[0]);
+  EXPECT_NE(text.find("チェックリスト"), std::string::npos) << text;
+  EXPECT_NE(text.find("山田商店 令和5年度"), std::string::npos) << text;
+  EXPECT_EQ(WordDirection(printed[0], "チェックリスト"), "across");
+}
+
+TEST_F(PrintingTest, AnOrientationChangeStartsAJobOfItsOwn) {
+  TempDir dir;
+  const std::string file = dir / "turns.vlm";
+  std::ofstream(file, std::ios::binary) << "*VELLOMAR*" << std::string(60, '*') << "\r\n"
+                                        << std::string(61, '*') << "VELLOMAR*\r\n"
+                                        << "TEXT;200;200;Sheet one;\r\nE;\r\n"
+                                        << "ORIENTATION;1;\r\nTEXT;200;200;Sheet two;\r\nE;\r\n"
+                                        << "TEXT;200;200;Sheet three;\r\n";
+  const std::set<fs::path> before = PdfFiles();
+  const QString title = QString("bc-turns-%1").arg(getpid());
+  Output r = RunProgram(VLM_RENDER_BIN,
+                        {"--print", "PDF", "--title", title, QString::fromStdString(file)});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<fs::path> printed = NewPdfs(before, 3);
+  ASSERT_EQ(printed.size(), 3u) << "portrait, landscape, portrait: three jobs";
+  const char* words[] = {"one", "two", "three"};
+  const char* directions[] = {"across", "up", "across"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(PageCount(printed[i]), 1);
+    EXPECT_NE(printed[i].filename().string().find(title.toStdString()), std::string::npos);
+    EXPECT_EQ(WordDirection(printed[i], words[i]), directions[i]) << printed[i];
+  }
+}
