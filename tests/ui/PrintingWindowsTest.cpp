@@ -1,0 +1,117 @@
+// The printing dialog on the offscreen platform: its look, its 500 ms timer that runs the
+// page loop once, and its Cancel button; the printer is a recording one.
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+#include <fstream>
+
+#include "engine/EngineState.h"
+#include "engine/PrintingRun.h"
+#include "engine/RunBlock.h"
+#include "platform/Cp932.h"
+#include "support/RecordingPrinter.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestSystem.h"
+#include "ui/FaceMap.h"
+#include "ui/PrintingWindows.h"
+
+using platform::Sjis;
+
+class PrintingWindowsTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testsupport::TempDir> dir;
+  std::unique_ptr<testsupport::ScopedScriptedDialogs> dialogs;
+  testsupport::RecordingPrinter printer;
+  ui::QtPrintingUi qtUi;
+
+  engine::TPVLMDEF& Block(int pages) {
+    std::string text =
+        "*VELLOMAR*" + std::string(60, '*') + "\r\n" + std::string(61, '*') + "VELLOMAR*\r\n";
+    for (int p = 1; p <= pages; ++p) {
+      text += "TEXT;100;100;d" + std::to_string(p) + ";\r\n";
+      if (p < pages) text += "E;\r\n";
+    }
+    std::ofstream(*dir / "doc.vlm", std::ios::binary) << text;
+    engine::TPVLMDEF& b = engine::VlmDef();
+    b = engine::TPVLMDEF();
+    b.DataFile.Assign(*dir / "doc.vlm");
+    b.DocTitle.Assign("doc");
+    b.PrnDlg = false;
+    return b;
+  }
+
+ private slots:
+  void initTestCase() { ui::InstallFaceMap(); }
+  void init() {
+    dir = std::make_unique<testsupport::TempDir>();
+    dialogs = std::make_unique<testsupport::ScopedScriptedDialogs>();
+    engine::EngineStartUp();
+    printer.jobs.clear();
+    engine::Engine().PrinterSettings = std::make_unique<engine::TVDBPrint>(printer);
+    engine::Engine().EngineReady = true;
+    engine::SetPrintingUi(&qtUi);
+  }
+  void cleanup() {
+    engine::SetPrintingUi(nullptr);
+    engine::EngineShutDown();
+    dialogs.reset();
+    dir.reset();
+  }
+
+  void theDialogRunsTheLoopOnceAndCloses() {
+    engine::TPVLMDEF& b = Block(3);
+    bool looked = false;
+    QElapsedTimer clock;
+    QTimer::singleShot(100, [&] {
+      ui::NowPrintingDialog* d = qtUi.Current();
+      QVERIFY(d && d->isVisible());
+      QCOMPARE(d->windowTitle(), QString::fromUtf8("印刷"));
+      QCOMPARE(d->size(), QSize(280, 125));
+      QCOMPARE(d->findChild<QLabel*>("PrintMessage")->text(), QString::fromUtf8(" 印刷中です。"));
+      QCOMPARE(d->CancelButton()->text(), QString::fromUtf8("ｷｬﾝｾﾙ"));
+      QCOMPARE(d->CancelButton()->geometry(), QRect(99, 92, 86, 28));
+      QVERIFY(printer.jobs.empty());  // the loop waits for the timer
+      QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+      QVERIFY(d->grab().save(QStringLiteral(SCREENSHOT_DIR "/printing-dialog.png")));
+      looked = true;
+    });
+    clock.start();
+    QVERIFY(engine::StartPrint(b));
+    QVERIFY(looked);
+    QVERIFY(clock.elapsed() >= 500);
+    QCOMPARE(printer.jobs.size(), size_t(1));
+    QCOMPARE(printer.Sheets(), (std::vector<std::string>{"d1", "d2", "d3"}));
+    QVERIFY(!qtUi.Current());
+  }
+
+  void cancelBeforeTheLoopPrintsNothing() {
+    engine::TPVLMDEF& b = Block(2);
+    dialogs->questionAnswers.push_back(true);
+    QTimer::singleShot(100, [&] { qtUi.Current()->CancelButton()->click(); });
+    QVERIFY(!engine::StartPrint(b));
+    QCOMPARE(dialogs->shown.back().text, Sjis("印刷を中止しますか？"));
+    QVERIFY(printer.jobs.empty());
+  }
+
+  void cancelDuringTheLoopStopsAfterThePage() {
+    engine::TPVLMDEF& b = Block(5);
+    dialogs->questionAnswers.push_back(true);
+    // A click on Cancel as the third sheet starts; the loop hears it before drawing on it.
+    printer.onNewPage = [&] {
+      if (printer.jobs[0].pages.size() == 3) {
+        QMetaObject::invokeMethod(qtUi.Current()->CancelButton(), "click", Qt::QueuedConnection);
+      }
+    };
+    QVERIFY(!engine::StartPrint(b));
+    printer.onNewPage = nullptr;
+    QCOMPARE(printer.jobs.size(), size_t(1));
+    QVERIFY(printer.jobs[0].aborted);
+    QCOMPARE(printer.Sheets(), (std::vector<std::string>{"d1", "d2", ""}));
+    QVERIFY(!qtUi.Current());
+  }
+};
+
+QTEST_MAIN(PrintingWindowsTest)
+#include "PrintingWindowsTest.moc"
