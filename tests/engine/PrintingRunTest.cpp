@@ -313,3 +313,28 @@ TEST_F(PrintingRunTest, AnotherBlockIsTakenIntoTheEngines) {
   EXPECT_EQ(printer.jobs[0].pages[0].zoom, 12);
   EXPECT_FALSE(ui.dialogShown);
 }
+
+TEST_F(PrintingRunTest, ABlockThatMayNotPrintOpensThePreview) {
+  TPVLMDEF& b = Block(PrintFile(1));
+  b.Permit = false;
+  int previews = 0;
+  SetPreviewForBlockedPrint([&](TPVLMDEF&) { ++previews; });
+  EXPECT_FALSE(StartPrint(b));
+  SetPreviewForBlockedPrint(nullptr);
+  EXPECT_EQ(previews, 1);
+  EXPECT_TRUE(printer.jobs.empty());
+}
+
+TEST_F(PrintingRunTest, FailuresAreLoggedUnderTheirContexts) {
+  TPVLMDEF& b = Block(PrintFile(1));
+  SetPrintingUi(nullptr);  // no printing dialog to show
+  EXPECT_FALSE(StartPrint(b));
+  PrintCurrentPage(b, 1, 0);
+  const std::string text = log.Text();
+  EXPECT_NE(text.find(Sjis("PRINT.開始:no printing dialog in this program")), std::string::npos)
+      << text;
+  EXPECT_NE(text.find(Sjis("PRINT.現在のページ:no printing dialog in this program")),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(printer.jobs.empty());
+}
