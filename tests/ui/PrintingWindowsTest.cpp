@@ -2,7 +2,10 @@
 // page loop once, and its Cancel button; the printer is a recording one.
 #include <QDir>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QtTest>
 #include <fstream>
 
@@ -15,6 +18,7 @@
 #include "support/TestSystem.h"
 #include "ui/FaceMap.h"
 #include "ui/PrintingWindows.h"
+#include "ui/QtPrinter.h"
 
 using platform::Sjis;
 
@@ -93,6 +97,38 @@ class PrintingWindowsTest : public QObject {
     QVERIFY(!engine::StartPrint(b));
     QCOMPARE(dialogs->shown.back().text, Sjis("印刷を中止しますか？"));
     QVERIFY(printer.jobs.empty());
+  }
+
+  void thePrintDialogOffersThePagesAndGivesTheChoice() {
+    ui::StartEngine();  // the print dialog works on the program's printer
+    engine::TStartPrintDlg d;
+    d.AllowPageNumbers = true;
+    d.MinPage = 1;
+    d.MaxPage = d.ToPage = 7;
+    d.FromPage = 1;
+    bool driven = false;
+    QTimer::singleShot(200, [&] {
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      QCOMPARE(dialog->minPage(), 1);
+      QCOMPARE(dialog->maxPage(), 7);
+      QVERIFY(dialog->testOption(QAbstractPrintDialog::PrintPageRange));
+      QVERIFY(dialog->testOption(QAbstractPrintDialog::PrintCollateCopies));
+      auto* range = dialog->findChild<QRadioButton*>(QStringLiteral("printRange"));
+      auto* from = dialog->findChild<QSpinBox*>(QStringLiteral("from"));
+      auto* to = dialog->findChild<QSpinBox*>(QStringLiteral("to"));
+      QVERIFY2(range && from && to, "the dialog's page-range controls");
+      range->setChecked(true);
+      from->setValue(2);
+      to->setValue(3);
+      driven = true;
+      dialog->accept();
+    });
+    QVERIFY(qtUi.ShowPrintDialog(d));
+    QVERIFY(driven);
+    QVERIFY(d.PageRange);
+    QCOMPARE(d.FromPage, 2);
+    QCOMPARE(d.ToPage, 3);
   }
 
   void cancelDuringTheLoopStopsAfterThePage() {
