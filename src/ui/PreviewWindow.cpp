@@ -398,6 +398,7 @@ void PreviewWindow::ShowPrinterSetup() {
   if (!printer) return;
   QPageSetupDialog dialog(&printer->Printer(), this);
   dialog.exec();
+  printer->RefreshPrinterList();
   printer->ReadBack();
 }
 

@@ -70,6 +70,7 @@ bool QtPrintingUi::ShowPrintDialog(engine::TStartPrintDlg& d) {
     d.ToPage = std::max(printer.toPage(), d.FromPage);
   }
   d.Collate = printer.collateCopies();
+  backend->RefreshPrinterList();
   backend->ReadBack();
   return true;
 }

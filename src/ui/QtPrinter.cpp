@@ -15,20 +15,37 @@ namespace ui {
 
 QtPrinterBackend::QtPrinterBackend() : printer_(QPrinter::HighResolution) {}
 
-void QtPrinterBackend::SelectDefaultPrinter() {
-  const QString name = QPrinterInfo::defaultPrinterName();
+void QtPrinterBackend::RefreshPrinterList() {
+  names_ = QPrinterInfo::availablePrinterNames();
+  defaultName_ = QPrinterInfo::defaultPrinterName();
+  listed_ = true;
+}
+
+const QStringList& QtPrinterBackend::PrinterNames() {
+  if (!listed_) RefreshPrinterList();
+  return names_;
+}
+
+void QtPrinterBackend::Choose(const QString& name) {
+  // Choosing the printer in use again keeps its settings, and asks the scheduler nothing.
+  if (!name.isEmpty() && name == printer_.printerName() && chosen_) return;
   if (!name.isEmpty()) printer_.setPrinterName(name);
+  chosen_ = true;
   ReadBack();
 }
 
+void QtPrinterBackend::SelectDefaultPrinter() {
+  PrinterNames();
+  Choose(defaultName_);
+}
+
 void QtPrinterBackend::SelectPrinter(int32_t index) {
-  const QStringList names = QPrinterInfo::availablePrinterNames();
+  const QStringList& names = PrinterNames();
   if (index < 0 || index >= names.size()) {
     SelectDefaultPrinter();
     return;
   }
-  printer_.setPrinterName(names.at(index));
-  ReadBack();
+  Choose(names.at(index));
 }
 
 engine::PrintableSize QtPrinterBackend::PrintableArea() {
@@ -47,8 +64,7 @@ void QtPrinterBackend::ReadBack() {
 }
 
 int32_t QtPrinterBackend::CurrentPrinterIndex() {
-  return static_cast<int32_t>(
-      QPrinterInfo::availablePrinterNames().indexOf(printer_.printerName()));
+  return static_cast<int32_t>(PrinterNames().indexOf(printer_.printerName()));
 }
 
 std::vector<engine::PaperInfo> QtPrinterBackend::Papers() {

@@ -37,9 +37,19 @@ class QtPrinterBackend : public engine::PrinterBackend, public engine::PrintJobD
   int32_t PixelsPerInchY() const override { return printer_.logicalDpiY(); }
   // Takes what a printer dialog changed on the printer back into the settings record.
   void ReadBack();
+  // The CUPS printers and the default one, asked of the scheduler once and again after
+  // the user has been in a printer dialog.
+  void RefreshPrinterList();
+  const QStringList& PrinterNames();
 
  private:
+  void Choose(const QString& name);
+
   QPrinter printer_;
+  QStringList names_;
+  QString defaultName_;
+  bool listed_ = false;
+  bool chosen_ = false;
   engine::DevMode settings_;
   std::optional<engine::DevMode> applied_;  // what the printer was last given
   QPainter painter_;
