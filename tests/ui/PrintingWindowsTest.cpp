@@ -1,11 +1,13 @@
 // The printing dialog on the offscreen platform: its look, its 500 ms timer that runs the
 // page loop once, and its Cancel button; the printer is a recording one.
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QtTest>
 #include <fstream>
 
@@ -13,10 +15,13 @@
 #include "engine/PrintingRun.h"
 #include "engine/RunBlock.h"
 #include "platform/Cp932.h"
+#include "preview/ImageDispForm.h"
+#include "preview/ShowPreview.h"
 #include "support/RecordingPrinter.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
 #include "ui/FaceMap.h"
+#include "ui/PreviewWindow.h"
 #include "ui/PrintingWindows.h"
 #include "ui/QtPrinter.h"
 
@@ -129,6 +134,46 @@ class PrintingWindowsTest : public QObject {
     QVERIFY(d.PageRange);
     QCOMPARE(d.FromPage, 2);
     QCOMPARE(d.ToPage, 3);
+  }
+
+  // The whole way from the preview's print button to the printer's output: Qt's print
+  // dialog (told to print to a file, so the run does not depend on the machine's queues),
+  // then the printing dialog and its page loop on the program's printer.
+  void thePreviewsPrintButtonPrints() {
+    ui::StartEngine();
+    ui::InstallPreview();
+    engine::TPVLMDEF& b = Block(2);
+    b.PrnDlg = true;
+    b.Title.Assign("doc");
+    const QString pdf = QString::fromStdString(*dir / "out.pdf");
+    bool printed = false;
+    preview::SetPreviewWindowFactory([&](engine::TPVLMDEF& block) {
+      auto window = std::make_unique<ui::PreviewWindow>(block);
+      ui::PreviewWindow* w = window.get();
+      QTimer::singleShot(0, w, [&, w] {
+        w->Form().FormCreate();
+        QTimer::singleShot(200, [&] {
+          auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+          QVERIFY(dialog);
+          dialog->accept();
+          dialog->printer()->setOutputFileName(pdf);
+        });
+        w->Button(preview::Control::PrintButton)->click();
+        printed = true;
+        w->close();
+      });
+      return std::unique_ptr<preview::PreviewWindow>(std::move(window));
+    });
+    QVERIFY(preview::ShowPreview(b));
+    QVERIFY(printed);
+    ui::EnginePrinter()->Printer().setOutputFileName(QString());
+    QFile out(pdf);
+    QVERIFY2(out.open(QIODevice::ReadOnly), "the job was written");
+    const QByteArray bytes = out.readAll();
+    QVERIFY(bytes.startsWith("%PDF"));
+    QCOMPARE(
+        bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "),
+        qsizetype(2));
   }
 
   void cancelDuringTheLoopStopsAfterThePage() {
