@@ -73,17 +73,21 @@ bool PrintCheckList(app::TForm1& form, const std::string& queue) {
   return true;
 }
 
-// The installation as the report component sees it: fonts through the face map, printers.
+// The installation as the report component sees it: fonts through the face map, and the
+// engine's printer object (started before any report is composed).
 void InstallVellomarHost() {
   report::TVellomarHost host;
   host.isFontInstalled = [](const std::string& face) {
     return QFontDatabase::families().contains(MappedFace(Q(face)));
   };
   host.currentPrinterIndex = [] {
-    QStringList names = QPrinterInfo::availablePrinterNames();
-    return static_cast<int32_t>(names.indexOf(QPrinterInfo::defaultPrinterName()));
+    QtPrinterBackend* printer = EnginePrinter();
+    return printer ? printer->CurrentPrinterIndex() : -1;
   };
-  host.currentCopies = [] { return 1; };
+  host.currentCopies = [] {
+    QtPrinterBackend* printer = EnginePrinter();
+    return printer ? std::max(1, printer->Settings().dmCopies) : 1;
+  };
   report::SetVellomarHost(host);
 }
 
