@@ -188,6 +188,20 @@ class PreviewWindowTest : public QObject {
     QCOMPARE(windowsMade, 3);
   }
 
+  void anotherWindowOfTheProgramDoesNotHideThePreview() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(1));
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      QApplication::setActiveWindow(&w);
+      QCOMPARE(QApplication::activeWindow(), &w);
+      QWidget other;
+      other.show();
+      QApplication::setActiveWindow(&other);  // the preview loses the activation to it
+      QCoreApplication::processEvents();
+      QTRY_COMPARE(QApplication::activeWindow(), &w);
+    }));
+  }
+
   void engineNotReadyOrNoWindow() {
     const std::string print = *dir / "doc.vlm";
     Write(print, Header("") + Pages(1));
