@@ -45,6 +45,24 @@ class MainWindowTest : public QObject {
     return c;
   }
 
+  // A dataset whose opening balances the check lists.
+  static fixture::RegisteredDataset YamadaWithFindings() {
+    fixture::RegisteredDataset d;
+    d.rec = 12;
+    d.info.enttext = platform::Sjis("山田商店 令和5年度");
+    d.info.shougou = platform::Sjis("株式会社 山田商店");
+    d.balances = fixture::AccountWithSubAccounts("1130", "1550000");
+    return d;
+  }
+
+  // The window shown, the check run through its button.
+  void RunTheCheck() {
+    catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTest::mouseClick(Control<QToolButton>("Button1"), Qt::LeftButton);
+  }
+
  private slots:
   void initTestCase() {
     ui::InstallFaceMap();
@@ -171,20 +189,13 @@ class MainWindowTest : public QObject {
   void checkRunFillsTheWindow() {
     // Two datasets with findings in the installation this window reads.
     fixture::Installation inst(programData.path());
-    fixture::RegisteredDataset d;
-    d.rec = 12;
-    d.info.enttext = platform::Sjis("山田商店 令和5年度");
-    d.info.shougou = platform::Sjis("株式会社 山田商店");
-    d.balances = fixture::AccountWithSubAccounts("1130", "1550000");
+    fixture::RegisteredDataset d = YamadaWithFindings();
     inst.AddDataset(d);
     d.rec = 14;
     d.info.enttext = platform::Sjis("健和会 令和5年度");
     d.balances = fixture::AccountWithSubAccounts("5210", "360000");
     inst.AddDataset(d);
-    catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTest::mouseClick(Control<QToolButton>("Button1"), Qt::LeftButton);
+    RunTheCheck();
     QStringList lines = Control<QPlainTextEdit>("Memo1")->toPlainText().split(QChar('\n'));
     QCOMPARE(lines.size(), 8);
     QCOMPARE(lines[2], QString::fromUtf8("[ 12][2023/04/01～2024/03/31] 山田商店 令和5年度"));
@@ -203,16 +214,8 @@ class MainWindowTest : public QObject {
   void checkListOpensInThePreview() {
     testsupport::EngineLogCapture log;
     fixture::Installation inst(programData.path());
-    fixture::RegisteredDataset d;
-    d.rec = 12;
-    d.info.enttext = platform::Sjis("山田商店 令和5年度");
-    d.info.shougou = platform::Sjis("株式会社 山田商店");
-    d.balances = fixture::AccountWithSubAccounts("1130", "1550000");
-    inst.AddDataset(d);
-    catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTest::mouseClick(Control<QToolButton>("Button1"), Qt::LeftButton);
+    inst.AddDataset(YamadaWithFindings());
+    RunTheCheck();
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
     bool shown = false;
     QTimer::singleShot(0, [&] {
