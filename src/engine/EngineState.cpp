@@ -1,5 +1,7 @@
 #include "engine/EngineState.h"
 
+#include <stdexcept>
+
 #include "engine/RunBlock.h"
 #include "engine/VdbPrint.h"
 
@@ -51,6 +53,12 @@ void ComputeSizeFactors(int32_t d, int32_t p) {
       return;
     }
   }
+}
+
+TVDBPrint& PrinterObject() {
+  TVDBPrint* printer = Engine().PrinterSettings.get();
+  if (!printer) throw std::runtime_error("no printer object");
+  return *printer;
 }
 
 void ComputeSizeFactors() {

@@ -43,6 +43,9 @@ EngineState& Engine();
 void EngineStartUp();
 void EngineShutDown();
 
+// The printer-settings object; throws when the engine has none.
+TVDBPrint& PrinterObject();
+
 // Paper codes: 8 A3, 9 A4, 11 A5, 12 B4, 13 B5.
 void ComputeSizeFactors(int32_t documentPaper, int32_t printerPaper);
 // The same for the block's paper and the printer's current paper.

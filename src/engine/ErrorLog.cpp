@@ -57,4 +57,11 @@ void LogFailure(const std::string& context, const std::string& message) {
   WriteErrorLog(context + ":" + message);
 }
 
+void LogFailureQuietly(const std::string& context, const std::string& message) {
+  try {
+    LogFailure(context, message);
+  } catch (...) {
+  }
+}
+
 }  // namespace engine

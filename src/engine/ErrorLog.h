@@ -13,6 +13,9 @@ void WriteErrorLog(const std::string& text);
 
 // "context:message", as every engine operation logs a failure it caught.
 void LogFailure(const std::string& context, const std::string& message);
+// The same for handlers that must not fail themselves: a log that cannot be written is
+// passed over.
+void LogFailureQuietly(const std::string& context, const std::string& message);
 
 // The user's documents folder for folder id 5 (CP932); empty for other ids. A failure
 // is shown in an error box and gives an empty path.

@@ -10,10 +10,18 @@
 
 namespace engine {
 
+void ShowNotFound(const std::string& name) {
+  platform::ShowErrorBox("<" + name + platform::Sjis("> が見つかりません。"));
+}
+
+bool NamedButMissing(const std::string& name) {
+  return name.find_first_not_of(" \t") != std::string::npos && !platform::FileExists(name);
+}
+
 bool OpenTextIfExists(std::ifstream& file, const std::string& name) {
   if (name.empty()) return false;
   if (!platform::FileExists(name)) {
-    platform::ShowErrorBox("<" + name + ">" + platform::Sjis(" が見つかりません。"));
+    ShowNotFound(name);
     return false;
   }
   file.open(platform::OsPath(name), std::ios::binary);

@@ -14,6 +14,12 @@ namespace engine {
 // file gives false after the error box "<name> が見つかりません。".
 bool OpenTextIfExists(std::ifstream& file, const std::string& cp932Name);
 
+// The error box "<name> が見つかりません。".
+void ShowNotFound(const std::string& cp932Name);
+
+// A file named (blanks around the name aside) that does not exist.
+bool NamedButMissing(const std::string& cp932Name);
+
 // Page-end records + 1. With rebuild, PageNumberList gets one entry per page (the
 // number printed on it, "0" for none) when page numbering is on, and
 // NumberedPageTotal the count of numbered pages.

@@ -34,30 +34,11 @@ std::function<void(TPVLMDEF&)>& BlockedPrintPreview() {
 }
 
 void LogQuietly(const char* context, const std::string& message) {
-  try {
-    LogFailure(Sjis(context), message);
-  } catch (...) {
-  }
-}
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-void NotFound(const std::string& name) {
-  platform::ShowErrorBox("<" + name + Sjis("> が見つかりません。"));
-}
-
-TVDBPrint& Printer() {
-  TVDBPrint* printer = Engine().PrinterSettings.get();
-  if (!printer) throw std::runtime_error("no printer object");
-  return *printer;
+  LogFailureQuietly(Sjis(context), message);
 }
 
 PrintJobDevice& Jobs() {
-  PrintJobDevice* jobs = Printer().Jobs();
+  PrintJobDevice* jobs = PrinterObject().Jobs();
   if (!jobs) throw std::runtime_error("this printer cannot print");
   return *jobs;
 }
@@ -108,7 +89,7 @@ bool StartPrint(TPVLMDEF& given) {
     e.DataFileName = given.DataFile.str();
     e.CurrentPageNo = 1;
     if (!platform::FileExists(e.DataFileName)) {
-      NotFound(e.DataFileName);
+      ShowNotFound(e.DataFileName);
       return false;
     }
     {
@@ -120,11 +101,11 @@ bool StartPrint(TPVLMDEF& given) {
         return false;
       }
     }
-    if (!Trimmed(e.FormFileName).empty() && !platform::FileExists(e.FormFileName)) {
-      NotFound(e.FormFileName);
+    if (NamedButMissing(e.FormFileName)) {
+      ShowNotFound(e.FormFileName);
       return false;
     }
-    TVDBPrint& printer = Printer();
+    TVDBPrint& printer = PrinterObject();
     if (&given == &b) {
       const int32_t paper = printer.GetPaper();
       printer.SelectPrinter(b.PrinterNum);
@@ -186,7 +167,7 @@ void PrintCurrentPage(TPVLMDEF& given, int32_t page, int32_t orientation) {
     e.CancelRequested = false;
     e.FormFileName = given.FormFile.str();
     e.DataFileName = given.DataFile.str();
-    TVDBPrint& printer = Printer();
+    TVDBPrint& printer = PrinterObject();
     const int32_t paper = printer.GetPaper();
     printer.SelectPrinter(given.PrinterNum);
     printer.SetPaper(paper);
@@ -237,7 +218,8 @@ void TNowPrintingdlg::PrintStart() {
     Engine().CancelRequested = true;
     LogQuietly("PRINT.メイン", ex.what());
     try {
-      if (PrintJobDevice* jobs = Printer().Jobs(); jobs && jobs->JobActive()) jobs->AbortJob();
+      if (PrintJobDevice* jobs = PrinterObject().Jobs(); jobs && jobs->JobActive())
+        jobs->AbortJob();
     } catch (...) {
     }
     closeWhenDone_ = true;
@@ -249,7 +231,7 @@ void TNowPrintingdlg::PrintStart() {
 void TNowPrintingdlg::Loop() {
   EngineState& e = Engine();
   TPVLMDEF& b = VlmDef();
-  TVDBPrint& printer = Printer();
+  TVDBPrint& printer = PrinterObject();
   int32_t copiesLeft = 1;
   const int32_t startPage = e.CurrentPageNo;
 
@@ -280,7 +262,7 @@ void TNowPrintingdlg::Loop() {
   if (formNamed) {
     HensuuYomikomi(e.FormFileName, 0, 0, scaleY, scaleX);
     if (!platform::FileExists(e.FormFileName)) {
-      NotFound(e.FormFileName);
+      ShowNotFound(e.FormFileName);
       return endEarly();
     }
     form.open(platform::OsPath(e.FormFileName), std::ios::binary);
@@ -290,7 +272,7 @@ void TNowPrintingdlg::Loop() {
     return endEarly();
   }
   if (!platform::FileExists(e.DataFileName)) {
-    NotFound(e.DataFileName);
+    ShowNotFound(e.DataFileName);
     return endEarly();
   }
   std::ifstream document(platform::OsPath(e.DataFileName), std::ios::binary);

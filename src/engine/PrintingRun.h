@@ -50,8 +50,6 @@ class TNowPrintingdlg {
   // Closes the dialog now, or when a running loop has returned.
   void CancelButtonClick();
 
-  bool Running() const { return running_; }
-
  private:
   void Loop();
 

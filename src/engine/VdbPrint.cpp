@@ -14,10 +14,7 @@ T Guard(const char* context, T fallback, const std::function<T()>& body) {
   try {
     return body();
   } catch (const std::exception& e) {
-    try {
-      LogFailure(context, e.what());
-    } catch (...) {
-    }
+    LogFailureQuietly(context, e.what());
   }
   return fallback;
 }
@@ -37,10 +34,7 @@ TVDBPrint::TVDBPrint(PrinterBackend& printer) : printer_(printer) {
     printer_.Settings().dmTTOption = 1;
     printer_.Apply();
   } catch (const std::exception& e) {
-    try {
-      LogFailure("Vdb.Create", e.what());
-    } catch (...) {
-    }
+    LogFailureQuietly("Vdb.Create", e.what());
     throw;
   }
 }

@@ -104,7 +104,6 @@ class TVDBPrint {
   // Copies the printer makes of each page (the device setting, 1 to 99).
   void SetCopies(int32_t copies);
   PrintJobDevice* Jobs() { return printer_.Jobs(); }
-  PrinterBackend& Backend() { return printer_; }
 
  private:
   PrinterBackend& printer_;

@@ -38,17 +38,8 @@ void Logged(const char* context, const std::function<void()>& body) {
   try {
     body();
   } catch (const std::exception& e) {
-    try {
-      engine::LogFailure(Sjis(context), e.what());
-    } catch (...) {
-    }
+    engine::LogFailureQuietly(Sjis(context), e.what());
   }
-}
-
-engine::TVDBPrint& Printer() {
-  engine::TVDBPrint* printer = Engine().PrinterSettings.get();
-  if (!printer) throw std::runtime_error("no printer object");
-  return *printer;
 }
 
 // PreviewBusy for the length of a paint, a save or a load, however it ends.
@@ -118,7 +109,7 @@ void TImageDispForm::FormCreate() {
 }
 
 TImageDispForm::Fit TImageDispForm::FitZoom() const {
-  engine::TVDBPrint& printer = Printer();
+  engine::TVDBPrint& printer = engine::PrinterObject();
   engine::PaperSizeMm paper = engine::PaperDimensions(printer.GetPaper());
   if (printer.Orientation() == 1) std::swap(paper.width, paper.height);
   const int32_t ppi = view_.PixelsPerInch();
@@ -134,7 +125,7 @@ TImageDispForm::Fit TImageDispForm::FitZoom() const {
 void TImageDispForm::FormResize() {
   Logged("PREVIEW.FormResize", [&] {
     view_.ScrollTo(0, 0);
-    engine::TVDBPrint& printer = Printer();
+    engine::TVDBPrint& printer = engine::PrinterObject();
     engine::PaperSizeMm paper = engine::PaperDimensions(printer.GetPaper());
     printer.ResetUserPaperSize();
     const engine::PrintableSize area = printer.PrintableArea();
@@ -276,7 +267,7 @@ void TImageDispForm::ApplyPageOrientation() {
   const int32_t page = Engine().PreviewPage;
   if (page < 1 || page > static_cast<int32_t>(PageOrientationList.size())) return;
   const int32_t o = engine::ParseIntField(PageOrientationList[page - 1], block_.Orientation);
-  engine::TVDBPrint& printer = Printer();
+  engine::TVDBPrint& printer = engine::PrinterObject();
   if (printer.Orientation() == o) return;
   printer.SetOrientation(o);
   FormResize();
@@ -333,11 +324,11 @@ void TImageDispForm::PrintWith(bool currentPageOnly) {
   const int32_t page = Engine().PreviewPage;
   int32_t orientation = block_.Orientation;
   Logged(currentPageOnly ? "PRINT.現在のページ" : "PRINT.開始", [&] {
-    orientation = Printer().Orientation();
+    orientation = engine::PrinterObject().Orientation();
     block_.FormFile.Assign(Engine().FormFileName);
     block_.DataFile.Assign(Engine().DataFileName);
     block_.Zoom = 10;
-    block_.PrinterNum = Printer().PrinterIndex();
+    block_.PrinterNum = engine::PrinterObject().PrinterIndex();
     engine::ComputeSizeFactors();
     if (currentPageOnly) {
       engine::PrintCurrentPage(block_, page, orientation);
@@ -350,7 +341,7 @@ void TImageDispForm::PrintWith(bool currentPageOnly) {
   ShowWherePage();
   block_.FormFile.Assign(formFile);
   block_.DataFile.Assign(dataFile);
-  Logged("PREVIEW.FormResize", [&] { Printer().SetOrientation(orientation); });
+  Logged("PREVIEW.FormResize", [&] { engine::PrinterObject().SetOrientation(orientation); });
   FormResize();
 }
 
@@ -375,7 +366,7 @@ void TImageDispForm::SB_MARGINClick() {
     Tfmyohaku& dialog = *MarginDialog;
     dialog.SetTop(block_.TopMargin);
     dialog.SetLeft(block_.LeftMargin);
-    const bool samePaper = Printer().GetPaper() == block_.PaperSize;
+    const bool samePaper = engine::PrinterObject().GetPaper() == block_.PaperSize;
     dialog.ShowRatioGroup(samePaper);
     if (samePaper) {
       dialog.SetVertical(block_.VRATIO);
@@ -384,7 +375,7 @@ void TImageDispForm::SB_MARGINClick() {
     if (dialog.ShowModal()) {
       block_.TopMargin = dialog.TopValue;
       block_.LeftMargin = dialog.LeftValue;
-      if (Printer().GetPaper() == block_.PaperSize) {
+      if (engine::PrinterObject().GetPaper() == block_.PaperSize) {
         block_.VRATIO = 1000 + dialog.VerticalValue;
         block_.HRATIO = 1000 + dialog.HorizontalValue;
       }

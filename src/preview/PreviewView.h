@@ -41,7 +41,6 @@ class PreviewView {
   virtual void SetCaption(const std::string& cp932) = 0;
 
   virtual void SetControlEnabled(Control control, bool enabled) = 0;
-  virtual bool ControlEnabled(Control control) const = 0;
   virtual void SetControlVisible(Control control, bool visible) = 0;
   virtual int32_t ControlRight(Control control) const = 0;  // left + width
   virtual void MoveWherePage(int32_t left) = 0;

@@ -5,6 +5,7 @@
 
 #include "engine/EngineState.h"
 #include "engine/ErrorLog.h"
+#include "engine/PageLocation.h"
 #include "engine/VdbPrint.h"
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
@@ -18,12 +19,6 @@ namespace {
 PreviewWindowFactory& Factory() {
   static PreviewWindowFactory factory;
   return factory;
-}
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 void CopyIntoEngineBlock(const engine::TPVLMDEF& from, engine::TPVLMDEF& to) {
@@ -50,14 +45,14 @@ bool ShowPreview(engine::TPVLMDEF& given) {
     e.CurrentPageNo = 1;
     e.SizeFactorV = e.SizeFactorH = 0;
     if (!platform::FileExists(e.DataFileName)) {
-      platform::ShowErrorBox("<" + e.DataFileName + platform::Sjis("> が見つかりません。"));
+      engine::ShowNotFound(e.DataFileName);
       return false;
     }
-    if (!Trimmed(e.FormFileName).empty() && !platform::FileExists(e.FormFileName)) {
-      platform::ShowErrorBox("<" + e.FormFileName + platform::Sjis("> が見つかりません。"));
+    if (engine::NamedButMissing(e.FormFileName)) {
+      engine::ShowNotFound(e.FormFileName);
       return false;
     }
-    engine::TVDBPrint& printer = *e.PrinterSettings;
+    engine::TVDBPrint& printer = engine::PrinterObject();
     printer.SelectPrinter(b.PrinterNum);
     if (b.Copie < 1 || b.Copie > 99) b.Copie = 1;
     if (b.Zoom < 5 || b.Zoom > 20) b.Zoom = 10;
@@ -76,10 +71,7 @@ bool ShowPreview(engine::TPVLMDEF& given) {
     window->ShowModal();
     return form.PreviewResult;
   } catch (const std::exception& ex) {
-    try {
-      engine::LogFailure(platform::Sjis("PREVIEW.開始"), ex.what());
-    } catch (...) {
-    }
+    engine::LogFailureQuietly(platform::Sjis("PREVIEW.開始"), ex.what());
     return false;
   }
 }

@@ -291,10 +291,6 @@ void PreviewWindow::SetControlEnabled(Control control, bool enabled) {
   Button(control)->setEnabled(enabled);
 }
 
-bool PreviewWindow::ControlEnabled(Control control) const {
-  return Button(control)->isEnabled();
-}
-
 void PreviewWindow::SetControlVisible(Control control, bool visible) {
   Button(control)->setVisible(visible);
 }

@@ -36,7 +36,6 @@ class PreviewWindow : public QDialog, public preview::PreviewView, public previe
   int32_t PixelsPerInch() const override;
   void SetCaption(const std::string& cp932) override;
   void SetControlEnabled(preview::Control control, bool enabled) override;
-  bool ControlEnabled(preview::Control control) const override;
   void SetControlVisible(preview::Control control, bool visible) override;
   int32_t ControlRight(preview::Control control) const override;
   void MoveWherePage(int32_t left) override;
@@ -66,7 +65,6 @@ class PreviewWindow : public QDialog, public preview::PreviewView, public previe
   QLabel* DispZoom() const { return dispZoom_; }
   QLabel* WherePage() const { return wherePage_; }
   QScrollArea* ScrollBox() const { return scrollBox_; }
-  QFrame* PaperPanel() const { return paperPanel_; }
   QWidget* ImagePaintBox() const;
   MarginWindow* Margins() const { return marginWindow_; }
   // Draws a pending page now (normally done from the event loop).
