@@ -7,7 +7,8 @@ answers() { timeout 1 bash -c '</dev/tcp/127.0.0.1/3050' 2>/dev/null; }
 
 if ! answers; then
   install -d -o firebird -g firebird -m 0770 /run/firebird3.0
-  runuser -u firebird -- /usr/sbin/fbguard -daemon -forever
+  # Its file names are UTF-8 whatever the calling shell's locale.
+  runuser -u firebird -- env LC_ALL=C.UTF-8 /usr/sbin/fbguard -daemon -forever
   for _ in $(seq 1 60); do
     answers && break
     sleep 0.5

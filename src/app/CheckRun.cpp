@@ -64,6 +64,31 @@ const std::string& FindingsHeader() {
   return header;
 }
 
+const std::string& UncheckedHeader() {
+  static const std::string header = Sjis("[確認できなかったデータ]");
+  return header;
+}
+
+std::string EndStatusText(const TCheckRunOutcome& run) {
+  std::string text = run.Findings > 0 ? Sjis("エラーチェックが終了しました。") : std::string();
+  std::string unchecked;
+  if (run.SystemDatabaseFailed) {
+    unchecked = Sjis("システムデータベースに接続できませんでした。");
+  } else {
+    if (!run.Unchecked.empty()) {
+      unchecked = Sjis("確認できなかったデータが") + std::to_string(run.Unchecked.size()) +
+                  Sjis("件あります。");
+    }
+    if (run.DatasetListFailed) unchecked += Sjis("データ一覧を最後まで読み込めませんでした。");
+  }
+  text += unchecked;
+  if (run.Findings == 0) {
+    if (unchecked.empty()) text = Sjis("残高エラーは有りませんでした。");
+    text += Sjis("　[閉じる]をクリックしてください。");
+  }
+  return text;
+}
+
 void TForm1::Button1Click() {
   // A run never starts inside another one (Button1 stays clickable while messages are handled).
   if (Running) return;
@@ -76,15 +101,23 @@ void TForm1::Button1Click() {
   StopRequested = false;
   Memo1Clear();
   ReportList->clear();
-  int withFindings = 0;
+  LastRun = TCheckRunOutcome();
+  TCheckRunOutcome& run = LastRun;
   data::TDM& dm = *data::DM;
 
-  if (dm.fnAccDefConnected("", true)) {
+  if (!dm.fnAccDefConnected("", true)) {
+    run.SystemDatabaseFailed = true;
+  } else {
     SetStatusText(ConnectedText());
-    catalogue::FDATASENTAKU->LoadDatasetList();
+    run.DatasetListFailed = !catalogue::FDATASENTAKU->LoadDatasetList();
     const int high = catalogue::FDATASENTAKU->DatasetHigh();
+    run.Total = high + 1;
     for (int i = 0; i <= high; ++i) {
-      if (StopRequested) break;
+      if (StopRequested) {
+        run.Stopped = true;
+        break;
+      }
+      run.Visited = i + 1;
       View().ProgressChanged(i, high + 1);
       catalogue::TDataSentakuRec entry = catalogue::FDATASENTAKU->GetDataset(i);
       const catalogue::TDataListRec& d = entry.Data;
@@ -94,38 +127,46 @@ void TForm1::Button1Click() {
       SetEditText(2, d.SHOUGOU);
       SetEditText(3, d.PeriodText);
       app_.ProcessMessages();
-      if (!dm.fnAccDatConnected("", "")) continue;
-      if (dm.fnGetAccInfo() && data::AccInfo.AccVerMajor > 5) {
-        std::string found = CheckOpeningBalances();
-        if (!found.empty()) {
-          ++withFindings;
-          if (Memo1().empty()) {
-            Memo1Add(FindingsHeader());
-            Memo1Add("");
+      char rec[16];
+      std::snprintf(rec, sizeof rec, "[%3d]", d.REC);
+      // Not being able to look is never the same as finding nothing: such datasets are named.
+      bool checked = false;
+      if (dm.fnAccDatConnected("", "")) {
+        if (dm.fnGetAccInfo()) {
+          checked = true;
+          if (data::AccInfo.AccVerMajor > 5) {
+            std::optional<std::string> found = CheckOpeningBalances();
+            checked = found.has_value();
+            if (found && !found->empty()) {
+              ++run.Findings;
+              if (Memo1().empty()) {
+                Memo1Add(FindingsHeader());
+                Memo1Add("");
+              }
+              Memo1Add(rec + std::string("[") + WithoutBlanks(d.PeriodText) + "] " + d.ENTTEXT);
+              Memo1AddText(*found);
+              ReportList->push_back("1;" + std::to_string(d.REC) + ";" + d.PeriodText + ";" +
+                                    d.ENTTEXT);
+              ReportList->insert(ReportList->end(), AccountList->begin(), AccountList->end());
+            }
           }
-          char rec[16];
-          std::snprintf(rec, sizeof rec, "[%3d]", d.REC);
-          Memo1Add(rec + std::string("[") + WithoutBlanks(d.PeriodText) + "] " + d.ENTTEXT);
-          Memo1AddText(found);
-          ReportList->push_back("1;" + std::to_string(d.REC) + ";" + d.PeriodText + ";" +
-                                d.ENTTEXT);
-          ReportList->insert(ReportList->end(), AccountList->begin(), AccountList->end());
         }
+        dm.IBDatabaseDAT.Close();
       }
-      dm.IBDatabaseDAT.Close();
+      if (!checked) run.Unchecked.push_back(rec + std::string(" ") + d.ENTTEXT);
     }
   }
 
+  if (!run.Unchecked.empty()) {
+    Memo1Add(UncheckedHeader());
+    for (const std::string& line : run.Unchecked) Memo1Add(line);
+    Memo1Add("");
+  }
   View().ProgressChanged(0, 0);
   for (int i = 1; i <= 3; ++i) SetEditText(i, "");
   dm.IBDatabaseDEF.Close();
-  if (withFindings > 0) {
-    SetButton2Enabled(true);
-    SetStatusText(Sjis("エラーチェックが終了しました。"));
-  } else {
-    SetStatusText(Sjis("残高エラーは有りませんでした。　[閉じる]をクリックしてください。"));
-  }
-  LastRunFindings = withFindings;
+  if (run.Findings > 0) SetButton2Enabled(true);
+  SetStatusText(EndStatusText(run));
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,17 @@
 namespace app {
 
 using TStringList = std::vector<std::string>;
+
+// What the last check run came to, beyond what the window shows.
+struct TCheckRunOutcome {
+  int Findings = 0;       // datasets with findings
+  TStringList Unchecked;  // "[%3d] %s" of each selected dataset that could not be checked
+  bool SystemDatabaseFailed = false;
+  bool DatasetListFailed = false;  // the catalogue was read only in part, or not at all
+  bool Stopped = false;            // left the list before its end at a stop request
+  int Visited = 0;                 // catalogue entries reached
+  int Total = 0;                   // catalogue entries loaded
+};
 
 // What a view shows of the window; every text is CP932.
 class TForm1View {
@@ -69,12 +81,13 @@ class TForm1 {
   std::unique_ptr<TStringList> AccountList;
   std::string CommonAppDataDir;
   bool StopRequested = false;
-  bool Running = false;     // a check run is in progress
-  int LastRunFindings = 0;  // datasets with findings in the last run
+  bool Running = false;  // a check run is in progress
+  TCheckRunOutcome LastRun;
 
   // The opening-balance check of the open dataset: the result text ("     [%s] %s"
-  // lines, each ended by CR LF) and AccountList; empty when nothing is listed or it failed.
-  std::string CheckOpeningBalances();
+  // lines, each ended by CR LF) and AccountList; empty when nothing is listed, no text
+  // when the check failed (the failure has been reported).
+  std::optional<std::string> CheckOpeningBalances();
 
  private:
   platform::AppControl& app_;
@@ -96,5 +109,9 @@ const TStringList& DescriptionLines();
 const std::string& StartStatusText();
 // The text area's header above the first finding, CP932.
 const std::string& FindingsHeader();
+// The text area's header above the datasets that could not be checked, CP932.
+const std::string& UncheckedHeader();
+// The status text at the end of a run, CP932.
+std::string EndStatusText(const TCheckRunOutcome& outcome);
 
 }  // namespace app

@@ -38,7 +38,7 @@ bool CarriesOpeningBalance(const AccountBalance& b) {
   return b.KAISIZAN.units != 0 || b.KISHU_KOMI.units != 0 || b.KISHU_NUKI.units != 0;
 }
 
-std::string TForm1::CheckOpeningBalances() {
+std::optional<std::string> TForm1::CheckOpeningBalances() {
   AccountList->clear();
   TStringList lines;
   data::TIBTransaction& tr = data::DM->IBTransactionDAT;
@@ -67,12 +67,12 @@ std::string TForm1::CheckOpeningBalances() {
     accounts.Close();
     data::EndQuietly(tr, false);
     data::fnShowIBError(e, Sjis("残高チェック"));
-    return {};
+    return std::nullopt;
   } catch (const std::exception& e) {
     accounts.Close();
     data::EndQuietly(tr, false);
     data::fnShowError(Sjis("残高チェック"), e.what());
-    return {};
+    return std::nullopt;
   }
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";

@@ -66,7 +66,7 @@ std::string PeriodText(platform::TDateTime kishu, platform::TDateTime kimatu) {
   return FormatDate(kishu) + platform::Sjis(" ～ ") + FormatDate(kimatu);
 }
 
-void TFDATASENTAKU::LoadDatasetList() {
+bool TFDATASENTAKU::LoadDatasetList() {
   data::TDM& dm = *data::DM;
   data::TIBTransaction& tr = dm.IBTransactionDEF;
   TIBQuery list(&dm.IBDatabaseDEF, &tr);
@@ -117,11 +117,13 @@ void TFDATASENTAKU::LoadDatasetList() {
     }
     list.Close();
     tr.Commit();
+    return true;
   } catch (const data::EIBError& e) {
     list.Close();
     children.Close();
     data::EndQuietly(tr, false);
     data::fnShowIBError(e, "");
+    return false;
   } catch (...) {
     list.Close();
     children.Close();

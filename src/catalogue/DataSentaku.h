@@ -44,8 +44,9 @@ using TDataSentakuRecArray = std::vector<TDataSentakuRec>;
 // The dataset selection holder. This tool never shows it; only its list is used.
 class TFDATASENTAKU {
  public:
-  // Reloads the list from the open system database.
-  void LoadDatasetList();
+  // Reloads the list from the open system database; false when a database error (reported
+  // here) left it incomplete.
+  bool LoadDatasetList();
   // Index of the last entry; -1 for an empty list.
   int DatasetHigh() const { return static_cast<int>(list_.size()) - 1; }
   TDataSentakuRec GetDataset(int index) const { return list_.at(index); }

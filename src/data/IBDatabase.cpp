@@ -1,9 +1,15 @@
 #include "data/IBDatabase.h"
 
 #include <ibase.h>
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstring>
+#include <mutex>
 
 #include "data/IBError.h"
 #include "data/IBQuery.h"
+#include "platform/Paths.h"
 
 namespace data {
 namespace {
@@ -42,7 +48,19 @@ std::string BuildDpb(const std::vector<std::string>& params, int dialect) {
   dpb += static_cast<char>(isc_dpb_sql_dialect);
   dpb += static_cast<char>(1);
   dpb += static_cast<char>(dialect);
+  // The name is the file system's (UTF-8): the connection's character set must not recode it.
+  dpb += static_cast<char>(isc_dpb_utf8_filename);
+  dpb += static_cast<char>(0);
   return dpb;
+}
+
+// The client library reads file names through the process's character type, once, at its
+// first call: a "C" locale cannot carry a Japanese folder name to the file system.
+void UseUtf8FileNames() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  });
 }
 
 std::string BuildTpb(const std::vector<std::string>& params) {
@@ -87,8 +105,10 @@ TIBDatabase::~TIBDatabase() {
 void TIBDatabase::Open() {
   if (Connected()) return;
   std::string dpb = BuildDpb(Params, SQLDialect);
+  UseUtf8FileNames();
+  const std::string name = platform::OsPath(DatabaseName);
   ISC_STATUS_ARRAY status;
-  isc_attach_database(status, 0, DatabaseName.c_str(), &handle_, static_cast<short>(dpb.size()),
+  isc_attach_database(status, 0, name.c_str(), &handle_, static_cast<short>(dpb.size()),
                       dpb.data());
   if (StatusFailed(status)) {
     handle_ = 0;
@@ -115,8 +135,9 @@ void TIBDatabase::Close() {
 
 void TIBDatabase::CreateDatabase(const std::string& name, const std::string& user,
                                  const std::string& password, const std::string& charset) {
-  std::string sql = "CREATE DATABASE '" + name + "' USER '" + user + "' PASSWORD '" + password +
-                    "' PAGE_SIZE 8192 DEFAULT CHARACTER SET " + charset;
+  UseUtf8FileNames();
+  std::string sql = "CREATE DATABASE '" + platform::OsPath(name) + "' USER '" + user +
+                    "' PASSWORD '" + password + "' PAGE_SIZE 8192 DEFAULT CHARACTER SET " + charset;
   ISC_STATUS_ARRAY status;
   isc_db_handle db = 0;
   isc_tr_handle tr = 0;

@@ -18,7 +18,8 @@ class TIBDatabase {
   TIBDatabase(const TIBDatabase&) = delete;
   TIBDatabase& operator=(const TIBDatabase&) = delete;
 
-  // host:path for a server, a plain path for the embedded engine.
+  // host:path for a server, a plain path for the embedded engine; CP932 like every path of
+  // the system, handed to the client library as the file system's name (UTF-8).
   std::string DatabaseName;
   // "user_name=...", "password=...", "lc_ctype=..." entries.
   std::vector<std::string> Params;
@@ -33,7 +34,8 @@ class TIBDatabase {
 
   uint32_t* Handle() { return &handle_; }
 
-  // Creates a database file (for the project's own schema builder and tests).
+  // Creates a database file (for the project's own schema builder and tests); name as
+  // DatabaseName.
   static void CreateDatabase(const std::string& name, const std::string& user,
                              const std::string& password, const std::string& charset);
 

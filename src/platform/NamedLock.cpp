@@ -2,11 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace platform {
 
@@ -16,9 +21,36 @@ std::string NamedLock::PathFor(const std::string& name) {
   return folder + "/" + name + ".lock";
 }
 
+bool FlockHeldOn(const std::string& procLocks, dev_t device, ino_t inode) {
+  std::istringstream lines(procLocks);
+  std::string line;
+  while (std::getline(lines, line)) {
+    // "1: FLOCK  ADVISORY  WRITE 1234 fe:01:5678 0 EOF"; a "->" line waits for a lock.
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, pid, id;
+    if (!(fields >> number >> kind) || kind != "FLOCK") continue;
+    if (!(fields >> mode >> access >> pid >> id)) continue;
+    unsigned devMajor = 0, devMinor = 0;
+    unsigned long long ino = 0;
+    if (std::sscanf(id.c_str(), "%x:%x:%llu", &devMajor, &devMinor, &ino) != 3) continue;
+    if (ino == inode && devMajor == major(device) && devMinor == minor(device)) return true;
+  }
+  return false;
+}
+
 bool NamedLock::Exists(const std::string& name) {
-  int fd = open(PathFor(name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const std::string path = PathFor(name);
+  // O_NONBLOCK: a FIFO in the lock's place must not hang the start.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    // Another user's lock file may be unreadable: the kernel's lock list still tells.
+    struct stat st;
+    if (errno == ENOENT || stat(path.c_str(), &st) != 0) return false;
+    std::ifstream in("/proc/locks");
+    std::stringstream list;
+    list << in.rdbuf();
+    return FlockHeldOn(list.str(), st.st_dev, st.st_ino);
+  }
   bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   close(fd);  // also drops the probe's own lock, if it got one
   return held;

@@ -2,6 +2,8 @@
 // $XDG_RUNTIME_DIR/NAME.lock, or /tmp/NAME.lock when that variable is unset.
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 
@@ -12,7 +14,8 @@ class NamedLock {
   // The lock file of a name (a file-system path, UTF-8).
   static std::string PathFor(const std::string& name);
 
-  // "Open an existing one": the file exists and another holder keeps it locked.
+  // "Open an existing one": the file exists and another holder keeps it locked. A file the
+  // process may not open (another user's) is looked up in the kernel's list of locks.
   static bool Exists(const std::string& name);
 
   struct Created;
@@ -30,6 +33,9 @@ class NamedLock {
   int fd_;
   std::string path_;
 };
+
+// Whether the kernel's lock list (the text of /proc/locks) holds a flock on the file.
+bool FlockHeldOn(const std::string& procLocks, dev_t device, ino_t inode);
 
 struct NamedLock::Created {
   std::unique_ptr<NamedLock> lock;  // empty when the lock could not be taken

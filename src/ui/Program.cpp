@@ -1,9 +1,7 @@
 #include "ui/Program.h"
 
 #include <QFontDatabase>
-#include <QPrinterInfo>
 #include <QStyleFactory>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -15,17 +13,15 @@
 #include "catalogue/DataSentaku.h"
 #include "data/DataModule.h"
 #include "engine/EngineState.h"
-#include "engine/PrintingRun.h"
 #include "platform/BatchDialogs.h"
 #include "platform/Cp932.h"
-#include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 #include "report/Vellomar.h"
 #include "ui/Application.h"
+#include "ui/BatchRun.h"
 #include "ui/BigHintWindow.h"
 #include "ui/FaceMap.h"
 #include "ui/MainWindow.h"
-#include "ui/PageImages.h"
 #include "ui/PainterCanvas.h"
 #include "ui/PreviewWindow.h"
 #include "ui/PrintingWindows.h"
@@ -45,33 +41,20 @@ const char* const kUsage =
     "                                               --report keeps the check list as a print\n"
     "                                               file, --pdf draws its pages into a PDF,\n"
     "                                               --print prints it on a printer queue\n"
-    "exit status in batch mode: 0 when no dataset had findings, 1 when one had,\n"
-    "2 when the tool ended at start-up, 3 when the check list could not be printed\n";
+    "exit status in batch mode (the largest that applies):\n"
+    "  0  no dataset had findings and every selected dataset was checked\n"
+    "  1  at least one dataset had findings\n"
+    "  2  the tool ended at start-up (or the command line is wrong)\n"
+    "  3  the check list could not be written (--report, --pdf) or printed (--print)\n"
+    "  4  some datasets could not be checked (listed under [確認できなかったデータ])\n"
+    "  5  the run stopped before its end (an error after the start-up, or a signal)\n"
+    "The findings go to standard output in every case; the reason is the last line of\n"
+    "standard error.\n";
 
 struct Options {
   bool batch = false;
-  std::string reportFile;  // file-system names
-  std::string pdfFile;
-  std::string printQueue;
+  BatchOptions batchOptions;
 };
-
-// Prints the composed check list on a queue without dialogs; false when it could not.
-bool PrintCheckList(app::TForm1& form, const std::string& queue) {
-  const int32_t index = static_cast<int32_t>(
-      QPrinterInfo::availablePrinterNames().indexOf(QString::fromStdString(queue)));
-  if (index < 0) {
-    std::cerr << "balance-check: no printer queue " << queue << "\n";
-    return false;
-  }
-  engine::TPVLMDEF& block = form.Vellomar1->PrepareRunBlock();
-  block.PrnDlg = false;
-  block.PrinterNum = index;
-  if (!engine::StartPrint(block)) {
-    std::cerr << "balance-check: the check list was not printed on " << queue << "\n";
-    return false;
-  }
-  return true;
-}
 
 // The installation as the report component sees it: fonts through the face map, and the
 // engine's printer object (started before any report is composed).
@@ -154,27 +137,9 @@ int Run(const Options& options, int& argc, char** argv) {
     return 2;
   }
   if (batch) {
-    form.Button1Click();
-    bool printed = true;
-    if (!options.reportFile.empty() || !options.pdfFile.empty() || !options.printQueue.empty()) {
-      const bool keep = !options.reportFile.empty();
-      form.Vellomar1->DataFile = keep ? platform::FromOsPath(options.reportFile) : std::string();
-      form.ComposeCheckList(!keep);
-      if (!options.pdfFile.empty()) {
-        RenderOptions render;
-        render.printFile = platform::OsPath(form.Vellomar1->DataFile);
-        render.dpi = 300;
-        if (RenderPdf(render, options.pdfFile) < 0) {
-          std::cerr << "balance-check: cannot write " << options.pdfFile << "\n";
-        }
-      }
-      if (!options.printQueue.empty()) printed = PrintCheckList(form, options.printQueue);
-      if (!keep) std::remove(platform::OsPath(form.Vellomar1->DataFile).c_str());
-    }
-    app::WriteMemoLines(form, std::cout);
+    const int status = RunBatchCheck(form, options.batchOptions);
     form.FormClose();
-    if (!printed) return 3;
-    return form.LastRunFindings > 0 ? 1 : 0;
+    return status;
   }
   window->CentreOnScreen();
   window->show();
@@ -192,11 +157,11 @@ int RunProgram(int argc, char** argv) {
     if (std::strcmp(argv[i], "--batch") == 0) {
       options.batch = true;
     } else if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
-      options.reportFile = argv[++i];
+      options.batchOptions.reportFile = argv[++i];
     } else if (std::strcmp(argv[i], "--pdf") == 0 && i + 1 < argc) {
-      options.pdfFile = argv[++i];
+      options.batchOptions.pdfFile = argv[++i];
     } else if (std::strcmp(argv[i], "--print") == 0 && i + 1 < argc) {
-      options.printQueue = argv[++i];
+      options.batchOptions.printQueue = argv[++i];
     } else if (std::strcmp(argv[i], "--help") == 0) {
       std::cout << kUsage;
       return 0;
@@ -205,8 +170,8 @@ int RunProgram(int argc, char** argv) {
       return 2;
     }
   }
-  if ((!options.reportFile.empty() || !options.pdfFile.empty() || !options.printQueue.empty()) &&
-      !options.batch) {
+  const BatchOptions& b = options.batchOptions;
+  if ((!b.reportFile.empty() || !b.pdfFile.empty() || !b.printQueue.empty()) && !options.batch) {
     std::cerr << "balance-check: --report, --pdf and --print go with --batch\n" << kUsage;
     return 2;
   }

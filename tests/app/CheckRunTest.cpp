@@ -13,6 +13,7 @@
 #include "data/DataModule.h"
 #include "fixture/Installation.h"
 #include "platform/Cp932.h"
+#include "platform/Paths.h"
 #include "support/DataFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
@@ -123,7 +124,7 @@ TEST_F(CheckRunTest, TwoDatasetsWithFindingsGiveTheTextLayout) {
   EXPECT_EQ(*form.ReportList, expectedReport);
   EXPECT_TRUE(form.Button2Enabled());
   EXPECT_EQ(form.StatusText(), Sjis("エラーチェックが終了しました。"));
-  EXPECT_EQ(form.LastRunFindings, 2);
+  EXPECT_EQ(form.LastRun.Findings, 2);
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(form.EditText(i), "");
   EXPECT_EQ(control.processMessagesCalls, 4) << "once per qualifying dataset";
   EXPECT_EQ(view.edit1.at(0), "~/DADIDEVEVU/ZAIMU/DATA/0003");
@@ -147,7 +148,10 @@ TEST_F(CheckRunTest, TwoDatasetsWithFindingsGiveTheTextLayout) {
   EXPECT_TRUE(form.Memo1().empty());
 }
 
-TEST_F(CheckRunTest, BrokenDatasetsAreSkippedAndTheRunGoesOn) {
+TEST_F(CheckRunTest, DatasetsThatCannotBeCheckedAreNamedAndTheRunGoesOn) {
+  // FB_ERROR.TXT and FB_ERROR.LOG of the failed check go beside the program's folder.
+  system.programFile = programData / "tools/bin/balance-check";
+  std::filesystem::create_directories(programData / "tools/bin");
   RegisteredDataset noAccdef1 = Dataset(1, "基本設定なし", "100");
   RegisteredDataset missing = Dataset(2, "削除済み", "100");
   missing.createDatabase = false;
@@ -158,11 +162,20 @@ TEST_F(CheckRunTest, BrokenDatasetsAreSkippedAndTheRunGoesOn) {
   RegisteredDataset good = Dataset(6, "正常", "100");
   RegisteredDataset blankName = Dataset(7, "　", "100");
   blankName.info.enttext = " \t";
-  for (const auto& d : {noAccdef1, missing, notADatabase, locked, vanishing, good, blankName}) {
+  RegisteredDataset refusedType = Dataset(8, "データ区分不明", "100");
+  RegisteredDataset failedCheck = Dataset(9, "残高表なし", "100");
+  RegisteredDataset oldVersion = Dataset(10, "旧バージョン", "100");
+  oldVersion.info.versions = {{5, 0, 0}};
+  for (const auto& d : {noAccdef1, missing, notADatabase, locked, vanishing, good, blankName,
+                        refusedType, failedCheck, oldVersion}) {
     inst.AddDataset(d);
   }
   fixture::FixtureDb::Open(inst.FolderOf(noAccdef1) + "/VOSKEN.fdb")->Exec("DELETE FROM ACCDEF1");
   testsupport::WriteFile(inst.FolderOf(notADatabase) + "/VOSKEN.fdb", "not a database");
+  fixture::FixtureDb::Open(inst.FolderOf(refusedType) + "/VOSKEN.fdb")
+      ->Exec("UPDATE ACCDEF1 SET DATATYPE=7");
+  fixture::FixtureDb::Open(inst.FolderOf(failedCheck) + "/VOSKEN.fdb")
+      ->Exec("DROP TABLE KAMOKU_SZ");
 
   // Another program keeps dataset 4 open with its own engine, so this process cannot open it.
   const std::string script = programData / "hold.sql";
@@ -195,12 +208,92 @@ TEST_F(CheckRunTest, BrokenDatasetsAreSkippedAndTheRunGoesOn) {
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
 
-  ASSERT_EQ(form.Memo1().size(), 5u);
-  EXPECT_EQ(form.Memo1()[2], Sjis("[  6][2023/04/01～2024/03/31] 正常"));
-  EXPECT_EQ(form.LastRunFindings, 1);
-  EXPECT_EQ(control.processMessagesCalls, 6) << "the blank name is skipped before opening";
-  ASSERT_EQ(dialogs.shown.size(), 1u) << "only the missing ACCDEF1 row is shown";
+  const TStringList expectedMemo = {
+      FindingsHeader(),
+      "",
+      Sjis("[  6][2023/04/01～2024/03/31] 正常"),
+      Sjis("     [131] 普通預金"),
+      "",
+      Sjis("[確認できなかったデータ]"),
+      Sjis("[  1] 基本設定なし"),
+      Sjis("[  2] 削除済み"),
+      Sjis("[  3] 壊れたファイル"),
+      Sjis("[  4] 使用中"),
+      Sjis("[  5] 途中で消える"),
+      Sjis("[  8] データ区分不明"),
+      Sjis("[  9] 残高表なし"),
+      "",
+  };
+  EXPECT_EQ(form.Memo1(), expectedMemo);
+  EXPECT_EQ(form.StatusText(),
+            Sjis("エラーチェックが終了しました。確認できなかったデータが7件あります。"));
+  EXPECT_EQ(form.LastRun.Findings, 1);
+  EXPECT_EQ(form.LastRun.Unchecked.size(), 7u);
+  EXPECT_EQ(*form.ReportList,
+            (TStringList{Sjis("1;6;2023/04/01 ～ 2024/03/31;正常"), Sjis("2;131;普通預金")}))
+      << "the check list names findings only";
+  EXPECT_EQ(control.processMessagesCalls, 9) << "the blank name is skipped before opening";
+  ASSERT_EQ(dialogs.shown.size(), 3u) << "ACCDEF1, the data type and the check are shown";
   EXPECT_NE(dialogs.shown[0].text.find(Sjis("基本設定(ACCDEF1)")), std::string::npos);
+  EXPECT_NE(dialogs.shown[2].text.find(Sjis("残高チェック")), std::string::npos);
+}
+
+TEST_F(CheckRunTest, EndStatusNeverClaimsWhatWasNotChecked) {
+  struct Case {
+    int findings;
+    size_t unchecked;
+    bool systemDatabaseFailed, listFailed;
+    const char* status;
+  } cases[] = {
+      {0, 0, false, false, "残高エラーは有りませんでした。　[閉じる]をクリックしてください。"},
+      {2, 0, false, false, "エラーチェックが終了しました。"},
+      {0, 3, false, false,
+       "確認できなかったデータが3件あります。　[閉じる]をクリックしてください。"},
+      {1, 1, false, false, "エラーチェックが終了しました。確認できなかったデータが1件あります。"},
+      {0, 0, true, false,
+       "システムデータベースに接続できませんでした。　[閉じる]をクリックしてください。"},
+      {0, 0, false, true,
+       "データ一覧を最後まで読み込めませんでした。　[閉じる]をクリックしてください。"},
+      {1, 2, false, true,
+       "エラーチェックが終了しました。確認できなかったデータが2件あります。"
+       "データ一覧を最後まで読み込めませんでした。"},
+  };
+  for (const Case& c : cases) {
+    TCheckRunOutcome run;
+    run.Findings = c.findings;
+    run.Unchecked.assign(c.unchecked, "[  1] x");
+    run.SystemDatabaseFailed = c.systemDatabaseFailed;
+    run.DatasetListFailed = c.listFailed;
+    EXPECT_EQ(platform::Cp932ToUtf8(EndStatusText(run)), c.status);
+  }
+}
+
+TEST_F(CheckRunTest, WithoutFindingsTheBlockIsAllOfTheTextArea) {
+  RegisteredDataset clean = Dataset(1, "鈴木商事", "0");
+  RegisteredDataset gone = Dataset(2, "削除済み", "100");
+  gone.createDatabase = false;
+  for (const auto& d : {clean, gone}) inst.AddDataset(d);
+  Start();
+  form.Button1Click();
+  EXPECT_EQ(form.Memo1(),
+            (TStringList{Sjis("[確認できなかったデータ]"), Sjis("[  2] 削除済み"), ""}));
+  EXPECT_EQ(form.StatusText(),
+            Sjis("確認できなかったデータが1件あります。　[閉じる]をクリックしてください。"));
+  EXPECT_FALSE(form.Button2Enabled());
+  EXPECT_TRUE(form.ReportList->empty());
+}
+
+TEST_F(CheckRunTest, SystemDatabaseLostBeforeARunIsNotReportedAsClean) {
+  inst.AddDataset(Dataset(1, "データ", "100"));
+  Start();
+  data::DM->IBDatabaseDEF.Close();
+  std::filesystem::rename(inst.SystemFolder() + "/VOSKENDEF.FDB",
+                          inst.SystemFolder() + "/VOSKENDEF.OLD");
+  form.Button1Click();
+  EXPECT_TRUE(form.LastRun.SystemDatabaseFailed);
+  EXPECT_TRUE(form.Memo1().empty());
+  EXPECT_EQ(form.StatusText(),
+            Sjis("システムデータベースに接続できませんでした。　[閉じる]をクリックしてください。"));
 }
 
 // SERVER and SBC mode through the Firebird server on loopback.
@@ -228,9 +321,56 @@ TEST_F(CheckRunTest, ServerModesNameTheConnection) {
     catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
     form.Button1Click();
     EXPECT_EQ(view.statuses.at(1), c.status);
-    EXPECT_EQ(form.LastRunFindings, 1);
+    EXPECT_EQ(form.LastRun.Findings, 1);
     EXPECT_EQ(data::DM->IBDatabaseDAT.DatabaseName,
               "localhost:" + inst.FolderOf(d) + "/VOSKEN.fdb");
+  }
+}
+
+// Offices name their folders in Japanese: the system folder, a dataset's own folder and a
+// shared dataset in the system folder, through the embedded engine and through the server.
+TEST_F(CheckRunTest, JapaneseFolderNamesAreOpened) {
+  const std::string root = platform::FromOsPath(programData / "財務データ");
+  fixture::Installation jp(root);
+  jp.CreateSystemDatabase();
+  system.commonAppData = root;
+  RegisteredDataset own = Dataset(1, "アルファ社 令和5年度", "100");
+  own.folder = platform::JoinPath(root, Sjis("顧客データ/アルファ社"));
+  RegisteredDataset numbered = Dataset(2, "ベータ商会 令和5年度", "200");
+  RegisteredDataset shared = Dataset(3, "ガンマ医院 令和5年度", "300");
+  shared.netdrive = 1;
+  shared.kyoyulock = 1;
+  for (const auto& d : {own, numbered, shared}) jp.AddDataset(d);
+  ASSERT_TRUE(std::filesystem::exists(programData / "財務データ/顧客データ/アルファ社/VOSKEN.fdb"));
+
+  struct Case {
+    const char* connect;
+    bool server;
+  } cases[] = {{"0", false}, {"1", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connect);
+    if (c.server) {
+      if (!testsupport::ServerAnswers()) {
+        GTEST_SKIP() << "no Firebird server answers on localhost:3050";
+      }
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(programData.path())) {
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::all);
+        if (entry.is_regular_file()) testsupport::GiveToServer(entry.path().string());
+      }
+      std::filesystem::permissions(programData.path(), std::filesystem::perms::all);
+    }
+    jp.WriteIni(c.connect);
+    form.SetView(&view);
+    form.FormCreate();
+    ASSERT_FALSE(control.Terminated()) << control.TerminateReason();
+    catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
+    form.Button1Click();
+    EXPECT_EQ(form.LastRun.Findings, 3);
+    EXPECT_TRUE(form.LastRun.Unchecked.empty());
+    EXPECT_EQ(form.StatusText(), Sjis("エラーチェックが終了しました。"));
+    EXPECT_EQ(form.Memo1().at(2), Sjis("[  1][2023/04/01～2024/03/31] アルファ社 令和5年度"));
+    EXPECT_EQ(SystemDef.DataDir, jp.FolderOf(shared)) << "the shared dataset's SYSDIR/%4.4d";
+    EXPECT_TRUE(dialogs.shown.empty());
   }
 }
 
@@ -242,7 +382,7 @@ TEST_F(CheckRunTest, CloseBetweenDatasetsStopsBeforeTheNextOne) {
   Start();
   form.Button1Click();
   EXPECT_EQ(control.processMessagesCalls, 1);
-  EXPECT_EQ(form.LastRunFindings, 1) << "the dataset in hand is finished";
+  EXPECT_EQ(form.LastRun.Findings, 1) << "the dataset in hand is finished";
   EXPECT_EQ(form.ReportList->size(), 2u);
   EXPECT_EQ(form.StatusText(), Sjis("エラーチェックが終了しました。")) << "the end steps ran";
   EXPECT_TRUE(control.Terminated());

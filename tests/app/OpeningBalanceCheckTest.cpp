@@ -37,7 +37,8 @@ class OpeningBalanceCheckTest : public testsupport::DataModuleTest {
     DataModuleTest::SetUp();
     form.AccountList = std::make_unique<TStringList>();
   }
-  std::string Check(const std::vector<Balance>& rows, const fixture::ColumnTypes& types = {}) {
+  std::optional<std::string> Check(const std::vector<Balance>& rows,
+                                   const fixture::ColumnTypes& types = {}) {
     {
       auto db = CreateDataset(dir / "0001", types);
       fixture::InsertAccounts(*db, fixture::StandardAccounts());
@@ -49,7 +50,7 @@ class OpeningBalanceCheckTest : public testsupport::DataModuleTest {
 };
 
 TEST_F(OpeningBalanceCheckTest, ListingRules) {
-  std::string text = Check({
+  std::optional<std::string> text = Check({
       // 1130 普通預金: sub-accounts and an opening balance on its own row.
       Row("1130", " ", "000", "1550000"),
       Row("1130", "001", "000", "1200000"),
@@ -72,7 +73,7 @@ TEST_F(OpeningBalanceCheckTest, ListingRules) {
 }
 
 TEST_F(OpeningBalanceCheckTest, EachDepartmentIsTestedOnItsOwn) {
-  std::string text = Check({
+  std::optional<std::string> text = Check({
       Row("5210", " ", "010", "12000"),
       Row("5210", "001", "010", "0"),
       Row("5210", " ", "020", "0"),
@@ -86,9 +87,10 @@ TEST_F(OpeningBalanceCheckTest, EachDepartmentIsTestedOnItsOwn) {
 }
 
 TEST_F(OpeningBalanceCheckTest, AmountsBelowTheFourthDecimalAreZero) {
-  std::string text = Check({Row("1130", " ", "000", "0.00004"), Row("1130", "001", "000", "0"),
-                            Row("1150", " ", "000", "0.00005"), Row("1150", "001", "000", "0")},
-                           {"NUMERIC(18,6)", "DATE"});
+  std::optional<std::string> text =
+      Check({Row("1130", " ", "000", "0.00004"), Row("1130", "001", "000", "0"),
+             Row("1150", " ", "000", "0.00005"), Row("1150", "001", "000", "0")},
+            {"NUMERIC(18,6)", "DATE"});
   EXPECT_EQ(text, Sjis("     [151] 売掛金\r\n")) << "0.00005 rounds up to 0.0001";
 }
 
@@ -104,7 +106,7 @@ TEST_F(OpeningBalanceCheckTest, DatabaseErrorIsReportedInFull) {
     db->Exec("DROP TABLE KAMOKU_SZ");
   }
   ASSERT_TRUE(data::DM->fnAccDatConnected("", dir / "0001"));
-  EXPECT_EQ(form.CheckOpeningBalances(), "");
+  EXPECT_EQ(form.CheckOpeningBalances(), std::nullopt) << "a failure is not an empty finding";
   EXPECT_TRUE(form.AccountList->empty()) << "cleared at the start";
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].text.rfind(Sjis("残高チェック\r\nErrCode<335544569>"), 0), 0u)

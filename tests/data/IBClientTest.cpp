@@ -7,6 +7,7 @@
 #include "data/IBError.h"
 #include "data/IBQuery.h"
 #include "platform/Cp932.h"
+#include "platform/Paths.h"
 #include "support/TestSystem.h"
 
 using namespace data;
@@ -208,6 +209,31 @@ TEST_F(IBClientTest, AttachingAMissingDatabaseIsADatabaseError) {
   other.Params = {"user_name=KASTOR", "password=tovala", "lc_ctype=SJIS_0208"};
   EXPECT_THROW(other.Open(), EIBError);
   EXPECT_FALSE(other.Connected());
+}
+
+TEST_F(IBClientTest, NamesAreTheFileSystemsAndComeBackAsTheSystemsText) {
+  // The name is CP932 like every path of the system; the file on disk has its UTF-8 name.
+  const std::string folder = platform::FromOsPath(dir / "経理");
+  const std::string name = platform::JoinPath(folder, platform::Sjis("台帳.fdb"));
+  ASSERT_TRUE(platform::ForceFolder(folder));
+  TIBDatabase::CreateDatabase(name, "KASTOR", "tovala", "SJIS_0208");
+  EXPECT_TRUE(std::filesystem::exists(dir / "経理/台帳.fdb"));
+  TIBDatabase created;
+  created.DatabaseName = name;
+  created.Params = {"user_name=KASTOR", "password=tovala", "lc_ctype=SJIS_0208"};
+  created.Open();
+  EXPECT_TRUE(created.Connected());
+
+  TIBDatabase missing;
+  missing.DatabaseName = platform::JoinPath(folder, platform::Sjis("無い.fdb"));
+  missing.Params = created.Params;
+  try {
+    missing.Open();
+    ADD_FAILURE() << "opened a missing file";
+  } catch (const EIBError& e) {
+    EXPECT_NE(e.Message.find(missing.DatabaseName), std::string::npos)
+        << "the engine's message names the file in CP932: " << platform::Cp932ToUtf8(e.Message);
+  }
 }
 
 TEST_F(IBClientTest, CommitClosesOpenCursorsAndClosingTheDatabaseEndsEverything) {

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -53,6 +56,58 @@ TEST_F(NamedLockTest, AForeignFlockCountsAsTheMutex) {
   EXPECT_TRUE(NamedLock::Exists("KORAVIK000"));
   close(fd);
   EXPECT_FALSE(NamedLock::Exists("KORAVIK000"));
+}
+
+// The product runs as another user and its lock file is not readable by the tool.
+TEST_F(NamedLockTest, AnUnreadableLockIsToldFromTheKernelsLockList) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to probe as another user";
+  struct passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  std::filesystem::permissions(runtime.path(), std::filesystem::perms::all);
+  const std::string path = runtime / "KORAVIK000.lock";
+  int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  // The probe runs in a child that has become another user.
+  auto probeAsNobody = [&] {
+    pid_t child = fork();
+    if (child == 0) {
+      if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(3);
+      if (open(path.c_str(), O_RDONLY) >= 0) _exit(4);
+      _exit(NamedLock::Exists("KORAVIK000") ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  EXPECT_EQ(probeAsNobody(), 1) << "held: the product is running";
+  ASSERT_EQ(flock(fd, LOCK_UN), 0);
+  EXPECT_EQ(probeAsNobody(), 0) << "a stale file does not stop the tool";
+  ASSERT_EQ(flock(fd, LOCK_SH), 0);
+  EXPECT_EQ(probeAsNobody(), 1) << "a shared lock is held all the same";
+  close(fd);
+}
+
+TEST(FlockHeldOn, ReadsTheKernelsLockList) {
+  const std::string list =
+      "1: POSIX  ADVISORY  WRITE 10 fe:00:100 0 EOF\n"
+      "2: FLOCK  ADVISORY  WRITE 11 fe:00:200 0 EOF\n"
+      "2: -> FLOCK  ADVISORY  WRITE 12 fe:00:300 0 EOF\n"
+      "3: FLOCK  ADVISORY  READ 13 08:11:400 0 EOF\n"
+      "garbage\n";
+  struct Case {
+    dev_t device;
+    ino_t inode;
+    bool held;
+  } cases[] = {
+      {makedev(0xfe, 0), 200, true},    {makedev(0xfe, 0), 100, false},  // fcntl locks do not count
+      {makedev(0xfe, 0), 300, false},                                    // only waiting for it
+      {makedev(0x08, 0x11), 400, true}, {makedev(0x08, 0x12), 400, false},
+      {makedev(0xfe, 1), 200, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::FlockHeldOn(list, c.device, c.inode), c.held) << c.inode;
+  }
 }
 
 TEST_F(NamedLockTest, CreateInAMissingFolderSaysWhy) {

@@ -1,0 +1,49 @@
+#include "app/BatchOutcome.h"
+
+#include <algorithm>
+
+#include "platform/Cp932.h"
+
+namespace app {
+
+void BatchOutcome::Raise(BatchStatus status, const std::string& reason) {
+  status_ = std::max(status_, static_cast<int>(status));
+  if (!reason.empty()) reasons_.emplace_back(status, reason);
+}
+
+void BatchOutcome::WriteReasons(std::ostream& err) const {
+  std::vector<std::pair<int, std::string>> sorted = reasons_;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [status, reason] : sorted) err << "balance-check: " << reason << '\n';
+  err << std::flush;
+}
+
+void AddCheckRun(const TCheckRunOutcome& run, BatchOutcome& outcome) {
+  if (run.Findings > 0) outcome.Raise(kBatchFindings);
+  if (!run.Unchecked.empty()) {
+    std::string names;
+    for (const std::string& line : run.Unchecked) {
+      names += (names.empty() ? "" : ", ") + platform::Cp932ToUtf8(line);
+    }
+    outcome.Raise(kBatchUnchecked, std::to_string(run.Unchecked.size()) +
+                                       (run.Unchecked.size() == 1 ? " dataset" : " datasets") +
+                                       " could not be checked: " + names);
+  }
+  if (run.SystemDatabaseFailed) {
+    outcome.Raise(kBatchStopped,
+                  "the run stopped before its end: the system database cannot be "
+                  "opened");
+  }
+  if (run.DatasetListFailed) {
+    outcome.Raise(kBatchStopped,
+                  "the run stopped before its end: the dataset list could not be read in full");
+  }
+  if (run.Stopped) {
+    outcome.Raise(kBatchStopped, "the run stopped before its end: stopped on request after " +
+                                     std::to_string(run.Visited) + " of " +
+                                     std::to_string(run.Total) + " registered datasets");
+  }
+}
+
+}  // namespace app

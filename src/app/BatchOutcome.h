@@ -1,0 +1,38 @@
+// Batch mode's exit status and the reasons behind it, for scripts that schedule the check.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/Form1.h"
+
+namespace app {
+
+// When several apply, the largest wins.
+enum BatchStatus : int {
+  kBatchClean = 0,           // no findings, every selected dataset checked
+  kBatchFindings = 1,        // at least one dataset with findings
+  kBatchStartupEnded = 2,    // the tool ended at start-up (or the command line is wrong)
+  kBatchListNotWritten = 3,  // the check list could not be written or printed
+  kBatchUnchecked = 4,       // some selected datasets could not be checked
+  kBatchStopped = 5,         // the run stopped before its end
+};
+
+class BatchOutcome {
+ public:
+  // Records a status that applies, with the line that says why (UTF-8; none for 0 and 1).
+  void Raise(BatchStatus status, const std::string& reason = {});
+  int Status() const { return status_; }
+  // One "balance-check: ..." line per reason, the one of the final status last.
+  void WriteReasons(std::ostream& err) const;
+
+ private:
+  int status_ = kBatchClean;
+  std::vector<std::pair<int, std::string>> reasons_;
+};
+
+// The statuses a finished (or stopped) check run gives.
+void AddCheckRun(const TCheckRunOutcome& run, BatchOutcome& outcome);
+
+}  // namespace app

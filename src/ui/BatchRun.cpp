@@ -1,0 +1,105 @@
+#include "ui/BatchRun.h"
+
+#include <unistd.h>
+
+#include <QPrinterInfo>
+#include <iostream>
+
+#include "app/BatchOutcome.h"
+#include "app/BatchView.h"
+#include "engine/PrintingRun.h"
+#include "platform/Cp932.h"
+#include "platform/Paths.h"
+#include "report/Vellomar.h"
+#include "ui/Application.h"
+#include "ui/PageImages.h"
+
+namespace ui {
+namespace {
+
+using app::BatchOutcome;
+
+std::string CurrentExceptionText() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return platform::Cp932ToUtf8(e.what());
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+// Prints the composed check list on a queue without dialogs; the reason when it could not.
+std::string PrintCheckList(app::TForm1& form, const std::string& queue) {
+  const int32_t index = static_cast<int32_t>(
+      QPrinterInfo::availablePrinterNames().indexOf(QString::fromStdString(queue)));
+  if (index < 0) return "no printer queue " + queue;
+  engine::TPVLMDEF& block = form.Vellomar1->PrepareRunBlock();
+  block.PrnDlg = false;
+  block.PrinterNum = index;
+  if (!engine::StartPrint(block)) return "the check list was not printed on " + queue;
+  return {};
+}
+
+void WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome& outcome) {
+  report::TVellomar& v = *form.Vellomar1;
+  const bool keep = !options.reportFile.empty();
+  v.DataFile = keep ? platform::FromOsPath(options.reportFile) : std::string();
+  try {
+    form.ComposeCheckList(!keep);
+  } catch (...) {
+    outcome.Raise(app::kBatchListNotWritten,
+                  "the check list was not written: " + CurrentExceptionText());
+    if (v.DocumentOpen()) {
+      // A half-written print file is no check list.
+      try {
+        v.EndDoc();
+      } catch (...) {
+      }
+      unlink(platform::OsPath(v.DataFile).c_str());
+    }
+    return;
+  }
+  const std::string printFile = platform::OsPath(v.DataFile);
+  if (!options.pdfFile.empty()) {
+    RenderOptions render;
+    render.printFile = printFile;
+    render.dpi = 300;
+    if (RenderPdf(render, options.pdfFile) < 0) {
+      outcome.Raise(app::kBatchListNotWritten,
+                    "the check list was not written: cannot write " + options.pdfFile);
+    }
+  }
+  if (!options.printQueue.empty()) {
+    const std::string why = PrintCheckList(form, options.printQueue);
+    if (!why.empty()) outcome.Raise(app::kBatchListNotWritten, why);
+  }
+  if (!keep) unlink(printFile.c_str());
+}
+
+}  // namespace
+
+int RunBatchCheck(app::TForm1& form, const BatchOptions& options) {
+  BatchOutcome outcome;
+  bool finished = false;
+  try {
+    form.Button1Click();
+    finished = true;
+  } catch (...) {
+    // As the window's general error display would show it; the run ends here.
+    outcome.Raise(app::kBatchStopped, "the run stopped before its end: " + CurrentExceptionText());
+    ShowCurrentException();
+  }
+  app::AddCheckRun(form.LastRun, outcome);
+  const bool wantsList =
+      !options.reportFile.empty() || !options.pdfFile.empty() || !options.printQueue.empty();
+  // A run that did not reach its end gives no check list: it would look complete.
+  if (wantsList && finished && outcome.Status() < app::kBatchStopped) {
+    WriteCheckList(form, options, outcome);
+  }
+  app::WriteMemoLines(form, std::cout);
+  outcome.WriteReasons(std::cerr);
+  return outcome.Status();
+}
+
+}  // namespace ui
