@@ -13,5 +13,5 @@ echo "demo: no display; running balance-check --batch" >&2
 status=0
 build/bin/balance-check --batch --pdf build/demo/check-list.pdf || status=$?
 echo "demo: the check list is in $PWD/build/demo/check-list.pdf" >&2
-# 1 only means that datasets with findings were listed.
-[ "$status" -le 1 ] || exit "$status"
+# 1: datasets with findings were listed; 4: the demo's deleted dataset was named as not checked.
+case "$status" in 0 | 1 | 4) ;; *) exit "$status" ;; esac

@@ -27,6 +27,7 @@
 #include "ui/PrintingWindows.h"
 #include "ui/QtAppControl.h"
 #include "ui/QtDialogs.h"
+#include "ui/QtMessages.h"
 #include "ui/QtPrinter.h"
 #include "ui/QtText.h"
 #include "ui/TerminationSignals.h"
@@ -87,12 +88,14 @@ void SayWhyEnded(const std::string& reason) {
 
 int Run(const Options& options, int& argc, char** argv) {
   const bool batch = options.batch;
+  if (batch) RouteQtMessagesToLog();
   Application qapp(argc, argv);
   qapp.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   InstallFaceMap();
   InstallBitmapLoader();
   InstallVellomarHost();
   StartEngine();
+  if (batch) QtMessagesLogReady();
   InstallPreview();
   InstallPrinting(batch);
   InstallBigHintWindow();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "e2e/ProgramTest.h"
 #include "engine/PrintFile.h"
 #include "fixture/FixtureDb.h"
 #include "platform/Cp932.h"
@@ -18,49 +19,6 @@
 
 using platform::NamedLock;
 using testsupport::TempDir;
-
-namespace {
-
-struct Result {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-class ProgramTest : public ::testing::Test {
- protected:
-  TempDir runtime, programData, home;
-  testsupport::ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.path()};
-
-  QProcessEnvironment Env(bool offscreen = false) const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
-    env.insert("PROGRAMDATA", QString::fromStdString(programData.path()));
-    env.insert("HOME", QString::fromStdString(home.path()));
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    if (offscreen) env.insert("QT_QPA_PLATFORM", "offscreen");
-    return env;
-  }
-
-  Result Run(const QStringList& args, const QProcessEnvironment& env) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(BALANCE_CHECK_BIN), args);
-    EXPECT_TRUE(p.waitForFinished(60000)) << "balance-check did not end";
-    return {p.exitCode(), p.readAllStandardOutput().toStdString(),
-            p.readAllStandardError().toStdString()};
-  }
-  Result RunBatch() { return Run({"--batch"}, Env()); }
-
-  void SetUp() override { fixture::CreateSystemDatabase(programData / "DADIDEVEVU/ZAIMU/DATA"); }
-
-  void WriteIni(const std::string& body) {
-    testsupport::WriteFile(programData / "DADIDEVEVU/ZAIMU/ZEDEDAZIDAVU.INI", body);
-  }
-};
-
-}  // namespace
 
 TEST_F(ProgramTest, BatchRunOverAnInstallationWithoutDatasets) {
   Result r = RunBatch();
@@ -84,7 +42,7 @@ TEST_F(ProgramTest, BatchRunOverTheDemoInstallationListsItsFindings) {
                   QString::fromStdString(home / "check.pdf")},
                  env);
   EXPECT_GT(std::filesystem::file_size(home / "check.pdf"), 1000u);
-  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.exitCode, 4) << "findings, and one dataset not checked: " << r.err;
   std::vector<std::string> report = engine::ReadAllLines(home / "check.vlm");
   ASSERT_GT(report.size(), 21u);
   EXPECT_TRUE(engine::IsPrintFileMagic(report[0]));
@@ -108,8 +66,14 @@ TEST_F(ProgramTest, BatchRunOverTheDemoInstallationListsItsFindings) {
             "\n"
             "[  8][2023/04/01～2024/03/31] 山田商店・佐藤工務店 合算\n"
             "     [311] 買掛金\n"
+            "\n"
+            "[確認できなかったデータ]\n"
+            "[  4] 田中建設 令和4年度\n"
             "\n");
-  EXPECT_NE(r.err.find("status: エラーチェックが終了しました。\n"), std::string::npos) << r.err;
+  EXPECT_NE(
+      r.err.find("status: エラーチェックが終了しました。確認できなかったデータが1件あります。\n"),
+      std::string::npos)
+      << r.err;
 }
 
 TEST_F(ProgramTest, ProductRunningEndsTheStartAndALaterStartWorks) {

@@ -127,7 +127,8 @@ TEST_F(PrintingTest, TheCheckListPrintsOnACupsQueue) {
   p.start(BALANCE_CHECK_BIN,
           {"--batch", "--report", QString::fromStdString(home / "check.vlm"), "--print", "PDF"});
   ASSERT_TRUE(p.waitForFinished(120000));
-  EXPECT_EQ(p.exitCode(), 1) << p.readAllStandardError().toStdString();  // 1: findings listed
+  // 4: findings listed, and the demo's deleted dataset named as not checked.
+  EXPECT_EQ(p.exitCode(), 4) << p.readAllStandardError().toStdString();
 
   const std::vector<fs::path> printed = NewPdfs(before, 1);
   ASSERT_EQ(printed.size(), 1u) << "one job";

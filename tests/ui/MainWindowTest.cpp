@@ -195,15 +195,23 @@ class MainWindowTest : public QObject {
     d.info.enttext = platform::Sjis("健和会 令和5年度");
     d.balances = fixture::AccountWithSubAccounts("5210", "360000");
     inst.AddDataset(d);
+    // And one whose database was deleted: named below the findings.
+    d.rec = 16;
+    d.info.enttext = platform::Sjis("田中建設 令和4年度");
+    d.createDatabase = false;
+    inst.AddDataset(d);
     RunTheCheck();
     QStringList lines = Control<QPlainTextEdit>("Memo1")->toPlainText().split(QChar('\n'));
-    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines.size(), 11);
+    QCOMPARE(lines[8], QString::fromUtf8("[確認できなかったデータ]"));
+    QCOMPARE(lines[9], QString::fromUtf8("[ 16] 田中建設 令和4年度"));
     QCOMPARE(lines[2], QString::fromUtf8("[ 12][2023/04/01～2024/03/31] 山田商店 令和5年度"));
     QCOMPARE(lines[3], QString::fromUtf8("     [131] 普通預金"));
     QCOMPARE(lines[6], QString::fromUtf8("     [721] 地代家賃"));
     QVERIFY(Control<QToolButton>("Button2")->isEnabled());
-    QCOMPARE(Control<QLabel>("StatusText")->text(),
-             QString::fromUtf8("エラーチェックが終了しました。"));
+    QCOMPARE(
+        Control<QLabel>("StatusText")->text(),
+        QString::fromUtf8("エラーチェックが終了しました。確認できなかったデータが1件あります。"));
     QVERIFY(Control<QLineEdit>("Edit1")->text().isEmpty());
     QVERIFY2(!Control<QWidget>("Progress")->isVisible(), "no run is going");
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));

@@ -73,7 +73,9 @@ int main(int argc, char** argv) {
   Add(yamada, {receivable, Balance{"1150", "001", "000", Amount("640000")}});
   inst.AddDataset(yamada);
 
+  // Kept in a folder of its own with a Japanese name, as offices often do.
   RegisteredDataset sato = Dataset(2, "佐藤工務店 令和5年", "有限会社 佐藤工務店", 2023, 1);
+  sato.folder = platform::JoinPath(inst.ProgramData(), Sjis("顧客データ/佐藤工務店"));
   Add(sato, {Cash()});
   Add(sato, Clean("1130"));
   Add(sato, Clean("2110"));
@@ -88,6 +90,11 @@ int main(int argc, char** argv) {
   payable.nuki = Amount("-48000");
   Add(suzuki, {payable, Balance{"2120", "001", "000", Amount("-48000")}});
   inst.AddDataset(suzuki);
+
+  // Registered, but its database was deleted: named among the datasets that could not be checked.
+  RegisteredDataset tanaka = Dataset(4, "田中建設 令和4年度", "田中建設 株式会社", 2022, 4);
+  tanaka.createDatabase = false;
+  inst.AddDataset(tanaka);
 
   // Data version 5: opened, but not checked.
   RegisteredDataset takahashi =

@@ -1,0 +1,150 @@
+// Batch mode's exit statuses as a script sees them: findings on standard output in every
+// case, the reason on the last line of standard error, the largest status that applies.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QProcess>
+#include <filesystem>
+
+#include "e2e/ProgramTest.h"
+#include "fixture/Installation.h"
+#include "platform/Cp932.h"
+#include "support/TestSystem.h"
+
+using fixture::RegisteredDataset;
+using platform::Sjis;
+
+namespace {
+
+std::string LastLine(const std::string& text) {
+  const size_t end = text.find_last_not_of('\n');
+  if (end == std::string::npos) return {};
+  const size_t start = text.rfind('\n', end);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1) + 1);
+}
+
+class BatchStatusTest : public ProgramTest {
+ protected:
+  fixture::Installation inst{programData.path()};
+
+  RegisteredDataset Dataset(int rec, const char* name, const char* ownBalance = "100") {
+    RegisteredDataset d;
+    d.rec = rec;
+    d.info.enttext = Sjis(name);
+    d.info.shougou = Sjis("株式会社 山田商店");
+    d.balances = fixture::AccountWithSubAccounts("1130", ownBalance);
+    return d;
+  }
+};
+
+}  // namespace
+
+TEST_F(BatchStatusTest, TheOnlyDatasetVanishedIsNamedAndExitsFour) {
+  RegisteredDataset gone = Dataset(1, "田中建設 令和4年度");
+  gone.createDatabase = false;
+  inst.AddDataset(gone);
+  Result r = RunBatch();
+  EXPECT_EQ(r.exitCode, 4) << r.err;
+  EXPECT_EQ(r.out, "[確認できなかったデータ]\n[  1] 田中建設 令和4年度\n\n");
+  EXPECT_NE(
+      r.err.find(
+          "status: 確認できなかったデータが1件あります。　[閉じる]をクリックしてください。\n"),
+      std::string::npos)
+      << r.err;
+  EXPECT_EQ(LastLine(r.err),
+            "balance-check: 1 dataset could not be checked: [  1] 田中建設 令和4年度");
+}
+
+TEST_F(BatchStatusTest, CheckListThatCannotBeWrittenStillPrintsTheFindings) {
+  inst.AddDataset(Dataset(1, "山田商店 令和5年度"));
+  const std::string missing = home / "no/such/folder/check.vlm";
+  Result r = Run({"--batch", "--report", QString::fromStdString(missing)}, Env());
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_NE(r.out.find("[  1][2023/04/01～2024/03/31] 山田商店 令和5年度\n     [131] 普通預金\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(LastLine(r.err).rfind("balance-check: the check list was not written: ", 0), 0u)
+      << r.err;
+  EXPECT_NE(LastLine(r.err).find(missing), std::string::npos) << "names the file";
+
+  // A dataset that could not be checked outranks the list: 4, with both reasons given.
+  RegisteredDataset gone = Dataset(2, "削除済み");
+  gone.createDatabase = false;
+  inst.AddDataset(gone);
+  r = Run({"--batch", "--pdf", QString::fromStdString(home / "no/such/folder/check.pdf")}, Env());
+  EXPECT_EQ(r.exitCode, 4) << r.err;
+  EXPECT_NE(r.err.find("balance-check: the check list was not written: cannot write "),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(LastLine(r.err), "balance-check: 1 dataset could not be checked: [  2] 削除済み");
+}
+
+TEST_F(BatchStatusTest, ALogThatCannotBeWrittenStopsTheRunWithTheFindingsSoFar) {
+  // The program runs from a folder of its own: the error logs go beside its folder, and there
+  // FB_ERROR.TXT is a folder that no file can replace.
+  std::filesystem::create_directories(home / "tools/bin");
+  std::filesystem::create_directories(home / "tools/FB_ERROR.TXT");
+  std::filesystem::copy_file(BALANCE_CHECK_BIN, home / "tools/bin/balance-check");
+  inst.AddDataset(Dataset(1, "山田商店 令和5年度"));
+  RegisteredDataset broken = Dataset(2, "残高表なし");
+  inst.AddDataset(broken);
+  fixture::FixtureDb::Open(inst.FolderOf(broken) + "/VOSKEN.fdb")->Exec("DROP TABLE KAMOKU_SZ");
+  inst.AddDataset(Dataset(3, "佐藤工務店 令和5年"));
+
+  QProcess p;
+  p.setProcessEnvironment(Env());
+  p.start(QString::fromStdString(home / "tools/bin/balance-check"), {"--batch"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const std::string out = p.readAllStandardOutput().toStdString();
+  const std::string err = p.readAllStandardError().toStdString();
+  EXPECT_EQ(p.exitCode(), 5) << err;
+  EXPECT_NE(out.find("山田商店 令和5年度"), std::string::npos) << "the findings so far: " << out;
+  EXPECT_EQ(out.find("佐藤工務店"), std::string::npos) << "the run ended at the broken dataset";
+  EXPECT_NE(err.find("[エラー] 残高チェック\nErrCode<335544569>"), std::string::npos)
+      << "the database error is shown first: " << err;
+  EXPECT_EQ(LastLine(err).rfind("balance-check: the run stopped before its end: ", 0), 0u) << err;
+  EXPECT_NE(LastLine(err).find("FB_ERROR.TXT"), std::string::npos) << err;
+}
+
+TEST_F(BatchStatusTest, SigtermInALongRunExitsFiveWithTheFindingsSoFar) {
+  constexpr int kDatasets = 40;
+  for (int rec = 1; rec <= kDatasets; ++rec) inst.AddDataset(Dataset(rec, "データ"));
+  QProcess p;
+  p.setProcessEnvironment(Env());
+  p.setReadChannel(QProcess::StandardError);
+  p.start(QStringLiteral(BALANCE_CHECK_BIN), {"--batch"});
+  std::string err;
+  while (err.find("status: 接続しました。（SA）") == std::string::npos) {
+    ASSERT_TRUE(p.waitForReadyRead(30000)) << "the run did not start: " << err;
+    err += p.readAllStandardError().toStdString();
+  }
+  kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(60000));
+  err += p.readAllStandardError().toStdString();
+  const std::string out = p.readAllStandardOutput().toStdString();
+  EXPECT_EQ(p.exitCode(), 5) << err;
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  size_t listed = 0;  // "[  n][period] name" lines
+  for (size_t at = out.find("\n[ "); at != std::string::npos; at = out.find("\n[ ", at + 1)) {
+    ++listed;
+  }
+  EXPECT_GE(listed, 1u) << "the dataset in hand is finished: " << out;
+  EXPECT_LT(listed, static_cast<size_t>(kDatasets)) << "no further dataset is opened";
+  EXPECT_EQ(LastLine(err).rfind("balance-check: the run stopped before its end: stopped on "
+                                "request after ",
+                                0),
+            0u)
+      << err;
+}
+
+TEST_F(BatchStatusTest, WithoutARuntimeFolderStandardErrorHoldsOnlyTheToolsLines) {
+  inst.AddDataset(Dataset(1, "山田商店 令和5年度"));
+  QProcessEnvironment env = Env();
+  env.remove("XDG_RUNTIME_DIR");
+  Result r = Run({"--batch"}, env);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err,
+            "status: [残高チェック]をクリックしてください。エラーリストを表示します。\n"
+            "status: 接続しました。（SA）\n"
+            "status: エラーチェックが終了しました。\n");
+}

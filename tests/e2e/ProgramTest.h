@@ -1,0 +1,57 @@
+// The balance-check program run as a process in a scratch installation.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <string>
+
+#include "fixture/FixtureDb.h"
+#include "support/TestSystem.h"
+
+namespace e2e {
+
+struct Result {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  testsupport::TempDir runtime, programData, home;
+  testsupport::ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.path()};
+
+  QProcessEnvironment Env(bool offscreen = false) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path()));
+    env.insert("PROGRAMDATA", QString::fromStdString(programData.path()));
+    env.insert("HOME", QString::fromStdString(home.path()));
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    if (offscreen) env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+  }
+
+  Result Run(const QStringList& args, const QProcessEnvironment& env) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(BALANCE_CHECK_BIN), args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << "balance-check did not end";
+    return {p.exitCode(), p.readAllStandardOutput().toStdString(),
+            p.readAllStandardError().toStdString()};
+  }
+  Result RunBatch() { return Run({"--batch"}, Env()); }
+
+  void SetUp() override { fixture::CreateSystemDatabase(programData / "DADIDEVEVU/ZAIMU/DATA"); }
+
+  void WriteIni(const std::string& body) {
+    testsupport::WriteFile(programData / "DADIDEVEVU/ZAIMU/ZEDEDAZIDAVU.INI", body);
+  }
+};
+
+}  // namespace e2e
+
+using e2e::ProgramTest;
+using e2e::Result;
