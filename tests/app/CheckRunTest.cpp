@@ -65,12 +65,7 @@ class CheckRunTest : public ::testing::Test {
     catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
   }
   RegisteredDataset Dataset(int rec, const char* name, const char* ownBalance) {
-    RegisteredDataset d;
-    d.rec = rec;
-    d.info.enttext = Sjis(name);
-    d.info.shougou = Sjis("株式会社 山田商店");
-    d.balances = fixture::AccountWithSubAccounts("1130", ownBalance);
-    return d;
+    return fixture::SampleDataset(rec, Sjis(name), ownBalance);
   }
 };
 

@@ -28,12 +28,7 @@ class BatchStatusTest : public ProgramTest {
   fixture::Installation inst{programData.path()};
 
   RegisteredDataset Dataset(int rec, const char* name, const char* ownBalance = "100") {
-    RegisteredDataset d;
-    d.rec = rec;
-    d.info.enttext = Sjis(name);
-    d.info.shougou = Sjis("株式会社 山田商店");
-    d.balances = fixture::AccountWithSubAccounts("1130", ownBalance);
-    return d;
+    return fixture::SampleDataset(rec, Sjis(name), ownBalance);
   }
 };
 
