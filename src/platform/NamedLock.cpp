@@ -38,19 +38,25 @@ bool FlockHeldOn(const std::string& procLocks, dev_t device, ino_t inode) {
   return false;
 }
 
+namespace {
+
+// For a file this process may not open (another user's): the kernel's lock list still tells.
+bool HeldWithoutOpening(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  std::ifstream in("/proc/locks");
+  std::stringstream list;
+  list << in.rdbuf();
+  return FlockHeldOn(list.str(), st.st_dev, st.st_ino);
+}
+
+}  // namespace
+
 bool NamedLock::Exists(const std::string& name) {
   const std::string path = PathFor(name);
   // O_NONBLOCK: a FIFO in the lock's place must not hang the start.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    // Another user's lock file may be unreadable: the kernel's lock list still tells.
-    struct stat st;
-    if (errno == ENOENT || stat(path.c_str(), &st) != 0) return false;
-    std::ifstream in("/proc/locks");
-    std::stringstream list;
-    list << in.rdbuf();
-    return FlockHeldOn(list.str(), st.st_dev, st.st_ino);
-  }
+  if (fd < 0) return errno != ENOENT && HeldWithoutOpening(path);
   bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   close(fd);  // also drops the probe's own lock, if it got one
   return held;
@@ -62,7 +68,9 @@ NamedLock::Created NamedLock::Create(const std::string& name) {
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    result.error = path + ": " + std::strerror(errno);
+    const int error = errno;
+    result.heldElsewhere = error != ENOENT && HeldWithoutOpening(path);
+    result.error = path + ": " + std::strerror(error);
     return result;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -68,11 +68,12 @@ TEST_F(NamedLockTest, AnUnreadableLockIsToldFromTheKernelsLockList) {
   int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
   // The probe runs in a child that has become another user.
-  auto probeAsNobody = [&] {
+  auto probeAsNobody = [&](bool create = false) {
     pid_t child = fork();
     if (child == 0) {
       if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(3);
       if (open(path.c_str(), O_RDONLY) >= 0) _exit(4);
+      if (create) _exit(NamedLock::Create("KORAVIK000").heldElsewhere ? 1 : 0);
       _exit(NamedLock::Exists("KORAVIK000") ? 1 : 0);
     }
     int status = 0;
@@ -81,8 +82,10 @@ TEST_F(NamedLockTest, AnUnreadableLockIsToldFromTheKernelsLockList) {
   };
   ASSERT_EQ(flock(fd, LOCK_EX), 0);
   EXPECT_EQ(probeAsNobody(), 1) << "held: the product is running";
+  EXPECT_EQ(probeAsNobody(true), 1) << "another user's copy of the tool holds it";
   ASSERT_EQ(flock(fd, LOCK_UN), 0);
   EXPECT_EQ(probeAsNobody(), 0) << "a stale file does not stop the tool";
+  EXPECT_EQ(probeAsNobody(true), 0) << "not held: a plain failure to create";
   ASSERT_EQ(flock(fd, LOCK_SH), 0);
   EXPECT_EQ(probeAsNobody(), 1) << "a shared lock is held all the same";
   close(fd);
