@@ -21,6 +21,11 @@ inline bool IsLeadByte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+// Second byte of a double-byte CP932 character (0x40-0x7E, 0x80-0xFC).
+inline bool IsTrailByte(unsigned char c) {
+  return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
+
 // ASCII letters upper-cased; trail bytes of double-byte characters are left alone.
 std::string UpperAscii(std::string_view cp932);
 

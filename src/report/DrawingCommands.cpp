@@ -7,11 +7,22 @@ namespace report {
 std::string EscapeSemicolons(const std::string& text) {
   std::string out = text;
   for (size_t i = 0; i < out.size(); ++i) {
-    if (IsLeadByte(static_cast<unsigned char>(out[i]))) {
+    // Only a real second byte is passed over: a lone lead byte must not hide a ';'.
+    if (IsLeadByte(static_cast<unsigned char>(out[i])) && i + 1 < out.size() &&
+        platform::IsTrailByte(static_cast<unsigned char>(out[i + 1]))) {
       ++i;
     } else if (out[i] == ';') {
       out[i] = ':';
     }
+  }
+  return out;
+}
+
+std::string OneLine(const std::string& text) {
+  std::string out = text;
+  // CR and LF are never the second byte of a CP932 character.
+  for (char& c : out) {
+    if (c == '\r' || c == '\n') c = ' ';
   }
   return out;
 }

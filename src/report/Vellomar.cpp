@@ -153,7 +153,8 @@ void TVellomar::WriteLine(const std::string& line) {
   if (!printFile_.is_open()) {
     throw std::runtime_error(Sjis("印刷ファイルが開かれていません。"));
   }
-  printFile_ << line << "\r\n";
+  // Text from the databases or a file name may hold line breaks: a record is one line.
+  printFile_ << OneLine(line) << "\r\n";
   if (!printFile_) {
     throw std::runtime_error(Sjis("印刷ファイル ") + DataFile + Sjis(" に書き込めません。"));
   }

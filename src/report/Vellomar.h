@@ -151,6 +151,8 @@ class TVellomar {
 
 // The text helpers of the drawing operations, on CP932 bytes.
 std::string EscapeSemicolons(const std::string& text);
+// Every CR and LF as a blank: no text may end a record or start another one.
+std::string OneLine(const std::string& text);
 std::string SpaceString(int n);
 bool IsLeadByte(unsigned char c);
 bool IsLeadByteAt(const std::string& text, size_t position);  // 0-based

@@ -161,6 +161,23 @@ TEST_F(CheckListReportTest, SemicolonsAndCommentsCutNames) {
   EXPECT_EQ(previewed[13], Text(400, 555, "")) << "a missing field prints empty";
 }
 
+TEST_F(CheckListReportTest, NamesCannotAddRecords) {
+  // Names from the databases carrying line breaks, a page end and an operator message.
+  form.ReportList->push_back("1;7;2023/04/01 ~ 2024/03/31;" +
+                             Sjis("山田\r\nE;\r\nMESSAGE;止まれ;"));
+  form.ReportList->push_back(Sjis("2;111;現金\nE;\rORIENTATION;1;"));
+  form.ReportList->push_back("2;112;\x83\r\nE;");  // a lone lead byte before the break
+  form.Button2Click();
+  EXPECT_EQ(PageEnds(), 0) << "one page";
+  for (const std::string& line : previewed) {
+    EXPECT_NE(engine::RecordCursor(line).FirstField(), "MESSAGE") << line;
+    EXPECT_NE(engine::RecordCursor(line).FirstField(), "ORIENTATION") << line;
+  }
+  // The report line's own ';' still ends the name, as it always did.
+  EXPECT_EQ(previewed[9], Text(800, 455, "山田  E"));
+  EXPECT_EQ(previewed[11], Text(400, 505, "現金 E"));
+}
+
 TEST_F(CheckListReportTest, BatchReportFileIsKept) {
   Dataset(3, "C");
   Account(1);

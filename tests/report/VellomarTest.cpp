@@ -228,6 +228,8 @@ TEST_F(VellomarTest, TextRecords) {
 
 TEST_F(VellomarTest, TextHelpers) {
   EXPECT_EQ(EscapeSemicolons(Sjis("ソ;x")), Sjis("ソ:x"));
+  EXPECT_EQ(EscapeSemicolons("\x83;x"), "\x83:x") << "a lone lead byte hides no separator";
+  EXPECT_EQ(OneLine(Sjis("ソ\r\nE;\n")), Sjis("ソ  E; "));
   EXPECT_EQ(SpaceString(3), "   ");
   EXPECT_EQ(SpaceString(127), "");
   EXPECT_EQ(FitLeft("AB", 200), "AB") << "no padding beyond 126";
