@@ -9,7 +9,12 @@
 namespace platform {
 
 TCurrency TCurrency::FromDouble(double v) {
-  return TCurrency{std::llround(v * kScale)};
+  const double scaled = v * kScale;
+  if (std::isnan(scaled)) return TCurrency{0};
+  // Beyond the range the value saturates: a huge amount must not wrap to zero or flip sign.
+  if (scaled >= 9223372036854775807.0) return TCurrency{INT64_MAX};
+  if (scaled <= -9223372036854775808.0) return TCurrency{INT64_MIN};
+  return TCurrency{std::llround(scaled)};
 }
 
 std::string TCurrency::ToString() const {
@@ -60,7 +65,12 @@ bool TCurrency::TryParse(const std::string& text, TCurrency& out) {
 int64_t ScaledToUnits(int64_t value, int scale) {
   int shift = scale + 4;
   if (shift >= 0) {
-    for (int k = 0; k < shift; ++k) value *= 10;
+    for (int k = 0; k < shift; ++k) {
+      // Saturates rather than wraps: 2^60 * 10^4 would be exactly 0 in 64 bits.
+      if (value > INT64_MAX / 10) return INT64_MAX;
+      if (value < INT64_MIN / 10) return INT64_MIN;
+      value *= 10;
+    }
     return value;
   }
   int64_t divisor = 1;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/Form1.h"
 #include "data/DataModule.h"
 #include "fixture/Installation.h"
@@ -112,4 +114,38 @@ TEST_F(OpeningBalanceCheckTest, DatabaseErrorIsReportedInFull) {
   EXPECT_EQ(dialogs.shown[0].text.rfind(Sjis("残高チェック\r\nErrCode<335544569>"), 0), 0u)
       << dialogs.shown[0].text;
   EXPECT_FALSE(data::DM->IBTransactionDAT.InTransaction()) << "rolled back";
+}
+
+// An own-row opening balance at the edge of its column's type is still an opening balance.
+TEST_F(OpeningBalanceCheckTest, AmountsAtTheLimitsOfEveryNumericTypeAreListed) {
+  struct Case {
+    const char* type;
+    const char* value;
+  } cases[] = {
+      {"BIGINT", "1152921504606846976"},  // 2^60: times 10^4 is 0 in 64 bits
+      {"BIGINT", "9223372036854775807"},
+      {"BIGINT", "-9223372036854775808"},
+      {"NUMERIC(18,0)", "999999999999999999"},
+      {"NUMERIC(18,0)", "-999999999999999999"},
+      {"NUMERIC(18,4)", "99999999999999.9999"},
+      {"INTEGER", "-2147483648"},
+      {"SMALLINT", "32767"},
+      {"DOUBLE PRECISION", "1e300"},
+      {"DOUBLE PRECISION", "-1e300"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.value);
+    data::DM->IBDatabaseDAT.Close();
+    std::filesystem::remove_all(dir / "0001");
+    {
+      auto db = CreateDataset(dir / "0001", {c.type, "DATE"});
+      fixture::InsertAccounts(*db, fixture::StandardAccounts());
+      db->Exec(std::string("INSERT INTO KAMOKU_SZ (SCODE,KCODE,HCODE,BCODE,KAISIZAN,KISHU_KOMI,"
+                           "KISHU_NUKI) VALUES ('0','1130',' ','000',") +
+               c.value + ",0,0)");
+      fixture::InsertBalances(*db, {Row("1130", "001", "000", "0")});
+    }
+    ASSERT_TRUE(data::DM->fnAccDatConnected("", dir / "0001"));
+    EXPECT_EQ(form.CheckOpeningBalances(), Sjis("     [131] 普通預金\r\n"));
+  }
 }
