@@ -138,10 +138,14 @@ std::string TVellomar::MakeTempFileName(const std::string& folder) {
 }
 
 void TVellomar::BeginDoc(bool useTempName) {
-  if (useTempName) DataFile = MakeTempFileName(platform::ExtractFolder(DataFile));
+  if (useTempName) {
+    DataFile = MakeTempFileName(platform::ExtractFolder(DataFile));
+    FileSystemName.clear();
+  }
   if (printFile_.is_open()) printFile_.close();
   printFile_.clear();
-  printFile_.open(platform::OsPath(DataFile), std::ios::binary | std::ios::trunc);
+  printFile_.open(FileSystemName.empty() ? platform::OsPath(DataFile) : FileSystemName,
+                  std::ios::binary | std::ios::trunc);
   if (!printFile_) {
     throw std::runtime_error(Sjis("印刷ファイル ") + DataFile + Sjis(" を作成できません。"));
   }

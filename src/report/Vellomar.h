@@ -34,6 +34,9 @@ class TVellomar {
 
   // Properties without an assignment rule (CP932 texts).
   std::string DataFile;
+  // When set, the file BeginDoc writes, as the file system's bytes: a name DataFile's CP932
+  // cannot spell (DataFile still gives "*PATH="). A temporary name clears it.
+  std::string FileSystemName;
   std::string FormFile;
   std::string Title;
   std::string DocTitle;

@@ -9,6 +9,7 @@
 #include "app/BatchView.h"
 #include "engine/PrintingRun.h"
 #include "platform/Cp932.h"
+#include "platform/InputFile.h"
 #include "platform/Paths.h"
 #include "report/Vellomar.h"
 #include "ui/Application.h"
@@ -30,13 +31,15 @@ std::string CurrentExceptionText() {
 }
 
 // Prints the composed check list on a queue without dialogs; the reason when it could not.
-std::string PrintCheckList(app::TForm1& form, const std::string& queue) {
+std::string PrintCheckList(app::TForm1& form, const std::string& queue,
+                           const std::string& cp932Name) {
   const int32_t index = static_cast<int32_t>(
       QPrinterInfo::availablePrinterNames().indexOf(QString::fromStdString(queue)));
   if (index < 0) return "no printer queue " + queue;
   engine::TPVLMDEF& block = form.Vellomar1->PrepareRunBlock();
   block.PrnDlg = false;
   block.PrinterNum = index;
+  block.DataFile.Assign(cp932Name);
   if (!engine::StartPrint(block)) return "the check list was not printed on " + queue;
   return {};
 }
@@ -45,6 +48,8 @@ void WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome
   report::TVellomar& v = *form.Vellomar1;
   const bool keep = !options.reportFile.empty();
   v.DataFile = keep ? platform::FromOsPath(options.reportFile) : std::string();
+  // The file is the one named, byte for byte, even where CP932 cannot spell its name.
+  v.FileSystemName = keep ? options.reportFile : std::string();
   try {
     form.ComposeCheckList(!keep);
   } catch (...) {
@@ -56,25 +61,34 @@ void WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome
         v.EndDoc();
       } catch (...) {
       }
-      unlink(platform::OsPath(v.DataFile).c_str());
+      unlink(keep ? options.reportFile.c_str() : platform::OsPath(v.DataFile).c_str());
     }
     return;
   }
-  const std::string printFile = platform::OsPath(v.DataFile);
+  std::string error;
+  std::optional<platform::InputFile> written =
+      platform::InputFile::Open(keep ? options.reportFile : platform::OsPath(v.DataFile), error);
+  if (!written) {
+    outcome.Raise(app::kBatchListNotWritten, "the check list was not written: " + error);
+    return;
+  }
+  const std::string printFile = platform::OsPath(written->Cp932Name());
   if (!options.pdfFile.empty()) {
     RenderOptions render;
     render.printFile = printFile;
     render.dpi = 300;
     if (RenderPdf(render, options.pdfFile) < 0) {
+      // A half-written PDF is no check list.
+      unlink(options.pdfFile.c_str());
       outcome.Raise(app::kBatchListNotWritten,
                     "the check list was not written: cannot write " + options.pdfFile);
     }
   }
   if (!options.printQueue.empty()) {
-    const std::string why = PrintCheckList(form, options.printQueue);
+    const std::string why = PrintCheckList(form, options.printQueue, written->Cp932Name());
     if (!why.empty()) outcome.Raise(app::kBatchListNotWritten, why);
   }
-  if (!keep) unlink(printFile.c_str());
+  if (!keep) unlink(platform::OsPath(v.DataFile).c_str());
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "ui/PageImages.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -18,6 +22,60 @@
 #include "ui/PainterCanvas.h"
 
 namespace ui {
+
+std::optional<PagePattern> PagePattern::Parse(const std::string& pattern, std::string& error) {
+  PagePattern result;
+  bool found = false;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%') {
+      (found ? result.after : result.before) += pattern[i];
+      continue;
+    }
+    size_t j = i + 1;
+    const bool zeros = j < pattern.size() && pattern[j] == '0';
+    if (zeros) ++j;
+    int width = 0;
+    while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9' && width < 1000) {
+      width = width * 10 + (pattern[j++] - '0');
+    }
+    if (found || j >= pattern.size() || pattern[j] != 'd' || width > 64) {
+      error = "the page name holds one %d (or %0Nd) and no other %: " + pattern;
+      return std::nullopt;
+    }
+    found = true;
+    result.zeros = zeros;
+    result.width = width;
+    i = j;
+  }
+  if (!found) {
+    error = "the page name needs a %d for the page number: " + pattern;
+    return std::nullopt;
+  }
+  return result;
+}
+
+std::string PagePattern::Name(int page) const {
+  std::string number = std::to_string(page);
+  if (static_cast<int>(number.size()) < width) {
+    number.insert(0, static_cast<size_t>(width) - number.size(), zeros ? '0' : ' ');
+  }
+  return before + number + after;
+}
+
+namespace {
+
+// A file created by the bytes of its name, which need not be UTF-8.
+bool OpenForWriting(QFile& file, const std::string& osName) {
+  const int fd = open(osName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    close(fd);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void LoadHeaderSettings(const std::string& printFile) {
   const std::string path = platform::FromOsPath(printFile);
@@ -86,7 +144,7 @@ int ForEachPage(
 
 }  // namespace
 
-int RenderPng(const RenderOptions& o, const std::string& pattern) {
+int RenderPng(const RenderOptions& o, const PagePattern& pattern) {
   return ForEachPage(o, [&](int page, const Sheet& sheet, const auto& draw) {
     const int w = static_cast<int>(std::lround(sheet.widthMm / 25.4 * o.dpi));
     const int h = static_cast<int>(std::lround(sheet.heightMm / 25.4 * o.dpi));
@@ -97,14 +155,15 @@ int RenderPng(const RenderOptions& o, const std::string& pattern) {
       painter.setRenderHint(QPainter::TextAntialiasing);
       draw(painter, false);
     }
-    char name[4096];
-    std::snprintf(name, sizeof name, pattern.c_str(), page);
-    return image.save(QString::fromStdString(name), "PNG");
+    QFile file;
+    return OpenForWriting(file, pattern.Name(page)) && image.save(&file, "PNG") && file.flush();
   });
 }
 
 int RenderPdf(const RenderOptions& o, const std::string& pdfFile) {
-  QPdfWriter writer(QString::fromStdString(pdfFile));
+  QFile file;
+  if (!OpenForWriting(file, pdfFile)) return -1;
+  QPdfWriter writer(&file);
   writer.setResolution(o.dpi);
   QPainter painter;
   bool first = true;
@@ -123,7 +182,10 @@ int RenderPdf(const RenderOptions& o, const std::string& pdfFile) {
     draw(painter, true);
     return true;
   });
-  if (painter.isActive()) painter.end();
+  if (painter.isActive() && !painter.end()) return -1;
+  if (!file.flush()) return -1;
+  file.close();
+  if (file.error() != QFileDevice::NoError) return -1;
   return n;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <climits>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -16,11 +17,23 @@ struct RenderOptions {
   bool gray = false;
 };
 
+// The names of PNG pages: exactly one "%d", with an optional zero flag and width ("%03d");
+// any other "%" is refused, so a name is never a format of its own.
+struct PagePattern {
+  std::string before, after;
+  int width = 0;
+  bool zeros = false;
+  // Empty, with the reason in error, when the pattern is refused.
+  static std::optional<PagePattern> Parse(const std::string& pattern, std::string& error);
+  std::string Name(int page) const;
+};
+
 // The settings a saved print file carries, read into the run block as the preview's load does.
 void LoadHeaderSettings(const std::string& printFile);
 
-// PATTERN holds one "%d" for the page number. Returns the number of pages written, -1 on failure.
-int RenderPng(const RenderOptions& options, const std::string& pattern);
+// Output names are file-system names, used as the bytes they are. Return the number of pages
+// written, -1 on failure.
+int RenderPng(const RenderOptions& options, const PagePattern& pattern);
 int RenderPdf(const RenderOptions& options, const std::string& pdfFile);
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <string>
+#include <vector>
 
 #include "fixture/FixtureDb.h"
 #include "support/TestSystem.h"
@@ -16,6 +17,11 @@ struct Result {
   int exitCode = -1;
   std::string out, err;
 };
+
+// Runs a program with arguments and environment entries ("NAME=value") as raw bytes, which
+// QProcess cannot carry when they are no UTF-8. exitCode is -1 when it did not exit.
+Result RunRaw(const std::string& program, const std::vector<std::string>& args,
+              const std::vector<std::string>& environment);
 
 class ProgramTest : public ::testing::Test {
  protected:

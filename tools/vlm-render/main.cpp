@@ -1,10 +1,13 @@
 // vlm-render: draws the pages of a print file through the page renderer into PNG
 // images or a PDF, or prints it on a printer queue through the printing run, without a
 // display.
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <QPrinterInfo>
@@ -15,11 +18,13 @@
 #include "engine/RunBlock.h"
 #include "platform/BatchDialogs.h"
 #include "platform/Cp932.h"
+#include "platform/InputFile.h"
 #include "platform/Paths.h"
 #include "ui/FaceMap.h"
 #include "ui/PageImages.h"
 #include "ui/PainterCanvas.h"
 #include "ui/PrintingWindows.h"
+#include "ui/QtMessages.h"
 #include "ui/QtPrinter.h"
 
 namespace {
@@ -51,6 +56,72 @@ bool Print(const std::string& printFile, const std::string& queue, const std::st
   b.Collate = collate ? 1 : 0;
   ui::InstallPrinting(true);
   return engine::StartPrint(b);
+}
+
+std::string CurrentExceptionText() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::exception& e) {
+    return platform::Cp932ToUtf8(e.what());
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+// The form file the pages are drawn on: --form, else the header's; empty for none.
+std::optional<platform::InputFile> OpenForm(const std::string& option, const std::string& printFile,
+                                            std::string& name, std::string& error) {
+  name = option;
+  if (name.empty()) {
+    const std::string header = engine::HeaderValue(platform::FromOsPath(printFile), "*FORMFILE=");
+    if (header.find_first_not_of(" \t") == std::string::npos) return std::nullopt;
+    name = platform::OsPath(header);
+  }
+  return platform::InputFile::Open(name, error);
+}
+
+int Render(ui::RenderOptions& o, const std::string& png, const std::string& pdf,
+           const std::string& queue, const std::string& title, int copies, bool collate) {
+  std::optional<ui::PagePattern> pattern;
+  std::string error;
+  if (!png.empty() && !(pattern = ui::PagePattern::Parse(png, error))) {
+    std::cerr << "vlm-render: " << error << "\n";
+    return 2;
+  }
+  const std::string shownName = o.printFile;
+  std::optional<platform::InputFile> input = platform::InputFile::Open(o.printFile, error);
+  if (!input) {
+    std::cerr << "vlm-render: " << shownName << ": " << error << "\n";
+    return 1;
+  }
+  o.printFile = platform::OsPath(input->Cp932Name());
+  std::string formName;
+  std::optional<platform::InputFile> form = OpenForm(o.formFile, o.printFile, formName, error);
+  if (!form && !formName.empty()) {
+    std::cerr << "vlm-render: the form file " << formName << ": " << error << "\n";
+    return 1;
+  }
+  if (form) o.formFile = platform::OsPath(form->Cp932Name());
+  if (!queue.empty()) {
+    if (!Print(o.printFile, queue, title, copies, collate)) {
+      std::cerr << "vlm-render: " << shownName << " was not printed\n";
+      return 1;
+    }
+    std::cerr << "vlm-render: printed on " << queue << "\n";
+    return 0;
+  }
+  const int pages = png.empty() ? ui::RenderPdf(o, pdf) : ui::RenderPng(o, *pattern);
+  if (pages < 0) {
+    // A half-written PDF is no document.
+    if (!pdf.empty()) unlink(pdf.c_str());
+    std::cerr << "vlm-render: cannot render " << shownName << " into " << (pdf.empty() ? png : pdf)
+              << "\n";
+    return 1;
+  }
+  std::cerr << "vlm-render: " << pages << " page(s)\n";
+  return 0;
 }
 
 }  // namespace
@@ -109,30 +180,30 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int qtArgc = 1;
-  QGuiApplication app(qtArgc, argv);
-  ui::InstallFaceMap();
-  ui::InstallBitmapLoader();
-  ui::StartEngine();
-  if (!queue.empty()) {
+  const std::string shownName = o.printFile;
+  int status = 1;
+  try {
+    int qtArgc = 1;
+    ui::RouteQtMessagesToLog();
+    QGuiApplication app(qtArgc, argv);
+    ui::InstallFaceMap();
+    ui::InstallBitmapLoader();
+    ui::StartEngine();
+    ui::QtMessagesLogReady();
+    // Every box the engine shows goes to standard error.
     platform::BatchDialogs dialogs(std::cerr);
     platform::SetCurrentDialogs(&dialogs);
-    const bool printed = Print(o.printFile, queue, title, copies, collate);
+    try {
+      status = Render(o, png, pdf, queue, title, copies, collate);
+    } catch (...) {
+      std::cerr << "vlm-render: " << shownName << ": " << CurrentExceptionText() << "\n";
+      status = 1;
+    }
     platform::SetCurrentDialogs(nullptr);
     engine::EngineShutDown();
-    if (!printed) {
-      std::cerr << "vlm-render: " << o.printFile << " was not printed\n";
-      return 1;
-    }
-    std::cerr << "vlm-render: printed on " << queue << "\n";
-    return 0;
-  }
-  int pages = png.empty() ? ui::RenderPdf(o, pdf) : ui::RenderPng(o, png);
-  engine::EngineShutDown();
-  if (pages < 0) {
-    std::cerr << "vlm-render: cannot render " << o.printFile << "\n";
+  } catch (...) {
+    std::cerr << "vlm-render: " << shownName << ": " << CurrentExceptionText() << "\n";
     return 1;
   }
-  std::cerr << "vlm-render: " << pages << " page(s)\n";
-  return 0;
+  return status;
 }

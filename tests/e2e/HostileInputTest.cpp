@@ -1,0 +1,106 @@
+// The programs' front ends under hostile input: every case ends with an exit status and one
+// line that names the file, never an abort; names are used as the bytes given.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QProcess>
+#include <filesystem>
+
+#include "e2e/ProgramTest.h"
+#include "fixture/Installation.h"
+#include "platform/Cp932.h"
+#include "support/TestSystem.h"
+
+namespace {
+
+Result RunRender(const std::vector<std::string>& args) {
+  static testsupport::TempDir home;  // where the engine's log goes
+  return e2e::RunRaw(VLM_RENDER_BIN, args,
+                     {"XDG_RUNTIME_DIR=" + home.path(), "HOME=" + home.path()});
+}
+
+const char* const kPage =
+    "*VELLOMAR****\r\n*PAPERSIZE=9\r\nTEXT;100;100;x;\r\nE;\r\nTEXT;1;1;y;\r\n";
+
+}  // namespace
+
+TEST(VlmRenderHostile, BadInputsEndWithOneLineNamingTheFile) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "p.vlm", kPage);
+  testsupport::WriteFile(dir / "formless.vlm",
+                         "*VELLOMAR****\r\n*FORMFILE=" + dir / "gone.vlf" + "\r\nE;\r\n");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string line;
+  } cases[] = {
+      {{"--png", dir / "o%d.png", "/dev/zero"}, 1, "vlm-render: /dev/zero: is not a regular file"},
+      {{"--png", dir / "o%d.png", dir / "fifo"},
+       1,
+       "vlm-render: " + dir / "fifo" + ": is not a regular file"},
+      {{"--png", dir / "o%d.png", dir.path()}, 1, "vlm-render: " + dir.path() + ": is a folder"},
+      {{"--pdf", dir / "o.pdf", dir / "missing.vlm"},
+       1,
+       "vlm-render: " + dir / "missing.vlm" + ": No such file or directory"},
+      {{"--pdf", dir / "o.pdf", dir / "formless.vlm"},
+       1,
+       "vlm-render: the form file " + dir / "gone.vlf" + ": No such file or directory"},
+      {{"--pdf", dir / "o.pdf", "--form", dir / "gone.vlf", dir / "p.vlm"},
+       1,
+       "vlm-render: the form file " + dir / "gone.vlf" + ": No such file or directory"},
+      {{"--pdf", dir / "no/such/folder/o.pdf", dir / "p.vlm"},
+       1,
+       "vlm-render: cannot render " + dir / "p.vlm" + " into " + dir / "no/such/folder/o.pdf"},
+  };
+  for (const Case& c : cases) {
+    Result r = RunRender(c.args);
+    EXPECT_EQ(r.exitCode, c.status) << c.line << "\n" << r.err;
+    EXPECT_EQ(r.err, c.line + "\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "o.pdf")) << "no half-written output";
+}
+
+TEST(VlmRenderHostile, OnlyOnePageNumberMayStandInThePngName) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "p.vlm", kPage);
+  for (const char* pattern : {"o%s%s.png", "o%n.png", "o%d%d.png", "o%%d.png", "o.png", "o%x.png",
+                              "o%-5d.png", "o%99999999999d.png", "o%d%"}) {
+    Result r = RunRender({"--png", dir / pattern, dir / "p.vlm"});
+    EXPECT_EQ(r.exitCode, 2) << pattern << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("vlm-render: the page name ", 0), 0u) << r.err;
+  }
+  Result r = RunRender({"--png", dir / "page-%03d.png", dir / "p.vlm"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "page-001.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "page-002.png"));
+}
+
+TEST(VlmRenderHostile, NamesAreTheBytesGiven) {
+  testsupport::TempDir dir;
+  const std::string input = dir / "caf\xe9.vlm";  // Latin-1, no UTF-8
+  testsupport::WriteFile(input, kPage);
+  Result r = RunRender({"--pdf", dir / "r\xe9sum\xe9.pdf", input});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "r\xe9sum\xe9.pdf"));
+  r = RunRender({"--png", dir / "\xff%d.png", input});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "\xff"
+                                            "2.png"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            4)
+      << "no file under another name";
+}
+
+TEST_F(ProgramTest, CheckListNamesAreTheBytesGiven) {
+  fixture::Installation inst(programData.path());
+  inst.AddDataset(fixture::SampleDataset(1, platform::Sjis("山田商店 令和5年度"), "100"));
+  const std::string report = home / "caf\xe9.vlm", pdf = home / "r\xe9sum\xe9.pdf";
+  Result r = e2e::RunRaw(BALANCE_CHECK_BIN, {"--batch", "--report", report, "--pdf", pdf},
+                         {"XDG_RUNTIME_DIR=" + runtime.path(), "PROGRAMDATA=" + programData.path(),
+                          "HOME=" + home.path()});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_GT(std::filesystem::file_size(report), 1000u);
+  EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
+}
