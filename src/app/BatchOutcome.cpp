@@ -23,8 +23,11 @@ void AddCheckRun(const TCheckRunOutcome& run, BatchOutcome& outcome) {
   if (run.Findings > 0) outcome.Raise(kBatchFindings);
   if (!run.Unchecked.empty()) {
     std::string names;
-    for (const std::string& line : run.Unchecked) {
-      names += (names.empty() ? "" : ", ") + platform::Cp932ToUtf8(line);
+    for (size_t i = 0; i < run.Unchecked.size(); ++i) {
+      names += (names.empty() ? "" : ", ") + platform::Cp932ToUtf8(run.Unchecked[i]);
+      if (i < run.UncheckedWhy.size() && !run.UncheckedWhy[i].empty()) {
+        names += " (" + platform::Cp932ToUtf8(run.UncheckedWhy[i]) + ")";
+      }
     }
     outcome.Raise(kBatchUnchecked, std::to_string(run.Unchecked.size()) +
                                        (run.Unchecked.size() == 1 ? " dataset" : " datasets") +

@@ -131,7 +131,10 @@ void TForm1::Button1Click() {
       std::snprintf(rec, sizeof rec, "[%3d]", d.REC);
       // Not being able to look is never the same as finding nothing: such datasets are named.
       bool checked = false;
-      if (dm.fnAccDatConnected("", "")) {
+      std::string why;
+      if (!dm.fnAccDatConnected("", "")) {
+        why = dm.LastConnectError;
+      } else {
         if (dm.fnGetAccInfo()) {
           checked = true;
           if (data::AccInfo.AccVerMajor > 5) {
@@ -153,7 +156,10 @@ void TForm1::Button1Click() {
         }
         dm.IBDatabaseDAT.Close();
       }
-      if (!checked) run.Unchecked.push_back(rec + std::string(" ") + d.ENTTEXT);
+      if (!checked) {
+        run.Unchecked.push_back(rec + std::string(" ") + d.ENTTEXT);
+        run.UncheckedWhy.push_back(why);
+      }
     }
   }
 

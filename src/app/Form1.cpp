@@ -52,7 +52,7 @@ void TForm1::FormCreate() {
   // Failures are reported by the data module; what is left is to end the start-up.
   if (!data::DM->fnAccDefConnected("", true)) {
     app_.RequestTerminate("the system database " + data::DM->IBDatabaseDEF.DatabaseName +
-                          " cannot be opened");
+                          " cannot be opened: " + data::DM->LastConnectError);
   }
   if (!data::DM->fnGetSysDef()) {
     app_.RequestTerminate("the system definitions cannot be loaded");

@@ -18,8 +18,9 @@ using TStringList = std::vector<std::string>;
 
 // What the last check run came to, beyond what the window shows.
 struct TCheckRunOutcome {
-  int Findings = 0;       // datasets with findings
-  TStringList Unchecked;  // "[%3d] %s" of each selected dataset that could not be checked
+  int Findings = 0;          // datasets with findings
+  TStringList Unchecked;     // "[%3d] %s" of each selected dataset that could not be checked
+  TStringList UncheckedWhy;  // for each, why its connection failed; empty when a box said why
   bool SystemDatabaseFailed = false;
   bool DatasetListFailed = false;  // the catalogue was read only in part, or not at all
   bool Stopped = false;            // left the list before its end at a stop request

@@ -44,6 +44,25 @@ void TDM::Prepare(TIBDatabase& db, const std::string& host, const std::string& f
   db.Params.push_back("lc_ctype=SJIS_0208");
 }
 
+namespace {
+
+// The failure in flight on one line, its lines joined by "; "; call inside a catch block.
+std::string CaughtOnOneLine() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    std::string joined;
+    for (const std::string& line : SplitLines(e.what())) {
+      if (!line.empty()) joined += (joined.empty() ? "" : "; ") + line;
+    }
+    return joined;
+  } catch (...) {
+    return {};
+  }
+}
+
+}  // namespace
+
 bool TDM::fnAccDefConnected(const std::string& hostName, bool showErrors) {
   const std::string host = hostName.empty() ? SystemDef.HostName : hostName;
   if (IBDatabaseDEF.Connected()) return true;
@@ -52,6 +71,7 @@ bool TDM::fnAccDefConnected(const std::string& hostName, bool showErrors) {
     IBDatabaseDEF.Open();
     return IBDatabaseDEF.Connected();
   } catch (...) {
+    LastConnectError = CaughtOnOneLine();
     if (!showErrors) throw;
     ReportCaught(Sjis("システムデータベースの接続処理に失敗しました。"));
     return false;
@@ -67,6 +87,7 @@ bool TDM::fnAccDatConnected(const std::string& hostName, const std::string& data
     IBDatabaseDAT.Open();
     return IBDatabaseDAT.Connected();
   } catch (...) {
+    LastConnectError = CaughtOnOneLine();
     ReportCaught(
         Sjis("ユーザーデータベースの接続処理に失敗しました。\rDBファイルが削除、破損 "
              "または 使用中の可能性がありますので接続パスを確認して下さい。"));

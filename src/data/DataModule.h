@@ -43,6 +43,9 @@ class TDM {
   // Connections.
   bool fnAccDefConnected(const std::string& hostName, bool showErrors);
   bool fnAccDatConnected(const std::string& hostName, const std::string& dataDir);
+  // Why the last connect that failed did (the engine's message on one line, CP932); shown by
+  // nobody here, so that batch mode can say it.
+  std::string LastConnectError;
 
   // SYSREG settings store.
   void funcGetSysReg(const std::string& code, const std::string& typeName, int32_t opCode,

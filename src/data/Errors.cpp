@@ -1,12 +1,12 @@
 #include "data/Errors.h"
 
 #include <ctime>
-#include <fstream>
 
 #include "app/SystemDef.h"
 #include "data/DataModule.h"
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
+#include "platform/FileWrite.h"
 #include "platform/Paths.h"
 
 namespace data {
@@ -52,11 +52,12 @@ std::string Now() {
 }
 
 void WriteLines(const std::string& path, const std::vector<std::string>& lines, bool append) {
-  std::ofstream out(platform::OsPath(path),
-                    std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-  for (const std::string& line : lines) out << line << "\r\n";
-  out.close();
-  if (!out) throw EFileError(Sjis("ファイル ") + path + Sjis(" に書き込めません。"));
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  const std::string why = platform::WriteWholeFile(platform::OsPath(path), bytes, append);
+  if (!why.empty()) {
+    throw EFileError(Sjis("ファイル ") + path + Sjis(" に書き込めません。") + " (" + why + ")");
+  }
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "engine/ErrorLog.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
+#include "platform/FileWrite.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 
@@ -47,10 +47,9 @@ void WriteErrorLog(const std::string& text) {
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%y/%m/%d %H:%M:%S  ", &local);
-  std::ofstream out(platform::OsPath(path), std::ios::binary | std::ios::app);
-  out << stamp << text << "\r\n";
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path);
+  const std::string why =
+      platform::WriteWholeFile(platform::OsPath(path), stamp + text + "\r\n", true);
+  if (!why.empty()) throw std::runtime_error("cannot write " + path + " (" + why + ")");
 }
 
 void LogFailure(const std::string& context, const std::string& message) {

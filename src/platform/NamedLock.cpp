@@ -65,10 +65,12 @@ bool NamedLock::Exists(const std::string& name) {
 NamedLock::Created NamedLock::Create(const std::string& name) {
   Created result;
   std::string path = PathFor(name);
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  // Why creating failed is the error to tell (a read-only folder), not the fallback's.
+  const int createError = errno;
+  if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    const int error = errno;
+    const int error = errno == ENOENT ? createError : errno;
     result.heldElsewhere = error != ENOENT && HeldWithoutOpening(path);
     result.error = path + ": " + std::strerror(error);
     return result;

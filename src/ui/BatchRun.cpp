@@ -9,6 +9,7 @@
 #include "app/BatchView.h"
 #include "engine/PrintingRun.h"
 #include "platform/Cp932.h"
+#include "platform/FileWrite.h"
 #include "platform/InputFile.h"
 #include "platform/Paths.h"
 #include "report/Vellomar.h"
@@ -61,7 +62,7 @@ void WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome
         v.EndDoc();
       } catch (...) {
       }
-      unlink(keep ? options.reportFile.c_str() : platform::OsPath(v.DataFile).c_str());
+      platform::RemovePartialOutput(keep ? options.reportFile : platform::OsPath(v.DataFile));
     }
     return;
   }
@@ -79,7 +80,7 @@ void WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome
     render.dpi = 300;
     if (RenderPdf(render, options.pdfFile) < 0) {
       // A half-written PDF is no check list.
-      unlink(options.pdfFile.c_str());
+      platform::RemovePartialOutput(options.pdfFile);
       outcome.Raise(app::kBatchListNotWritten,
                     "the check list was not written: cannot write " + options.pdfFile);
     }
@@ -88,7 +89,7 @@ void WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome
     const std::string why = PrintCheckList(form, options.printQueue, written->Cp932Name());
     if (!why.empty()) outcome.Raise(app::kBatchListNotWritten, why);
   }
-  if (!keep) unlink(platform::OsPath(v.DataFile).c_str());
+  if (!keep) platform::RemovePartialOutput(platform::OsPath(v.DataFile));
 }
 
 }  // namespace

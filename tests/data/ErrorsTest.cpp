@@ -101,6 +101,23 @@ TEST_F(ErrorsTest, UnwritableLogFailsAfterTheDialog) {
   EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 
+TEST_F(ErrorsTest, LogsAreNeverWrittenThroughASymbolicLink) {
+  app::SystemDef.BaseDir = dir.path();
+  testsupport::WriteFile(dir / "precious.txt", "kept");
+  std::filesystem::create_symlink(dir / "precious.txt", dir / "FB_ERROR.TXT");
+  try {
+    fnShowIBError(EIBError("x", -902, 335544344), "m");
+    ADD_FAILURE() << "wrote through the link";
+  } catch (const EFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("FB_ERROR.TXT"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("is a symbolic link"), std::string::npos) << e.what();
+  }
+  std::ifstream target(dir / "precious.txt");
+  std::string content((std::istreambuf_iterator<char>(target)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "kept");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "FB_ERROR.TXT"));
+}
+
 TEST(IBErrorText, TheTableHasItsKeys) {
   EXPECT_EQ(IBErrorTextCount(), 368);
   const std::pair<int32_t, int32_t> ranges[] = {

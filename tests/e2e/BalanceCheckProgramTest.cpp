@@ -134,9 +134,11 @@ TEST_F(ProgramTest, MissingSystemDatabaseEndsTheStartUp) {
   EXPECT_EQ(r.out, "");
   EXPECT_NE(
       r.err.find("balance-check: ended at start-up: the system database " + programData.path() +
-                 "/DADIDEVEVU/ZAIMU/DATA/VOSKENDEF.FDB cannot be opened"),
+                 "/DADIDEVEVU/ZAIMU/DATA/VOSKENDEF.FDB cannot be opened: I/O error during"),
       std::string::npos)
       << r.err;
+  EXPECT_NE(r.err.find("; No such file or directory\n"), std::string::npos)
+      << "says why: " << r.err;
 }
 
 TEST_F(ProgramTest, CommandLineMistakesAndNoDisplay) {

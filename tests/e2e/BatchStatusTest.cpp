@@ -47,7 +47,10 @@ TEST_F(BatchStatusTest, TheOnlyDatasetVanishedIsNamedAndExitsFour) {
       std::string::npos)
       << r.err;
   EXPECT_EQ(LastLine(r.err),
-            "balance-check: 1 dataset could not be checked: [  1] 田中建設 令和4年度");
+            "balance-check: 1 dataset could not be checked: [  1] 田中建設 令和4年度 (I/O error "
+            "during \"open\" operation for file \"" +
+                programData / "DADIDEVEVU/ZAIMU/DATA/0001/VOSKEN.fdb" +
+                "\"; Error while trying to open file; No such file or directory)");
 }
 
 TEST_F(BatchStatusTest, CheckListThatCannotBeWrittenStillPrintsTheFindings) {
@@ -71,7 +74,10 @@ TEST_F(BatchStatusTest, CheckListThatCannotBeWrittenStillPrintsTheFindings) {
   EXPECT_NE(r.err.find("balance-check: the check list was not written: cannot write "),
             std::string::npos)
       << r.err;
-  EXPECT_EQ(LastLine(r.err), "balance-check: 1 dataset could not be checked: [  2] 削除済み");
+  EXPECT_EQ(
+      LastLine(r.err).rfind("balance-check: 1 dataset could not be checked: [  2] 削除済み (", 0),
+      0u)
+      << r.err;
 }
 
 TEST_F(BatchStatusTest, ALogThatCannotBeWrittenStopsTheRunWithTheFindingsSoFar) {

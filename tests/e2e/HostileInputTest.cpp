@@ -104,3 +104,22 @@ TEST_F(ProgramTest, CheckListNamesAreTheBytesGiven) {
   EXPECT_GT(std::filesystem::file_size(report), 1000u);
   EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
 }
+
+// A full disk: /dev/full fails every write with ENOSPC, and is a device the tool must not remove.
+TEST_F(ProgramTest, AFullDiskIsReportedAndNoOutputIsLeftHalfWritten) {
+  fixture::Installation inst(programData.path());
+  inst.AddDataset(fixture::SampleDataset(1, platform::Sjis("山田商店 令和5年度"), "100"));
+  for (const char* option : {"--pdf", "--report"}) {
+    Result r = Run({"--batch", option, "/dev/full"}, Env());
+    EXPECT_EQ(r.exitCode, 3) << option << ": " << r.err;
+    EXPECT_NE(r.out.find("山田商店"), std::string::npos) << "the findings still come";
+    const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+    EXPECT_EQ(last.rfind("balance-check: the check list was not written: ", 0), 0u) << r.err;
+    EXPECT_TRUE(std::filesystem::exists("/dev/full")) << "a device is never removed";
+  }
+  testsupport::WriteFile(home / "p.vlm", kPage);
+  Result r = RunRender({"--pdf", "/dev/full", home / "p.vlm"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vlm-render: cannot render " + home / "p.vlm" + " into /dev/full\n");
+  EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+}

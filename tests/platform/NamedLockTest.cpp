@@ -113,6 +113,24 @@ TEST(FlockHeldOn, ReadsTheKernelsLockList) {
   }
 }
 
+TEST_F(NamedLockTest, CreateInAReadOnlyFolderSaysWhy) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to try as another user";
+  struct passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  std::filesystem::permissions(runtime.path(), std::filesystem::perms(0555));
+  pid_t child = fork();
+  if (child == 0) {
+    if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(3);
+    NamedLock::Created created = NamedLock::Create("X");
+    _exit(created.error.find("Permission denied") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the creation's error, not the fallback's \"No such file or directory\"";
+  std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
+}
+
 TEST_F(NamedLockTest, CreateInAMissingFolderSaysWhy) {
   testsupport::ScopedEnv missing("XDG_RUNTIME_DIR", runtime / "missing");
   NamedLock::Created created = NamedLock::Create("X");

@@ -18,6 +18,7 @@
 #include "engine/RunBlock.h"
 #include "platform/BatchDialogs.h"
 #include "platform/Cp932.h"
+#include "platform/FileWrite.h"
 #include "platform/InputFile.h"
 #include "platform/Paths.h"
 #include "ui/FaceMap.h"
@@ -115,7 +116,7 @@ int Render(ui::RenderOptions& o, const std::string& png, const std::string& pdf,
   const int pages = png.empty() ? ui::RenderPdf(o, pdf) : ui::RenderPng(o, *pattern);
   if (pages < 0) {
     // A half-written PDF is no document.
-    if (!pdf.empty()) unlink(pdf.c_str());
+    if (!pdf.empty()) platform::RemovePartialOutput(pdf);
     std::cerr << "vlm-render: cannot render " << shownName << " into " << (pdf.empty() ? png : pdf)
               << "\n";
     return 1;

@@ -1,0 +1,49 @@
+#include "platform/FileWrite.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+std::string ErrorText(int error) {
+  if (error == ELOOP) return "is a symbolic link";
+  const char* text = strerrordesc_np(error);
+  return text ? text : "error " + std::to_string(error);
+}
+
+std::string WriteWholeFile(const std::string& osPath, const std::string& bytes, bool append) {
+  const int fd =
+      open(osPath.c_str(),
+           O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC),
+           0644);
+  if (fd < 0) return ErrorText(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return "is not a regular file";
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      close(fd);
+      return ErrorText(error);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0) return ErrorText(errno);
+  return {};
+}
+
+void RemovePartialOutput(const std::string& osPath) {
+  struct stat st;
+  if (lstat(osPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(osPath.c_str());
+}
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+// Files the tool writes: never through a symbolic link or into a FIFO or device, every write
+// and the close checked, and a half-written output removed.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Writes (or appends) the bytes to the file of that file-system name, creating it; empty
+// when it worked, else why not (in English, as the C library says it).
+std::string WriteWholeFile(const std::string& osPath, const std::string& bytes, bool append);
+
+// Removes an output the tool began but could not finish; only a regular file is removed, so a
+// device or FIFO given as an output stays.
+void RemovePartialOutput(const std::string& osPath);
+
+// The C library's description of an error number, never translated.
+std::string ErrorText(int error);
+
+}  // namespace platform
