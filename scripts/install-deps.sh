@@ -10,8 +10,9 @@ PACKAGES=(
   libicu-dev libjpeg62-turbo-dev
   # Firebird client library and the embedded engine (LOCAL mode needs no server)
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
-  # tests: GoogleTest, and a Firebird server for the server-mode tests
-  libgtest-dev libgmock-dev firebird3.0-server
+  # tests: GoogleTest, a Firebird server for the server-mode tests, strace to see that
+  # LOCAL mode opens no socket
+  libgtest-dev libgmock-dev firebird3.0-server strace
   # benchmarks: pdftoppm is the reference renderer of bench/render_bench
   poppler-utils
   # tests: a CUPS scheduler with a queue that writes PDF files

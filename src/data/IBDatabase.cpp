@@ -26,7 +26,7 @@ void AddDpbString(std::string& dpb, char tag, const std::string& value) {
   dpb += value;
 }
 
-std::string BuildDpb(const std::vector<std::string>& params, int dialect) {
+std::string BuildDpb(const std::vector<std::string>& params, int dialect, bool localOnly) {
   std::string dpb(1, isc_dpb_version1);
   for (const std::string& p : params) {
     size_t eq = p.find('=');
@@ -48,6 +48,7 @@ std::string BuildDpb(const std::vector<std::string>& params, int dialect) {
   dpb += static_cast<char>(isc_dpb_sql_dialect);
   dpb += static_cast<char>(1);
   dpb += static_cast<char>(dialect);
+  if (localOnly) AddDpbString(dpb, isc_dpb_config, "Providers=Engine12");
   // The name is the file system's (UTF-8): the connection's character set must not recode it.
   dpb += static_cast<char>(isc_dpb_utf8_filename);
   dpb += static_cast<char>(0);
@@ -104,7 +105,7 @@ TIBDatabase::~TIBDatabase() {
 
 void TIBDatabase::Open() {
   if (Connected()) return;
-  std::string dpb = BuildDpb(Params, SQLDialect);
+  std::string dpb = BuildDpb(Params, SQLDialect, LocalOnly);
   UseUtf8FileNames();
   const std::string name = platform::OsPath(DatabaseName);
   ISC_STATUS_ARRAY status;

@@ -25,6 +25,9 @@ class TIBDatabase {
   std::vector<std::string> Params;
   int SQLDialect = 3;
   TIBTransaction* DefaultTransaction = nullptr;
+  // Through the embedded engine only: the client library would otherwise retry a local name
+  // through a server on localhost, sending the login there.
+  bool LocalOnly = false;
 
   void Open();
   // Rolls back an active transaction of this connection and releases its statements.

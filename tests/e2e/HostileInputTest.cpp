@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <filesystem>
+#include <fstream>
 
 #include "e2e/ProgramTest.h"
 #include "fixture/Installation.h"
@@ -122,4 +123,26 @@ TEST_F(ProgramTest, AFullDiskIsReportedAndNoOutputIsLeftHalfWritten) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "vlm-render: cannot render " + home / "p.vlm" + " into /dev/full\n");
   EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+}
+
+// LOCAL mode attaches through the embedded engine only: a file it cannot open is never
+// retried through a server on localhost with the tool's login.
+TEST_F(ProgramTest, LocalModeOpensNoNetworkSocket) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  fixture::Installation inst(programData.path());
+  fixture::RegisteredDataset gone = fixture::SampleDataset(1, platform::Sjis("削除済み"), "100");
+  gone.createDatabase = false;
+  inst.AddDataset(gone);
+  inst.AddDataset(fixture::SampleDataset(2, platform::Sjis("山田商店"), "100"));
+  const std::string trace = home / "connect.trace";
+  Result r =
+      e2e::RunRaw("/usr/bin/strace",
+                  {"-f", "-qq", "-e", "trace=connect", "-o", trace, BALANCE_CHECK_BIN, "--batch"},
+                  {"XDG_RUNTIME_DIR=" + runtime.path(), "PROGRAMDATA=" + programData.path(),
+                   "HOME=" + home.path()});
+  EXPECT_EQ(r.exitCode, 4) << r.err;
+  std::ifstream in(trace);
+  std::string line;
+  ASSERT_TRUE(in.is_open()) << "strace ran";
+  while (std::getline(in, line)) EXPECT_EQ(line.find("AF_INET"), std::string::npos) << line;
 }
