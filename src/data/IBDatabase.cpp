@@ -3,7 +3,9 @@
 #include <ibase.h>
 #include <langinfo.h>
 
+#include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -92,6 +94,21 @@ std::string BuildTpb(const std::vector<std::string>& params) {
   return tpb;
 }
 
+// The client library follows a loop of symbolic links until it crashes: such a name is
+// refused here as the engine refuses a file it cannot open.
+void RefuseUnresolvable(const std::string& name) {
+  char* resolved = realpath(name.c_str(), nullptr);
+  if (resolved) {
+    std::free(resolved);
+    return;
+  }
+  if (errno == ELOOP || errno == ENAMETOOLONG) {
+    throw EIBError("I/O error during \"open\" operation for file \"" + platform::FromOsPath(name) +
+                       "\"\r\nError while trying to open file\r\n" + std::strerror(errno),
+                   -902, isc_io_error);
+  }
+}
+
 }  // namespace
 
 TIBDatabase::~TIBDatabase() {
@@ -108,6 +125,7 @@ void TIBDatabase::Open() {
   std::string dpb = BuildDpb(Params, SQLDialect, LocalOnly);
   UseUtf8FileNames();
   const std::string name = platform::OsPath(DatabaseName);
+  if (LocalOnly) RefuseUnresolvable(name);
   ISC_STATUS_ARRAY status;
   isc_attach_database(status, 0, name.c_str(), &handle_, static_cast<short>(dpb.size()),
                       dpb.data());

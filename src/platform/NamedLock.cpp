@@ -57,6 +57,11 @@ bool NamedLock::Exists(const std::string& name) {
   // O_NONBLOCK: a FIFO in the lock's place must not hang the start.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno != ENOENT && HeldWithoutOpening(path);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);  // a FIFO or device is nobody's lock
+    return false;
+  }
   bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   close(fd);  // also drops the probe's own lock, if it got one
   return held;
@@ -73,6 +78,12 @@ NamedLock::Created NamedLock::Create(const std::string& name) {
     const int error = errno == ENOENT ? createError : errno;
     result.heldElsewhere = error != ENOENT && HeldWithoutOpening(path);
     result.error = path + ": " + std::strerror(error);
+    return result;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    result.error = path + ": is not a regular file";
+    close(fd);
     return result;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

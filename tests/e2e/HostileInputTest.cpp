@@ -146,3 +146,25 @@ TEST_F(ProgramTest, LocalModeOpensNoNetworkSocket) {
   ASSERT_TRUE(in.is_open()) << "strace ran";
   while (std::getline(in, line)) EXPECT_EQ(line.find("AF_INET"), std::string::npos) << line;
 }
+
+// A loop of symbolic links in a database's place is a database that cannot be opened.
+TEST_F(ProgramTest, SymbolicLinkLoopsAreDatabasesThatCannotBeOpened) {
+  fixture::Installation inst(programData.path());
+  fixture::RegisteredDataset looped = fixture::SampleDataset(1, platform::Sjis("輪"), "100");
+  looped.createDatabase = false;
+  inst.AddDataset(looped);
+  const std::string dataset = inst.FolderOf(looped);
+  std::filesystem::create_directories(dataset);
+  std::filesystem::create_symlink(dataset + "/other", dataset + "/VOSKEN.fdb");
+  std::filesystem::create_symlink(dataset + "/VOSKEN.fdb", dataset + "/other");
+  Result r = RunBatch();
+  EXPECT_EQ(r.exitCode, 4) << r.err;
+  EXPECT_NE(r.err.find("Too many levels of symbolic links)\n"), std::string::npos) << r.err;
+
+  const std::string system = inst.SystemFolder() + "/VOSKENDEF.FDB";
+  std::filesystem::rename(system, system + ".old");
+  std::filesystem::create_symlink(system, system);
+  r = RunBatch();
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_NE(r.err.find("cannot be opened: I/O error"), std::string::npos) << r.err;
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,6 +130,16 @@ TEST_F(NamedLockTest, CreateInAReadOnlyFolderSaysWhy) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "the creation's error, not the fallback's \"No such file or directory\"";
   std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
+}
+
+TEST_F(NamedLockTest, AFifoInTheLocksPlaceNeitherHangsNorCounts) {
+  ASSERT_EQ(mkfifo((runtime / "KORAVIK000.lock").c_str(), 0666), 0);
+  ASSERT_EQ(mkfifo((runtime / "KORAVIK_TOOLS.lock").c_str(), 0666), 0);
+  EXPECT_FALSE(NamedLock::Exists("KORAVIK000")) << "returns at once: no writer is waited for";
+  NamedLock::Created created = NamedLock::Create("KORAVIK_TOOLS");
+  EXPECT_FALSE(created.lock);
+  EXPECT_FALSE(created.heldElsewhere);
+  EXPECT_NE(created.error.find("is not a regular file"), std::string::npos) << created.error;
 }
 
 TEST_F(NamedLockTest, CreateInAMissingFolderSaysWhy) {
