@@ -1,7 +1,10 @@
 // The main window in batch mode: every new status text goes to standard error.
 #pragma once
 
+#include <mutex>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "app/Form1.h"
 
@@ -11,9 +14,16 @@ class BatchView : public TForm1View {
  public:
   explicit BatchView(std::ostream& err) : err_(err) {}
   void StatusTextChanged(const std::string& text) override;
+  void Memo1Cleared() override;
+  void Memo1LineAdded(const std::string& line) override;
+
+  // Memo1's lines so far in UTF-8; safe to call from another thread.
+  std::vector<std::string> MemoSoFar() const;
 
  private:
   std::ostream& err_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> memo_;
 };
 
 // Memo1's lines in UTF-8, one per line.

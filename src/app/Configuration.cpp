@@ -77,6 +77,7 @@ ConfigurationResult RunConfiguration(platform::SystemInfo& system, TSystemDef& d
   }
 
   def.PcName = WorkstationName(mode, def.WindowsUserName, system.ComputerName());
+  def.ConnectTimeout = system.ConnectTimeout();
   return result;
 }
 

@@ -21,6 +21,8 @@ struct TSystemDef {
   std::string DbPassword;
   std::string PcName;
   int32_t OperatorCode = 0;
+  // Seconds an attachment may take before it fails; 0 leaves the client library's own wait.
+  int32_t ConnectTimeout = 0;
 
   // The operator's system definitions: the SYSDEF row (DataDir above is its data folder).
   std::string PrinterName;

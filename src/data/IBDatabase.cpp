@@ -28,7 +28,8 @@ void AddDpbString(std::string& dpb, char tag, const std::string& value) {
   dpb += value;
 }
 
-std::string BuildDpb(const std::vector<std::string>& params, int dialect, bool localOnly) {
+std::string BuildDpb(const std::vector<std::string>& params, int dialect, bool localOnly,
+                     int connectTimeout) {
   std::string dpb(1, isc_dpb_version1);
   for (const std::string& p : params) {
     size_t eq = p.find('=');
@@ -51,6 +52,11 @@ std::string BuildDpb(const std::vector<std::string>& params, int dialect, bool l
   dpb += static_cast<char>(1);
   dpb += static_cast<char>(dialect);
   if (localOnly) AddDpbString(dpb, isc_dpb_config, "Providers=Engine12");
+  if (connectTimeout > 0) {
+    dpb += static_cast<char>(isc_dpb_connect_timeout);
+    dpb += static_cast<char>(4);
+    for (int shift = 0; shift < 32; shift += 8) dpb += static_cast<char>(connectTimeout >> shift);
+  }
   // The name is the file system's (UTF-8): the connection's character set must not recode it.
   dpb += static_cast<char>(isc_dpb_utf8_filename);
   dpb += static_cast<char>(0);
@@ -122,7 +128,7 @@ TIBDatabase::~TIBDatabase() {
 
 void TIBDatabase::Open() {
   if (Connected()) return;
-  std::string dpb = BuildDpb(Params, SQLDialect, LocalOnly);
+  std::string dpb = BuildDpb(Params, SQLDialect, LocalOnly, ConnectTimeout);
   UseUtf8FileNames();
   const std::string name = platform::OsPath(DatabaseName);
   if (LocalOnly) RefuseUnresolvable(name);

@@ -28,6 +28,9 @@ class TIBDatabase {
   // Through the embedded engine only: the client library would otherwise retry a local name
   // through a server on localhost, sending the login there.
   bool LocalOnly = false;
+  // Seconds the attachment may take (a server that accepts and never answers); 0: the client
+  // library's own wait.
+  int ConnectTimeout = 0;
 
   void Open();
   // Rolls back an active transaction of this connection and releases its statements.

@@ -43,4 +43,12 @@ std::string HostSystemInfo::ProgramFile() {
   return FromOsPath(std::string(buffer.data(), n));
 }
 
+int HostSystemInfo::ConnectTimeout() {
+  const char* env = std::getenv("BALANCE_CHECK_CONNECT_TIMEOUT");
+  if (!env || !*env) return 30;
+  char* end = nullptr;
+  const long seconds = std::strtol(env, &end, 10);
+  return *end == '\0' && seconds >= 0 && seconds <= 3600 ? static_cast<int>(seconds) : 30;
+}
+
 }  // namespace platform

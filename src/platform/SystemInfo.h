@@ -19,6 +19,8 @@ class SystemInfo {
   virtual std::optional<std::string> ComputerName() = 0;
   // The full path of the running program file.
   virtual std::string ProgramFile() = 0;
+  // Seconds a database attachment may take: $BALANCE_CHECK_CONNECT_TIMEOUT, else 30.
+  virtual int ConnectTimeout() { return 30; }
 };
 
 // The running system's answers.
@@ -29,6 +31,7 @@ class HostSystemInfo : public SystemInfo {
   std::string LogonUserName() override;
   std::optional<std::string> ComputerName() override;
   std::string ProgramFile() override;
+  int ConnectTimeout() override;
 };
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "ui/Program.h"
 
+#include <unistd.h>
+
 #include <QFontDatabase>
 #include <QStyleFactory>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/BatchOutcome.h"
 #include "app/BatchView.h"
 #include "app/Form1.h"
 #include "app/StartupGuards.h"
@@ -75,6 +78,32 @@ void InstallVellomarHost() {
   report::SetVellomarHost(host);
 }
 
+constexpr int kStopGraceMs = 3000;
+
+void WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+// On the termination watch's thread, while the main thread is stuck: the findings so far and
+// the reason, then the end. Plain writes: the main thread may hold the streams' locks.
+[[noreturn]] void EndStuck(bool batch, const app::BatchView& view) {
+  if (batch) {
+    std::string out;
+    for (const std::string& line : view.MemoSoFar()) out += line + "\n";
+    WriteAll(STDOUT_FILENO, out);
+  }
+  WriteAll(STDERR_FILENO,
+           "balance-check: the run stopped before its end: a termination signal, while a "
+           "database call did not return within " +
+               std::to_string(kStopGraceMs / 1000) + " s\n");
+  _exit(app::kBatchStopped);
+}
+
 bool HasEnv(const char* name) {
   const char* v = std::getenv(name);
   return v && *v;
@@ -123,8 +152,10 @@ int Run(const Options& options, int& argc, char** argv) {
       data::DM.reset();
     }
   } dataModuleEnd;
-  InstallTerminationSignals([&form] { form.Button3Click(); });
   app::BatchView batchView(std::cerr);
+  // A database call that never returns (a server gone silent) must not keep the tool alive.
+  TerminationWatch watch([&form] { form.Button3Click(); },
+                         [batch, &batchView] { EndStuck(batch, batchView); }, kStopGraceMs);
   std::unique_ptr<MainWindow> window;
   if (batch) {
     form.SetView(&batchView);

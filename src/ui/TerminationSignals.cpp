@@ -1,10 +1,12 @@
 #include "ui/TerminationSignals.h"
 
+#include <poll.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
+#include <QMetaObject>
+#include <chrono>
 #include <csignal>
 
 namespace ui {
@@ -25,17 +27,49 @@ void BlockTerminationSignals() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-void InstallTerminationSignals(std::function<void()> onSignal) {
+TerminationWatch::TerminationWatch(std::function<void()> onSignal, std::function<void()> onStuck,
+                                   int graceMs)
+    : onSignal_(std::move(onSignal)), onStuck_(std::move(onStuck)), graceMs_(graceMs) {
   sigset_t set = TerminationSet();
-  int fd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-  if (fd < 0) return;
-  auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
-  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd, onSignal] {
-    signalfd_siginfo info;
-    while (read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+  signalFd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (signalFd_ >= 0) thread_ = std::thread([this] { Watch(); });
+}
+
+TerminationWatch::~TerminationWatch() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  ended_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  if (signalFd_ >= 0) close(signalFd_);
+}
+
+void TerminationWatch::Watch() {
+  // Polls in short steps so that the end of the watch is noticed without a signal.
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (ending_) return;
     }
-    onSignal();
-  });
+    pollfd p{signalFd_, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    signalfd_siginfo info;
+    bool signalled = false;
+    while (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+      signalled = true;
+    }
+    if (!signalled) continue;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+      QMetaObject::invokeMethod(app, onSignal_, Qt::QueuedConnection);
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!ended_.wait_for(lock, std::chrono::milliseconds(graceMs_), [this] { return ending_; })) {
+      lock.unlock();
+      onStuck_();
+    }
+    return;
+  }
 }
 
 }  // namespace ui

@@ -1,8 +1,12 @@
 // SIGTERM and SIGINT as a close request handled in the event loop, so a session
-// logout or Ctrl+C ends the tool the way its Close button does.
+// logout or Ctrl+C ends the tool the way its Close button does; and a bound on how long
+// that may take, since a database call that never returns keeps the event loop from it.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace ui {
 
@@ -10,8 +14,27 @@ namespace ui {
 // thread, so no system call of the database engine is ever interrupted by them.
 void BlockTerminationSignals();
 
-// Call once the application object exists: a blocked signal then reaches onSignal
-// through the event loop.
-void InstallTerminationSignals(std::function<void()> onSignal);
+// Watches for the two signals on a thread of its own, from construction (the application
+// object must exist) to destruction.
+class TerminationWatch {
+ public:
+  // onSignal runs on the event loop's thread. When the watch is still alive graceMs after
+  // the signal, onStuck runs on the watch's thread and must end the process.
+  TerminationWatch(std::function<void()> onSignal, std::function<void()> onStuck, int graceMs);
+  ~TerminationWatch();
+  TerminationWatch(const TerminationWatch&) = delete;
+  TerminationWatch& operator=(const TerminationWatch&) = delete;
+
+ private:
+  void Watch();
+
+  std::function<void()> onSignal_, onStuck_;
+  int graceMs_;
+  int signalFd_ = -1;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool ending_ = false;
+  std::thread thread_;
+};
 
 }  // namespace ui

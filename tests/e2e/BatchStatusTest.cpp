@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QProcess>
+#include <QThread>
+#include <chrono>
 #include <filesystem>
 
 #include "e2e/ProgramTest.h"
@@ -148,4 +155,71 @@ TEST_F(BatchStatusTest, WithoutARuntimeFolderStandardErrorHoldsOnlyTheToolsLines
             "status: [残高チェック]をクリックしてください。エラーリストを表示します。\n"
             "status: 接続しました。（SA）\n"
             "status: エラーチェックが終了しました。\n");
+}
+
+namespace {
+
+// A server that accepts connections and never answers, on a port of loopback.
+class SilentServer {
+ public:
+  SilentServer() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t size = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size);
+    port_ = ntohs(a.sin_port);
+    listen(fd_, 16);  // the kernel completes the handshakes; nobody reads or writes
+  }
+  ~SilentServer() { close(fd_); }
+  int Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace
+
+TEST_F(BatchStatusTest, ASilentServerEndsTheAttachWithinTheTimeout) {
+  SilentServer server;
+  WriteIni("[APPLICATION]\r\nCONNECT=1\r\n[SERVER]\r\nHOSTNAME=localhost/" +
+           std::to_string(server.Port()) + "\r\nSYSDIR=/srv/corvant\r\n");
+  QProcessEnvironment env = Env();
+  env.insert("BALANCE_CHECK_CONNECT_TIMEOUT", "2");
+  const auto start = std::chrono::steady_clock::now();
+  Result r = Run({"--batch"}, env);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_LT(seconds.count(), 20) << "bounded by the timeout, not the client's 180 s";
+  EXPECT_NE(LastLine(r.err).find("cannot be opened: "), std::string::npos) << r.err;
+}
+
+TEST_F(BatchStatusTest, SigtermWhileADatabaseCallHangsEndsTheToolInAFewSeconds) {
+  SilentServer server;
+  WriteIni("[APPLICATION]\r\nCONNECT=1\r\n[SERVER]\r\nHOSTNAME=localhost/" +
+           std::to_string(server.Port()) + "\r\nSYSDIR=/srv/corvant\r\n");
+  QProcess p;
+  p.setProcessEnvironment(Env());
+  p.setReadChannel(QProcess::StandardError);
+  p.start(QStringLiteral(BALANCE_CHECK_BIN), {"--batch"});
+  std::string err;
+  while (err.find("status: ") == std::string::npos) {
+    ASSERT_TRUE(p.waitForReadyRead(30000)) << err;
+    err += p.readAllStandardError().toStdString();
+  }
+  QThread::msleep(500);  // the attach is waiting on the silent server now
+  const auto start = std::chrono::steady_clock::now();
+  kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(20000));
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+  err += p.readAllStandardError().toStdString();
+  EXPECT_LT(seconds.count(), 5.0) << "not after the 30 s attach timeout";
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 5) << err;
+  EXPECT_NE(LastLine(err).find("the run stopped before its end: a termination signal"),
+            std::string::npos)
+      << err;
 }
