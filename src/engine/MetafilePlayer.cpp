@@ -239,12 +239,37 @@ class Player {
   std::vector<GdiObject> objects_;
 };
 
+// A placeable header's key, or the type word of a memory or disk metafile header.
+bool LooksLikeMetafile(const std::string& b) {
+  auto u16 = [&b](size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(b[at])) |
+           static_cast<unsigned>(static_cast<unsigned char>(b[at + 1])) << 8;
+  };
+  if (b.size() >= 22 && u16(0) == 0xCDD7 && u16(2) == 0x9AC6) return true;
+  return b.size() >= 18 && (u16(0) == 1 || u16(0) == 2);
+}
+
 }  // namespace
 
 void PlayMetafile(Canvas& canvas, const std::string& path, const Rect& target) {
   std::ifstream in(platform::OsPath(path), std::ios::binary);
   if (!in) throw std::runtime_error("cannot open the metafile " + path);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The header and the size are checked before the file is read: a picture of a few
+  // kilobytes may not be a gigabyte of anything.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size < 0 || size > static_cast<std::streamoff>(kMaxMetafileBytes)) {
+    throw std::runtime_error("the metafile " + path + " is larger than " +
+                             std::to_string(kMaxMetafileBytes) + " bytes");
+  }
+  const size_t head = static_cast<size_t>(std::min<std::streamoff>(size, 22));
+  std::string bytes(head, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(head));
+  if (!LooksLikeMetafile(bytes)) throw std::runtime_error("not a metafile");
+  bytes.resize(static_cast<size_t>(size));
+  in.read(bytes.data() + head, static_cast<std::streamsize>(bytes.size() - head));
+  bytes.resize(head + static_cast<size_t>(in.gcount()));
   // The page's own font and background carry on after the picture.
   const Font font = canvas.CurrentFont();
   Player(canvas, bytes, target).Play();

@@ -190,11 +190,26 @@ bool PageDrawer::Draw(std::istream& file) {
   } catch (...) {
   }
   std::string line;
+  size_t bytes = 0;
+  bool full = false;
   while (ReadLine(file, line)) {
     line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
     if (line.empty() || line.back() != ';') line += ';';
-    lines_.push_back(line);
-    if (RecordCursor(line).FirstField() == "E") break;
+    // The keyword "E" (in either case) ends the page; read without splitting the record.
+    const bool pageEnd = line.size() >= 2 && (line[0] == 'E' || line[0] == 'e') && line[1] == ';';
+    // A page holds what a sheet can show: past the caps its records are passed over up to the
+    // page end, so that no file can take the memory or the time of the machine.
+    if (!full && (lines_.size() >= kMaxPageRecords || bytes + line.size() > kMaxPageBytes)) {
+      full = true;
+      LogFailureQuietly("ImageOut.(PAGE)", "more than " + std::to_string(kMaxPageRecords) +
+                                               " records or " + std::to_string(kMaxPageBytes) +
+                                               " bytes on one page; the rest is not drawn");
+    }
+    if (!full || pageEnd) {
+      bytes += line.size();
+      lines_.push_back(line);
+    }
+    if (pageEnd) break;
   }
   ApplyEmptyPageRule();
 
@@ -374,9 +389,12 @@ void PageDrawer::SLine(RecordCursor& r) {
   c_.SetFont(f);
   const int32_t d = c_.TextWidth("000");
   const int32_t right = Rnd(x * sx_) + originX_ + offsetX_;
-  // Rules off the sheet cannot be seen: those left of it end the record, and those
-  // right of the widest paper (500 mm) are skipped, so a huge count cannot keep a page busy.
-  const int64_t widest = static_cast<int64_t>(Rnd(5000 * sx_)) + originX_ + offsetX_;
+  // Rules off the sheet cannot be seen: those left of it end the record, and those right of
+  // the widest paper (500 mm, wherever the origin stands) are skipped, so neither a huge
+  // count nor a huge origin can keep a page busy.
+  const int64_t widest = static_cast<int64_t>(Rnd(5000 * sx_));
+  const int64_t top = Y(y1), bottom = Y(y2), tallest = ScaleV(static_cast<int32_t>(widest));
+  if ((top < 0 && bottom < 0) || (top > tallest && bottom > tallest)) return;
   int64_t first = 1;
   if (d > 0 && right - 1 - widest > 0) first = std::max<int64_t>(1, (right - 1 - widest) / d);
   for (int64_t k = first; k <= count; ++k) {

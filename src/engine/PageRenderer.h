@@ -1,6 +1,7 @@
 // DrawPage: one page of a print file, or of a form file, drawn on a canvas.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 
@@ -17,6 +18,11 @@ int32_t Saturate(int64_t value);
 // The size factors of the engine state applied to a device coordinate.
 int32_t ScaleV(int32_t v);
 int32_t ScaleH(int32_t h);
+
+// What one page may hold: records past these are passed over (and logged once), since no
+// sheet shows more and a hostile file must not take the machine's memory or time.
+inline constexpr size_t kMaxPageRecords = 100000;
+inline constexpr size_t kMaxPageBytes = 8 << 20;
 
 // Draws the page at which the file stands. False when the page ended with its page-end
 // record, true when the file ended first (or drawing stopped on a failure before it).

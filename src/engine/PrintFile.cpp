@@ -1,5 +1,6 @@
 #include "engine/PrintFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -18,20 +19,34 @@ bool ReadLine(std::istream& in, std::string& line) {
   line.clear();
   std::streambuf* buf = in.rdbuf();
   bool any = false;
+  // Bytes gather in a small block before they join the line: a byte at a time costs more
+  // than the reading itself on large files.
+  char block[512];
+  size_t held = 0;
+  auto flush = [&] {
+    // Past the cap the line is still read to its end, so lines keep their places.
+    const size_t room = kMaxLineBytes > line.size() ? kMaxLineBytes - line.size() : 0;
+    line.append(block, std::min(held, room));
+    held = 0;
+  };
   for (;;) {
     int c = buf->sbumpc();
     if (c == std::char_traits<char>::eof()) {
+      flush();
       if (!any) in.setstate(std::ios::eofbit);
       return any;
     }
     any = true;
-    if (c == '\n') return true;
+    if (c == '\n') break;
     if (c == '\r') {
       if (buf->sgetc() == '\n') buf->sbumpc();
-      return true;
+      break;
     }
-    line += static_cast<char>(c);
+    block[held++] = static_cast<char>(c);
+    if (held == sizeof block) flush();
   }
+  flush();
+  return true;
 }
 
 std::vector<std::string> ReadAllLines(const std::string& cp932Path) {

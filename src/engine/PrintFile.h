@@ -15,6 +15,8 @@ namespace engine {
 // Reads the next line of a file: CR LF, LF or CR end a line, and a last line without
 // a line end is a line too. False at the end of the file.
 bool ReadLine(std::istream& in, std::string& line);
+// Bytes of a line that ReadLine keeps; the rest of a longer line is passed over.
+inline constexpr size_t kMaxLineBytes = 1 << 20;
 
 // A whole file as lines (for small files and tests; renderers stream pages).
 std::vector<std::string> ReadAllLines(const std::string& cp932Path);

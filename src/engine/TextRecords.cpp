@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/EngineState.h"
+#include "engine/ErrorLog.h"
 #include "engine/Fonts.h"
 #include "engine/FormVariables.h"
 #include "engine/PageRenderer.h"
@@ -34,11 +35,27 @@ struct TextFields {
   int32_t colourValue = -1;  // a colour already looked up (form variables)
 };
 
+// A sheet shows a few thousand characters at the most: a longer text is cut (never inside a
+// double-byte character), so one record cannot take the painter's memory or time.
+std::string CappedText(std::string text, const std::string& keyword) {
+  if (text.size() <= kMaxTextBytes) return text;
+  size_t cut = 0;
+  while (cut < kMaxTextBytes) {
+    const size_t n = platform::IsLeadByte(static_cast<unsigned char>(text[cut])) ? 2 : 1;
+    if (cut + n > kMaxTextBytes) break;
+    cut += n;
+  }
+  LogFailureQuietly("ImageOut.(" + keyword + ")", "a text of " + std::to_string(text.size()) +
+                                                      " bytes was cut to " + std::to_string(cut));
+  text.resize(cut);
+  return text;
+}
+
 TextFields ReadTextFields(RecordCursor& r) {
   TextFields t;
   t.x = r.NextInt();
   t.y = r.NextInt();
-  t.text = r.NextField();
+  t.text = CappedText(r.NextField(), r.Keyword());
   t.face = r.NextField();
   t.size = r.NextInt(10);
   t.style = r.NextUpper();
@@ -244,7 +261,7 @@ void DrawVTextRecord(const PageGeometry& g, RecordCursor& r) {
 
 void DrawMemoRecord(const PageGeometry& g, RecordCursor& r) {
   const int32_t x1 = r.NextInt(), y1 = r.NextInt(), x2 = r.NextInt(), y2 = r.NextInt();
-  const std::string text = r.NextField();
+  const std::string text = CappedText(r.NextField(), r.Keyword());
   const int32_t frame = r.NextInt();
   const std::string face = r.NextField();
   const int32_t size = r.NextInt();
@@ -294,7 +311,7 @@ void DrawMemoRecord(const PageGeometry& g, RecordCursor& r) {
 
 void DrawMarumojiRecord(const PageGeometry& g, RecordCursor& r) {
   const int32_t x = r.NextInt(), y = r.NextInt(), diameter = r.NextInt();
-  const std::string text = r.NextField(), face = r.NextField();
+  const std::string text = CappedText(r.NextField(), r.Keyword()), face = r.NextField();
   const int32_t size = r.NextInt(10);
   const std::string style = r.NextUpper(), colour = r.NextField();
   Canvas& c = g.canvas;
@@ -324,7 +341,7 @@ void DrawMarumojiRecord(const PageGeometry& g, RecordCursor& r) {
 
 void DrawVariableRecord(const PageGeometry& g, RecordCursor& r) {
   const std::string name = r.NextUpper();
-  std::string text = r.NextField();
+  std::string text = CappedText(r.NextField(), r.Keyword());
   const int32_t size = r.NextInt();
   const std::string style = r.NextUpper();
   const int32_t verticalAdjust = r.NextInt();

@@ -22,6 +22,9 @@ struct PageGeometry {
   int32_t atLimit = 0;   // the lowest y of a repeated variable, 0.1 mm
 };
 
+// Bytes of a record's text that are drawn; a longer text is cut and the cut logged.
+inline constexpr size_t kMaxTextBytes = 16384;
+
 // The font height of s points for the TEXT family, with the vertical size factor.
 int32_t TextFontHeight(int32_t points, int32_t dpi);
 

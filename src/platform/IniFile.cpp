@@ -1,7 +1,6 @@
 #include "platform/IniFile.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "platform/Cp932.h"
 #include "platform/Paths.h"
@@ -20,9 +19,12 @@ std::string_view TrimBlanks(std::string_view s) {
 IniFile IniFile::Load(const std::string& cp932Path) {
   std::ifstream in(OsPath(cp932Path), std::ios::binary);
   if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str());
+  // A configuration file is a few kilobytes: what lies beyond the cap is not read, so a huge
+  // file cannot take the machine's memory.
+  std::string text(kMaxBytes, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  return Parse(text);
 }
 
 IniFile IniFile::Parse(std::string_view text) {

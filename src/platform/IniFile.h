@@ -11,8 +11,9 @@ namespace platform {
 
 class IniFile {
  public:
-  // Reads the file; an unreadable or missing file gives an empty one.
+  // Reads the file's first kMaxBytes; an unreadable or missing file gives an empty one.
   static IniFile Load(const std::string& cp932Path);
+  static constexpr size_t kMaxBytes = 1 << 20;
   static IniFile Parse(std::string_view text);
 
   std::string ReadString(std::string_view section, std::string_view key,

@@ -1,7 +1,9 @@
 #include "engine/Images.h"
 
 #include <gtest/gtest.h>
+
 #include <jpeglib.h>
+#include <filesystem>
 
 #include <cstdio>
 #include <fstream>
@@ -164,6 +166,19 @@ class WmfBuilder {
 };
 
 }  // namespace
+
+TEST_F(ImagesTest, AHugeOrFalseMetafileIsRefusedBeforeItIsRead) {
+  // A sparse file: gigabytes on paper, nothing on disk; its size alone refuses it.
+  WmfBuilder wmf;
+  testsupport::WriteFile(dir / "huge.wmf", wmf.Bytes(false));
+  std::filesystem::resize_file(dir / "huge.wmf", std::uintmax_t(3) << 30);
+  testsupport::WriteFile(dir / "text.wmf", "this is no picture, but long enough for a header");
+  RecordingCanvas canvas;
+  Draw("IMAGE;100;100;300;200;" + dir / "huge.wmf" + ";0;\r\nE;", canvas);
+  EXPECT_NE(Log().find("is larger than 16777216 bytes"), std::string::npos) << Log();
+  Draw("IMAGE;100;100;300;200;" + dir / "text.wmf" + ";0;\r\nE;", canvas);
+  EXPECT_NE(Log().find("not a metafile"), std::string::npos) << Log();
+}
 
 TEST_F(ImagesTest, MetafileIsPlayedIntoTheBox) {
   // Window 0..100 x 0..50 stretched into the box 100,100 - 300,200 (scale 2 both ways).

@@ -8,10 +8,13 @@
 
 #include "engine/EngineState.h"
 #include "engine/ErrorLog.h"
+#include "engine/PrintFile.h"
 #include "engine/RecordingCanvas.h"
 #include "engine/RunBlock.h"
+#include "engine/TextRecords.h"
 #include "platform/Cp932.h"
 #include "support/EngineFixture.h"
+#include "support/EngineLog.h"
 #include "support/TestSystem.h"
 
 using namespace engine;
@@ -177,6 +180,56 @@ TEST_F(PageRendererTest, HugeValuesStayBounded) {
   EXPECT_EQ(lines[0].args[0], 1 << 28);
   EXPECT_EQ(lines[0].args[1], -(1 << 28));
   EXPECT_EQ(canvas.Calls("TextOut")[0].font.height, -(1 << 28));
+}
+
+TEST_F(PageRendererTest, AHugeOriginCannotMultiplyOffSheetRules) {
+  RecordingCanvas canvas(false, 10);
+  // Eight records of a hostile file: the origin far right and below, rules by the billion.
+  std::string page;
+  for (int i = 0; i < 4; ++i) {
+    page += "BP;2000000000;2000000000;1;0;0;\r\nSLINE;1000;100;200;2000000000;1;0;0;;10;\r\n";
+  }
+  Draw(page, canvas);
+  EXPECT_EQ(canvas.Calls("LineTo").size(), 0u) << "every rule lies off the sheet";
+  canvas.calls.clear();
+  Draw("BP;2000000000;0;1;0;0;\r\nSLINE;1000;100;200;2000000000;1;0;0;;10;", canvas);
+  EXPECT_LE(canvas.Calls("LineTo").size(), 200u) << "only the rules over the widest paper";
+}
+
+TEST_F(PageRendererTest, APageHoldsWhatASheetCanShow) {
+  testsupport::EngineLogCapture log;
+  RecordingCanvas canvas;
+  // A text of 40,000 characters: cut at a character's end, and the cut logged.
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += Sjis("あ") + "x";
+  Draw("TEXT;100;100;" + text + ";;10;", canvas);
+  ASSERT_EQ(canvas.Calls("TextOut").size(), 1u);
+  EXPECT_EQ(canvas.Calls("TextOut")[0].text.size(), kMaxTextBytes - 1) << "no half character";
+  EXPECT_NE(log.Text().find("ImageOut.(TEXT):a text of 60000 bytes was cut to 16383"),
+            std::string::npos)
+      << log.Text();
+
+  // More records than a page may hold: the rest of the page is passed over up to its end.
+  canvas.calls.clear();
+  std::string page;
+  for (size_t i = 0; i < kMaxPageRecords + 10; ++i) page += "LINE;1;1;2;2;\r\n";
+  page += "E;\r\nLINE;5;5;6;6;\r\n";
+  std::istringstream in(page);
+  EXPECT_FALSE(DrawPage(PageKind::DAT, in, canvas, 254, 1, 1, 10, false, 0, 0, 0));
+  EXPECT_EQ(canvas.Calls("LineTo").size(), kMaxPageRecords);
+  EXPECT_NE(log.Text().find("ImageOut.(PAGE):more than 100000 records"), std::string::npos);
+  canvas.calls.clear();
+  DrawPage(PageKind::DAT, in, canvas, 254, 1, 1, 10, false, 0, 0, 0);
+  EXPECT_EQ(canvas.Calls("LineTo").size(), 1u) << "the next page starts where it did";
+
+  // One line of 3 MiB: read to its end, kept up to the line cap.
+  std::string longLine = "TEXT;1;1;" + std::string(3 << 20, 'a') + ";\r\nE;\r\n";
+  std::istringstream big(longLine);
+  std::string line;
+  ASSERT_TRUE(ReadLine(big, line));
+  EXPECT_EQ(line.size(), kMaxLineBytes);
+  ASSERT_TRUE(ReadLine(big, line));
+  EXPECT_EQ(line, "E;");
 }
 
 TEST_F(PageRendererTest, PageNumbersAndTheEmptyPageRule) {

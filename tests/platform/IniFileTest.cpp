@@ -31,6 +31,16 @@ TEST(IniFile, Cp932ValuesAndLfLines) {
   EXPECT_EQ(IniFile::Parse(text).ReadString("local", "sysdir"), Sjis("/srv/財務/表"));
 }
 
+TEST(IniFile, AHugeFileIsReadOnlyUpToTheCap) {
+  testsupport::TempDir tmp;
+  // 3 MiB of comments, then a key no configuration file of the product would hold so late.
+  testsupport::WriteFile(tmp / "big.ini",
+                         "[A]\r\nK=V\r\n" + std::string(3 << 20, ';') + "\r\n[B]\r\nLATE=1\r\n");
+  IniFile ini = IniFile::Load(tmp / "big.ini");
+  EXPECT_EQ(ini.ReadString("a", "k"), "V");
+  EXPECT_EQ(ini.ReadString("b", "late"), "") << "past the cap";
+}
+
 TEST(IniFile, LoadReadsAFileAndAMissingOneIsEmpty) {
   testsupport::TempDir tmp;
   testsupport::WriteFile(tmp / "a.ini", "[A]\r\nK=V\r\n");
