@@ -78,6 +78,7 @@ ConfigurationResult RunConfiguration(platform::SystemInfo& system, TSystemDef& d
 
   def.PcName = WorkstationName(mode, def.WindowsUserName, system.ComputerName());
   def.ConnectTimeout = system.ConnectTimeout();
+  def.WireTimeout = system.WireTimeout();
   return result;
 }
 

@@ -23,6 +23,8 @@ struct TSystemDef {
   int32_t OperatorCode = 0;
   // Seconds an attachment may take before it fails; 0 leaves the client library's own wait.
   int32_t ConnectTimeout = 0;
+  // Seconds one call on a server may wait for its answer; 0: no bound.
+  int32_t WireTimeout = 0;
 
   // The operator's system definitions: the SYSDEF row (DataDir above is its data folder).
   std::string PrinterName;

@@ -41,6 +41,7 @@ void TDM::Prepare(TIBDatabase& db, const std::string& host, const std::string& f
   db.DatabaseName = DatabaseNameFor(app::ConnectMode, host, folder, file);
   db.LocalOnly = app::ConnectMode == app::kConnectLocal || host == "127.0.0.1";
   db.ConnectTimeout = SystemDef.ConnectTimeout;
+  db.WireTimeout = SystemDef.WireTimeout;
   db.Params.push_back("user_name=" + SystemDef.DbUser);
   db.Params.push_back("password=" + SystemDef.DbPassword);
   db.Params.push_back("lc_ctype=SJIS_0208");

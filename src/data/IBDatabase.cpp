@@ -11,6 +11,7 @@
 
 #include "data/IBError.h"
 #include "data/IBQuery.h"
+#include "data/WireWatch.h"
 #include "platform/Paths.h"
 
 namespace data {
@@ -154,7 +155,10 @@ void TIBDatabase::Close() {
   }
   for (TIBQuery* q : queries_) q->Unprepare();
   ISC_STATUS_ARRAY status;
-  isc_detach_database(status, &handle_);
+  {
+    WireCall call(this);
+    isc_detach_database(status, &handle_);
+  }
   handle_ = 0;  // a lost connection is closed all the same
 }
 
@@ -196,8 +200,11 @@ void TIBTransaction::StartTransaction() {
   if (!database_ || !database_->Connected()) throw EIBClientError("database not open");
   std::string tpb = BuildTpb(Params);
   ISC_STATUS_ARRAY status;
-  isc_start_transaction(status, &handle_, 1, database_->Handle(),
-                        static_cast<unsigned short>(tpb.size()), tpb.data());
+  {
+    WireCall call(database_);
+    isc_start_transaction(status, &handle_, 1, database_->Handle(),
+                          static_cast<unsigned short>(tpb.size()), tpb.data());
+  }
   if (StatusFailed(status)) {
     handle_ = 0;
     RaiseStatus(status);
@@ -213,7 +220,10 @@ void TIBTransaction::Commit() {
   if (!InTransaction()) throw EIBClientError("transaction is not active");
   CloseCursors();
   ISC_STATUS_ARRAY status;
-  isc_commit_transaction(status, &handle_);
+  {
+    WireCall call(database_);
+    isc_commit_transaction(status, &handle_);
+  }
   Check(status);
   handle_ = 0;
 }
@@ -222,7 +232,10 @@ void TIBTransaction::Rollback() {
   if (!InTransaction()) throw EIBClientError("transaction is not active");
   CloseCursors();
   ISC_STATUS_ARRAY status;
-  isc_rollback_transaction(status, &handle_);
+  {
+    WireCall call(database_);
+    isc_rollback_transaction(status, &handle_);
+  }
   handle_ = 0;  // the engine ends the transaction even when it reports a failure
   Check(status);
 }

@@ -31,6 +31,10 @@ class TIBDatabase {
   // Seconds the attachment may take (a server that accepts and never answers); 0: the client
   // library's own wait.
   int ConnectTimeout = 0;
+  // Seconds one call on a server connection may wait for its answer before the connection's
+  // client side is closed (a server gone silent); 0: no bound. Local attachments are not
+  // watched.
+  int WireTimeout = 0;
 
   void Open();
   // Rolls back an active transaction of this connection and releases its statements.

@@ -10,6 +10,7 @@
 #include "data/IBDatabase.h"
 #include "data/IBError.h"
 #include "data/SqlParams.h"
+#include "data/WireWatch.h"
 #include "platform/Cp932.h"
 
 namespace data {
@@ -144,6 +145,7 @@ std::string TIBField::AsString() const {
       return *reinterpret_cast<const FB_BOOLEAN*>(p) ? "True" : "False";
     case SQL_BLOB: {
       ISC_STATUS_ARRAY status;
+      WireCall call(owner_->database_);
       isc_blob_handle blob = 0;
       ISC_QUAD id;
       std::memcpy(&id, p, sizeof id);
@@ -351,6 +353,7 @@ void TIBQuery::EnsureTransaction() {
 void TIBQuery::Prepare() {
   if (Prepared()) return;
   EnsureTransaction();
+  WireCall call(database_);
   ISC_STATUS_ARRAY status;
   isc_stmt_handle stmt = 0;
   isc_dsql_allocate_statement(status, database_->Handle(), &stmt);
@@ -408,6 +411,7 @@ void TIBQuery::Unprepare() {
   Close();
   if (database_ && database_->Connected()) {
     ISC_STATUS_ARRAY status;
+    WireCall call(database_);
     isc_dsql_free_statement(status, &impl_->statement, DSQL_drop);
   }
   impl_->statement = 0;
@@ -501,11 +505,15 @@ void TIBQuery::Execute(bool cursor) {
   }
   ISC_STATUS_ARRAY status;
   bool singleton = impl_->statementType == isc_info_sql_stmt_exec_procedure && impl_->out->sqld > 0;
-  if (singleton) {
-    isc_dsql_execute2(status, transaction_->Handle(), &impl_->statement, 1, markers ? in : nullptr,
-                      impl_->out.get());
-  } else {
-    isc_dsql_execute(status, transaction_->Handle(), &impl_->statement, 1, markers ? in : nullptr);
+  {
+    WireCall call(database_);
+    if (singleton) {
+      isc_dsql_execute2(status, transaction_->Handle(), &impl_->statement, 1,
+                        markers ? in : nullptr, impl_->out.get());
+    } else {
+      isc_dsql_execute(status, transaction_->Handle(), &impl_->statement, 1,
+                       markers ? in : nullptr);
+    }
   }
   Check(status);
   if (!cursor) return;
@@ -523,7 +531,11 @@ void TIBQuery::Execute(bool cursor) {
 
 void TIBQuery::Fetch() {
   ISC_STATUS_ARRAY status;
-  ISC_STATUS rc = isc_dsql_fetch(status, &impl_->statement, 1, impl_->out.get());
+  ISC_STATUS rc;
+  {
+    WireCall call(database_);
+    rc = isc_dsql_fetch(status, &impl_->statement, 1, impl_->out.get());
+  }
   if (rc == 100) {
     eof_ = true;
     return;
@@ -540,6 +552,7 @@ void TIBQuery::ExecSQL() {
   Execute(false);
   if (impl_->statementType == isc_info_sql_stmt_select) {
     ISC_STATUS_ARRAY status;
+    WireCall call(database_);
     isc_dsql_free_statement(status, &impl_->statement, DSQL_close);
   }
 }
@@ -556,6 +569,7 @@ void TIBQuery::Next() {
 void TIBQuery::Close() {
   if (impl_->cursorOpen && impl_->statement != 0 && database_ && database_->Connected()) {
     ISC_STATUS_ARRAY status;
+    WireCall call(database_);
     isc_dsql_free_statement(status, &impl_->statement, DSQL_close);
   }
   impl_->cursorOpen = false;

@@ -43,12 +43,26 @@ std::string HostSystemInfo::ProgramFile() {
   return FromOsPath(std::string(buffer.data(), n));
 }
 
-int HostSystemInfo::ConnectTimeout() {
-  const char* env = std::getenv("BALANCE_CHECK_CONNECT_TIMEOUT");
-  if (!env || !*env) return 30;
+namespace {
+
+// Whole seconds from the environment, 0 to 3600; the default otherwise.
+int SecondsSetting(const char* name, int defaultSeconds) {
+  const char* env = std::getenv(name);
+  if (!env || !*env) return defaultSeconds;
   char* end = nullptr;
   const long seconds = std::strtol(env, &end, 10);
-  return *end == '\0' && seconds >= 0 && seconds <= 3600 ? static_cast<int>(seconds) : 30;
+  return *end == '\0' && seconds >= 0 && seconds <= 3600 ? static_cast<int>(seconds)
+                                                         : defaultSeconds;
+}
+
+}  // namespace
+
+int HostSystemInfo::ConnectTimeout() {
+  return SecondsSetting("BALANCE_CHECK_CONNECT_TIMEOUT", 30);
+}
+
+int HostSystemInfo::WireTimeout() {
+  return SecondsSetting("BALANCE_CHECK_WIRE_TIMEOUT", 120);
 }
 
 }  // namespace platform

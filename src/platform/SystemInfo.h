@@ -21,6 +21,8 @@ class SystemInfo {
   virtual std::string ProgramFile() = 0;
   // Seconds a database attachment may take: $BALANCE_CHECK_CONNECT_TIMEOUT, else 30.
   virtual int ConnectTimeout() { return 30; }
+  // Seconds one call on a server may wait for its answer: $BALANCE_CHECK_WIRE_TIMEOUT, else 120.
+  virtual int WireTimeout() { return 120; }
 };
 
 // The running system's answers.
@@ -32,6 +34,7 @@ class HostSystemInfo : public SystemInfo {
   std::optional<std::string> ComputerName() override;
   std::string ProgramFile() override;
   int ConnectTimeout() override;
+  int WireTimeout() override;
 };
 
 }  // namespace platform

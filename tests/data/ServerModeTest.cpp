@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+
 #include "app/SystemDef.h"
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
@@ -9,6 +11,7 @@
 #include "fixture/Dataset.h"
 #include "platform/Cp932.h"
 #include "support/DataFixture.h"
+#include "support/FreezingProxy.h"
 
 using namespace data;
 using app::SystemDef;
@@ -71,4 +74,23 @@ TEST(ServerMode, UnreachableServerRaisesToACallerThatAsks) {
   EXPECT_FALSE(dm.fnAccDefConnected("127.0.0.1/3999", true));
   EXPECT_TRUE(dialogs.shown.empty());
   app::ConnectMode = app::kConnectLocal;
+}
+
+// A server (or network) that goes silent in the middle of the work: the waiting call fails
+// within the wire timeout instead of holding the tool for ever, and the connection closes.
+TEST_F(ServerModeTest, ACallThatGetsNoAnswerFailsWithinTheWireTimeout) {
+  testsupport::FreezingProxy proxy;
+  SystemDef.HostName = "localhost/" + std::to_string(proxy.Port());
+  SystemDef.WireTimeout = 1;
+  ASSERT_TRUE(DM->fnAccDatConnected("", dir / "0003"));
+  ASSERT_TRUE(DM->fnGetAccInfo()) << "works through the relay";
+  proxy.Freeze();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(DM->fnGetAccInfo());
+  DM->IBDatabaseDAT.Close();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 10.0) << "bounded by the wire timeout";
+  EXPECT_FALSE(DM->IBDatabaseDAT.Connected());
+  EXPECT_TRUE(dialogs.shown.empty()) << "a lost connection is a database error: not shown";
 }

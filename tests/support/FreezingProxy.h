@@ -1,0 +1,31 @@
+// A TCP relay on loopback to the Firebird server that can go silent on command: connections
+// stay open, nothing more passes, as with a server or network that froze mid-call.
+#pragma once
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+class FreezingProxy {
+ public:
+  explicit FreezingProxy(int serverPort = 3050);
+  ~FreezingProxy();
+  int Port() const { return port_; }
+  void Freeze() { frozen_ = true; }
+
+ private:
+  void Accept();
+  void Relay(int client);
+
+  int listener_ = -1;
+  int port_ = 0;
+  int serverPort_;
+  std::atomic<bool> frozen_{false};
+  std::atomic<bool> stopping_{false};
+  std::thread acceptor_;
+  std::vector<std::thread> relays_;
+};
+
+}  // namespace testsupport
