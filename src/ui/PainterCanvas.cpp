@@ -37,9 +37,10 @@ void PainterCanvas::SetPen(const engine::Pen& pen) {
 }
 
 void PainterCanvas::SetBrush(const engine::Brush& brush) {
-  // The platform's forward diagonal runs downward from left to right: Qt's backward one.
+  // The forward diagonal hatch runs downward from left to right ("\\\\"), as Qt's forward one
+  // does; the backward one rises ("////").
   static const Qt::BrushStyle kStyles[] = {Qt::SolidPattern, Qt::NoBrush,         Qt::HorPattern,
-                                           Qt::VerPattern,   Qt::BDiagPattern,    Qt::FDiagPattern,
+                                           Qt::VerPattern,   Qt::FDiagPattern,    Qt::BDiagPattern,
                                            Qt::CrossPattern, Qt::DiagCrossPattern};
   brush_ = QBrush(ColourOf(brush.colour), kStyles[static_cast<int>(brush.style)]);
   painter_.setBrush(brush_);

@@ -197,6 +197,52 @@ TEST(VlmRender, PagesAtTheirSizeWithRecordPointsOnPixels) {
   EXPECT_EQ(magic, "%PDF-");
 }
 
+namespace {
+
+// +1 when the dark pixels of the area run downward to the right ("\\\\"), -1 when they rise.
+int HatchDirection(const QImage& image, QRect area) {
+  int down = 0, up = 0;
+  auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+  for (int y = area.top() + 1; y < area.bottom(); ++y) {
+    for (int x = area.left(); x < area.right(); ++x) {
+      if (!dark(x, y)) continue;
+      down += dark(x + 1, y + 1);
+      up += dark(x + 1, y - 1);
+    }
+  }
+  return down > 2 * up ? 1 : up > 2 * down ? -1 : 0;
+}
+
+}  // namespace
+
+// Fill style 4 is the forward diagonal hatch, downward to the right; 5 the backward one; on the
+// screen's image and on paper (the PDF read back into pixels) alike.
+TEST(VlmRender, DiagonalHatchesRunTheirWayOnEveryTarget) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "p.vlm", platform::Sjis("*VELLOMAR****\r\n*PAPERSIZE=9\r\n"
+                                                       "BOX;100;100;600;600;1;5;黒;黒;4;\r\n"
+                                                       "BOX;700;100;1200;600;1;5;黒;黒;5;\r\n"));
+  ASSERT_NO_FATAL_FAILURE(RenderPngPages(dir));
+  QImage png(QString::fromStdString(dir / "page-1.png"));
+  EXPECT_EQ(HatchDirection(png, QRect(200, 200, 300, 300)), 1) << "style 4 on the image";
+  EXPECT_EQ(HatchDirection(png, QRect(800, 200, 300, 300)), -1) << "style 5 on the image";
+
+  QProcess render;
+  render.start(QStringLiteral(VLM_RENDER_BIN), {"--pdf", QString::fromStdString(dir / "p.pdf"),
+                                                QString::fromStdString(dir / "p.vlm")});
+  ASSERT_TRUE(render.waitForFinished(60000));
+  QProcess toPixels;
+  toPixels.start("pdftoppm", {"-r", "254", "-png", "-f", "1", "-l", "1",
+                              QString::fromStdString(dir / "p.pdf"),
+                              QString::fromStdString(dir / "paper")});
+  if (!toPixels.waitForStarted()) GTEST_SKIP() << "pdftoppm is not installed";
+  ASSERT_TRUE(toPixels.waitForFinished(60000));
+  QImage paper(QString::fromStdString(dir / "paper-1.png"));
+  ASSERT_FALSE(paper.isNull());
+  EXPECT_EQ(HatchDirection(paper, QRect(200, 200, 300, 300)), 1) << "style 4 on paper";
+  EXPECT_EQ(HatchDirection(paper, QRect(800, 200, 300, 300)), -1) << "style 5 on paper";
+}
+
 TEST(VlmRender, MetafilePicturesArePainted) {
   TempDir dir;
   // Window 0..100 square; a green brush fills the triangle below the diagonal's upper side.
