@@ -120,6 +120,11 @@ class PageDrawer {
   int32_t savedLeft_ = 0, savedTop_ = 0;
   bool result_ = true;
   std::vector<std::string> lines_;
+  // FORM records nest and may lead back to their own file: their depth and the sub-form
+  // pages one page may draw in all are bounded.
+  int depth_ = 0;
+  int ownFormBudget_ = kMaxFormPages;
+  int* formBudget_ = &ownFormBudget_;
 };
 
 void PageDrawer::ComputeOrigin() {
@@ -422,9 +427,17 @@ void PageDrawer::Form(RecordCursor& r) {
   const int32_t x = r.NextInt(), y = r.NextInt();
   if (!platform::FileExists(path)) return;
   if (readVariables) HensuuYomikomi(path, x, y, sy_, sx_);
+  if (depth_ >= kMaxFormDepth || --*formBudget_ < 0) {
+    throw std::runtime_error("FORM records nested deeper than " + std::to_string(kMaxFormDepth) +
+                             " or more than " + std::to_string(kMaxFormPages) +
+                             " on one page: " + path);
+  }
   std::ifstream sub(platform::OsPath(path), std::ios::binary);
-  PageDrawer(PageKind::SUBFORM, c_, dpi_, sx_, sy_, zoom_, even_, 0, Rnd(x * sx_), Rnd(y * sy_))
-      .Draw(sub);
+  PageDrawer drawer(PageKind::SUBFORM, c_, dpi_, sx_, sy_, zoom_, even_, 0, Rnd(x * sx_),
+                    Rnd(y * sy_));
+  drawer.depth_ = depth_ + 1;
+  drawer.formBudget_ = formBudget_;
+  drawer.Draw(sub);
 }
 
 void PageDrawer::Image(RecordCursor& r) {

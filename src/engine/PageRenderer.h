@@ -23,6 +23,9 @@ int32_t ScaleH(int32_t h);
 // sheet shows more and a hostile file must not take the machine's memory or time.
 inline constexpr size_t kMaxPageRecords = 100000;
 inline constexpr size_t kMaxPageBytes = 8 << 20;
+// FORM records within FORM records, and the sub-form pages one page may draw in all.
+inline constexpr int kMaxFormDepth = 8;
+inline constexpr int kMaxFormPages = 64;
 
 // Draws the page at which the file stands. False when the page ended with its page-end
 // record, true when the file ended first (or drawing stopped on a failure before it).

@@ -232,9 +232,9 @@ TEST(VlmRender, DiagonalHatchesRunTheirWayOnEveryTarget) {
                                                 QString::fromStdString(dir / "p.vlm")});
   ASSERT_TRUE(render.waitForFinished(60000));
   QProcess toPixels;
-  toPixels.start("pdftoppm", {"-r", "254", "-png", "-f", "1", "-l", "1",
-                              QString::fromStdString(dir / "p.pdf"),
-                              QString::fromStdString(dir / "paper")});
+  toPixels.start("pdftoppm",
+                 {"-r", "254", "-png", "-f", "1", "-l", "1", QString::fromStdString(dir / "p.pdf"),
+                  QString::fromStdString(dir / "paper")});
   if (!toPixels.waitForStarted()) GTEST_SKIP() << "pdftoppm is not installed";
   ASSERT_TRUE(toPixels.waitForFinished(60000));
   QImage paper(QString::fromStdString(dir / "paper-1.png"));

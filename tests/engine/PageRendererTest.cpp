@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -194,6 +195,29 @@ TEST_F(PageRendererTest, AHugeOriginCannotMultiplyOffSheetRules) {
   canvas.calls.clear();
   Draw("BP;2000000000;0;1;0;0;\r\nSLINE;1000;100;200;2000000000;1;0;0;;10;", canvas);
   EXPECT_LE(canvas.Calls("LineTo").size(), 200u) << "only the rules over the widest paper";
+}
+
+TEST_F(PageRendererTest, FormsThatLeadBackToThemselvesEndInBoundedWork) {
+  testsupport::EngineLogCapture log;
+  testsupport::TempDir dir;
+  const std::string self = dir / "self.vlf";
+  testsupport::WriteFile(self, "FORM;" + self + ";FALSE;0;0;\r\nLINE;1;1;2;2;\r\n");
+  RecordingCanvas canvas;
+  Draw("FORM;" + self + ";FALSE;0;0;\r\nE;", canvas);
+  EXPECT_EQ(canvas.Calls("LineTo").size(), static_cast<size_t>(kMaxFormDepth - 1))
+      << "each level up to the bound draws its own line";
+  const std::string text = log.Text();
+  EXPECT_NE(text.find("ImageOut.(FORM):FORM records nested deeper than 8"), std::string::npos)
+      << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "one log line";
+
+  // Three references to itself on each level: the pages drawn in all are bounded too.
+  const std::string fan = dir / "fan.vlf";
+  const std::string form = "FORM;" + fan + ";FALSE;0;0;\r\n";
+  testsupport::WriteFile(fan, form + form + form + "LINE;1;1;2;2;\r\n");
+  canvas.calls.clear();
+  Draw(form + "E;", canvas);
+  EXPECT_LE(canvas.Calls("LineTo").size(), static_cast<size_t>(kMaxFormPages));
 }
 
 TEST_F(PageRendererTest, APageHoldsWhatASheetCanShow) {
