@@ -17,8 +17,8 @@ PACKAGES=(
   poppler-utils
   # tests: a CUPS scheduler with a queue that writes PDF files
   cups cups-client cups-filters printer-driver-cups-pdf
-  # faces standing in for the Windows Japanese and OCR faces
-  fonts-ipafont fonts-ocr-b fontconfig
+  # faces standing in for the Windows Japanese, OCR and Latin faces
+  fonts-ipafont fonts-ocr-b fonts-liberation2 fontconfig
 )
 
 missing=()

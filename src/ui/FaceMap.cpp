@@ -22,6 +22,15 @@ const std::pair<const char*, const char*> kFaceMap[] = {
     {"MS PGothic", "IPAPGothic"},
     {"OCR-B", "OCR B"},
     {"OCRB", "OCR B"},
+    // The Windows Latin faces, by metric-compatible faces: text set right or centred keeps
+    // its place.
+    {"Arial", "Liberation Sans"},
+    {"Helvetica", "Liberation Sans"},
+    {"Times New Roman", "Liberation Serif"},
+    {"Times", "Liberation Serif"},
+    {"Century", "Liberation Serif"},
+    {"Courier New", "Liberation Mono"},
+    {"Courier", "Liberation Mono"},
 };
 
 }  // namespace

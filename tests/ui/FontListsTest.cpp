@@ -1,3 +1,6 @@
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QtTest>
 
 #include "engine/EngineState.h"
@@ -21,6 +24,33 @@ class FontListsTest : public QObject {
     QCOMPARE(engine::MapFontName(""), platform::Sjis("ＭＳ 明朝"));
     QVERIFY(!engine::Engine().FontListAll.empty());
     engine::EngineShutDown();
+  }
+
+  // Latin faces of Windows documents are drawn in metric-compatible faces, proportional for
+  // proportional names: right-aligned and centred text keeps its place.
+  void latinFacesAreMetricCompatible() {
+    ui::InstallFaceMap();
+    struct Case {
+      const char* face;
+      const char* family;
+      bool fixedPitch;
+    } cases[] = {{"Arial", "Liberation Sans", false},
+                 {"Times New Roman", "Liberation Serif", false},
+                 {"Century", "Liberation Serif", false},
+                 {"Courier New", "Liberation Mono", true}};
+    for (const Case& c : cases) {
+      const QFontInfo info(ui::MakeFont(QString::fromUtf8(c.face), 40));
+      if (!QFontDatabase::families().contains(QString::fromUtf8(c.family))) {
+        QSKIP("fonts-liberation2 is not installed");
+      }
+      QCOMPARE(info.family(), QString::fromUtf8(c.family));
+      QCOMPARE(info.fixedPitch(), c.fixedPitch);
+    }
+    // "Arial" at 100 px sets "Wi" as wide as Liberation Sans does, not as a monospace face.
+    const QFontMetrics arial(ui::MakeFont(QStringLiteral("Arial"), 100));
+    const QFontMetrics liberation(ui::MakeFont(QStringLiteral("Liberation Sans"), 100));
+    QCOMPARE(arial.horizontalAdvance(QStringLiteral("Wi")),
+             liberation.horizontalAdvance(QStringLiteral("Wi")));
   }
 
   void engineStartsWithFontsAndPrinterSettings() {
