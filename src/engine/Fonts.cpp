@@ -42,4 +42,8 @@ int32_t PlainFontHeight(int32_t points, int32_t dpi) {
   return -Rnd(static_cast<double>(points) * dpi / 72.0);
 }
 
+int32_t RecordFontHeight(int32_t points, int32_t dpi) {
+  return PlainFontHeight(points > 0 ? points : 12, dpi);
+}
+
 }  // namespace engine

@@ -16,5 +16,9 @@ int32_t CharsetOf(const std::string& face);
 
 // The height of a font of s points on a dpi device, negative (a character height).
 int32_t PlainFontHeight(int32_t points, int32_t dpi);
+// The same for records that always set their font (MEMO, MARUMOJI, SLINE): a size of 0 or less
+// is a font of height 0, which the platform the format comes from draws at its default size,
+// 12 points here, never one pixel.
+int32_t RecordFontHeight(int32_t points, int32_t dpi);
 
 }  // namespace engine

@@ -388,7 +388,7 @@ void PageDrawer::SLine(RecordCursor& r) {
   Font f = c_.CurrentFont();
   f.face = MapFontName(face);
   f.bold = f.italic = f.underline = f.strikeOut = false;
-  f.height = PlainFontHeight(size, dpi_);
+  f.height = RecordFontHeight(size, dpi_);
   f.colour = 0;
   f.charset = CharsetOf(face);
   c_.SetFont(f);

@@ -275,7 +275,7 @@ void DrawMemoRecord(const PageGeometry& g, RecordCursor& r) {
   f.underline = s.underline;
   f.strikeOut = s.strikeOut;
   f.face = MapFontName(face);
-  f.height = PlainFontHeight(size, g.dpi);
+  f.height = RecordFontHeight(size, g.dpi);
   f.colour = ColorOf(colour, g.kind);
   f.charset = CharsetOf(f.face);
   c.SetFont(f);
@@ -322,7 +322,7 @@ void DrawMarumojiRecord(const PageGeometry& g, RecordCursor& r) {
   t.colour = colour;
   ApplyTextAttributes(g, t);
   Font f = c.CurrentFont();
-  f.height = PlainFontHeight(size, g.dpi);
+  f.height = RecordFontHeight(size, g.dpi);
   c.SetFont(f);
   c.SetBackground(false, 0xFFFFFF);
   int32_t penWidth = style == "B" ? 2 : 1;

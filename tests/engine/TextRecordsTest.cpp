@@ -140,6 +140,26 @@ TEST_F(TextRecordsTest, MemoWrapsInsideItsBox) {
   EXPECT_TRUE(canvas.Calls("Rectangle").empty());
 }
 
+// A record written without a size is readable: the platform's default size, 12 points.
+TEST_F(TextRecordsTest, RecordsWithoutASizeDrawAtTheDefaultSize) {
+  const int32_t twelvePoints = -42;  // 12 x 254 / 72, rounded
+  for (const char* record : {"MEMO;100;100;2000;800;AB;-1;;;;;",
+                             "MEMO;100;100;2000;800;AB;-1;;0;;;", "MARUMOJI;500;500;100;A;;0;;"}) {
+    canvas.calls.clear();
+    std::istringstream in(record);
+    DrawPage(PageKind::DAT, in, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+    auto texts = canvas.Calls("TextOut");
+    ASSERT_FALSE(texts.empty()) << record;
+    EXPECT_EQ(texts[0].font.height, twelvePoints) << record;
+  }
+  canvas.calls.clear();
+  std::istringstream sline("SLINE;1000;100;200;1;1;0;0;;;");
+  DrawPage(PageKind::DAT, sline, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+  auto rules = canvas.Calls("LineTo");
+  ASSERT_EQ(rules.size(), 1u);
+  EXPECT_LT(rules[0].args[0], 1000 - 30) << "spaced by the width of \"000\" at 12 points";
+}
+
 TEST_F(TextRecordsTest, CircledCharacter) {
   canvas.calls.clear();
   std::istringstream in("MARUMOJI;500;500;100;A;;10;B;");
