@@ -41,7 +41,10 @@ std::string SpecialFolderPath(int folderId) {
 }
 
 void WriteErrorLog(const std::string& text) {
-  const std::string path = platform::JoinPath(FolderSource()(), "Vellomar_Error.log");
+  const std::string folder = FolderSource()();
+  // A desktop without a documents folder yet (a fresh account, a service) still gets its log.
+  platform::ForceFolder(folder);
+  const std::string path = platform::JoinPath(folder, "Vellomar_Error.log");
   std::time_t now = Clock()();
   std::tm local{};
   localtime_r(&now, &local);

@@ -1,6 +1,8 @@
 #include "engine/Images.h"
 
 #include <jpeglib.h>
+// jerror.h needs jpeglib.h first.
+#include <jerror.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -26,6 +28,21 @@ void OnJpegError(j_common_ptr info) {
   std::longjmp(e->jump, 1);
 }
 
+// A file, or its data, that ends before the picture does is a damaged file, not a grey block
+// drawn without a word.
+void OnJpegMessage(j_common_ptr info, int level) {
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) OnJpegError(info);
+}
+
+// One pixel of a CMYK scanline; Adobe's files store the inks inverted.
+uint32_t CmykToRgb(const unsigned char* p, bool inverted) {
+  auto ink = [&](int i) { return inverted ? 255u - p[i] : uint32_t{p[i]}; };
+  const uint32_t k = 255u - ink(3);
+  auto channel = [&](int i) { return (255u - ink(i)) * k / 255u; };
+  return 0xFF000000u | channel(0) << 16 | channel(1) << 8 | channel(2);
+}
+
 BitmapLoader& Loader() {
   static BitmapLoader loader = [](const std::string&) { return std::optional<Bitmap>(); };
   return loader;
@@ -38,7 +55,8 @@ std::shared_ptr<ChartHolder>& Holder() {
 
 }  // namespace
 
-std::optional<Bitmap> DecodeJpeg(const std::string& path, JpegMode mode) {
+std::optional<Bitmap> DecodeJpeg(const std::string& path, JpegMode mode, int32_t drawnWidth,
+                                 int32_t drawnHeight) {
   FILE* file = std::fopen(platform::OsPath(path).c_str(), "rb");
   if (!file) return std::nullopt;
   jpeg_decompress_struct info{};
@@ -52,10 +70,27 @@ std::optional<Bitmap> DecodeJpeg(const std::string& path, JpegMode mode) {
     std::fclose(file);
     throw std::runtime_error(std::string("JPEG: ") + error.message);
   }
+  error.mgr.emit_message = OnJpegMessage;
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, file);
   jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_RGB;
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  // Decoded at the size it is drawn at, or as little above it as libjpeg's scales allow: a
+  // small file may claim a picture of gigapixels.
+  for (unsigned n = 1; n <= 8; ++n) {
+    info.scale_num = n;
+    info.scale_denom = 8;
+    jpeg_calc_output_dimensions(&info);
+    const bool covers = (drawnWidth <= 0 || info.output_width >= unsigned(drawnWidth)) &&
+                        (drawnHeight <= 0 || info.output_height >= unsigned(drawnHeight));
+    if (covers && (drawnWidth > 0 || drawnHeight > 0)) break;
+  }
+  if (int64_t{info.output_width} * info.output_height > kMaxPicturePixels) {
+    std::snprintf(error.message, sizeof error.message, "a picture of %ux%u pixels is too large",
+                  info.output_width, info.output_height);
+    std::longjmp(error.jump, 1);
+  }
   if (mode == JpegMode::Fast) {
     info.dct_method = JDCT_IFAST;
     info.do_fancy_upsampling = FALSE;
@@ -67,15 +102,18 @@ std::optional<Bitmap> DecodeJpeg(const std::string& path, JpegMode mode) {
   bitmap.width = static_cast<int32_t>(info.output_width);
   bitmap.height = static_cast<int32_t>(info.output_height);
   bitmap.pixels.resize(static_cast<size_t>(bitmap.width) * bitmap.height);
-  std::vector<unsigned char> row(static_cast<size_t>(info.output_width) * 3);
+  const bool inverted = cmyk && info.saw_Adobe_marker;
+  std::vector<unsigned char> row(static_cast<size_t>(info.output_width) *
+                                 static_cast<size_t>(info.output_components));
   while (info.output_scanline < info.output_height) {
     unsigned char* rows[1] = {row.data()};
     const int32_t y = static_cast<int32_t>(info.output_scanline);
     jpeg_read_scanlines(&info, rows, 1);
     uint32_t* out = bitmap.pixels.data() + static_cast<size_t>(y) * bitmap.width;
     for (int32_t x = 0; x < bitmap.width; ++x) {
-      out[x] = 0xFF000000u | (uint32_t{row[3 * x]} << 16) | (uint32_t{row[3 * x + 1]} << 8) |
-               row[3 * x + 2];
+      out[x] = cmyk ? CmykToRgb(&row[4 * x], inverted)
+                    : 0xFF000000u | (uint32_t{row[3 * x]} << 16) | (uint32_t{row[3 * x + 1]} << 8) |
+                          row[3 * x + 2];
     }
   }
   jpeg_finish_decompress(&info);

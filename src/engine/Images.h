@@ -1,6 +1,7 @@
 // Pictures of IMAGE records and the chart of CHART records.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,9 +13,14 @@ namespace engine {
 
 enum class JpegMode { Fast, Accurate };  // the screen, the printer
 
-// Decodes a JPEG file with libjpeg; nothing when the file is no JPEG. A damaged
-// file throws std::runtime_error.
-std::optional<Bitmap> DecodeJpeg(const std::string& cp932Path, JpegMode mode);
+// Decodes a JPEG file with libjpeg; nothing when the file is no JPEG. A damaged or truncated
+// file throws std::runtime_error, and so does a picture of more than kMaxPicturePixels even
+// at the smallest decoding scale. Given the size it is drawn at (device pixels), the picture
+// is decoded at the smallest of libjpeg's scales (1/8 to 1) that still covers it. CMYK and
+// YCCK pictures (Adobe's inverted ones too) come out in RGB.
+std::optional<Bitmap> DecodeJpeg(const std::string& cp932Path, JpegMode mode,
+                                 int32_t drawnWidth = 0, int32_t drawnHeight = 0);
+inline constexpr int64_t kMaxPicturePixels = 40'000'000;
 
 // Bitmap files are decoded by the platform's image library, registered at start-up.
 using BitmapLoader = std::function<std::optional<Bitmap>(const std::string& cp932Path)>;

@@ -453,7 +453,11 @@ void PageDrawer::Image(RecordCursor& r) {
     bitmap = LoadBitmapFile(path);
     if (!bitmap) throw std::runtime_error("cannot read the bitmap " + path);
   } else if (ext == ".JPG") {
-    bitmap = DecodeJpeg(path, c_.IsPrinter() ? JpegMode::Accurate : JpegMode::Fast);
+    // Decoded no larger than it is drawn (at the canvas's zoom), as a picture may be huge.
+    const double zoom = std::max(1.0, zoom_ / 10.0);
+    bitmap = DecodeJpeg(path, c_.IsPrinter() ? JpegMode::Accurate : JpegMode::Fast,
+                        static_cast<int32_t>(std::ceil(std::abs(box.right - box.left) * zoom)),
+                        static_cast<int32_t>(std::ceil(std::abs(box.bottom - box.top) * zoom)));
     if (!bitmap) throw std::runtime_error("cannot read the JPEG file " + path);
   } else if (ext == ".WMF") {
     PlayMetafile(c_, path, box);

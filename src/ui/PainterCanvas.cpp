@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QImageReader>
 #include <QPaintDevice>
 #include <QPolygonF>
 #include <algorithm>
@@ -164,6 +165,9 @@ void PainterCanvas::StretchBitmap(const engine::Rect& target, const engine::Bitm
 }
 
 void InstallBitmapLoader() {
+  // A bitmap whose header claims more than 64 MB of pixels is refused before it is decoded
+  // (it is copied twice on its way to the canvas).
+  QImageReader::setAllocationLimit(64);
   engine::SetBitmapLoader([](const std::string& path) -> std::optional<engine::Bitmap> {
     QImage image(Q(path), "BMP");
     if (image.isNull()) return std::nullopt;

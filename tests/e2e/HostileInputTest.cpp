@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "e2e/ProgramTest.h"
 #include "fixture/Installation.h"
@@ -167,4 +168,30 @@ TEST_F(ProgramTest, SymbolicLinkLoopsAreDatabasesThatCannotBeOpened) {
   r = RunBatch();
   EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_NE(r.err.find("cannot be opened: I/O error"), std::string::npos) << r.err;
+}
+
+// Picture bombs: a few bytes that claim gigapixels end the page cleanly and quickly.
+TEST(VlmRenderHostile, PictureBombsAreRefused) {
+  testsupport::TempDir dir;
+  std::string bmp = "BM";
+  auto put32 = [&bmp](uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp += static_cast<char>(v >> (8 * i));
+  };
+  auto put16 = [&bmp](uint16_t v) {
+    bmp += static_cast<char>(v), bmp += static_cast<char>(v >> 8);
+  };
+  put32(70), put32(0), put32(54);
+  put32(40), put32(30000), put32(30000), put16(1), put16(24), put32(0), put32(0);
+  put32(2835), put32(2835), put32(0), put32(0);
+  bmp += std::string(16, '\xFF');
+  testsupport::WriteFile(dir / "bomb.bmp", bmp);
+  testsupport::WriteFile(dir / "p.vlm", "*VELLOMAR****\r\n*PAPERSIZE=9\r\nIMAGE;100;100;600;600;" +
+                                            dir / "bomb.bmp" + ";0;\r\nE;\r\n");
+  Result r = e2e::RunRaw(VLM_RENDER_BIN, {"--png", dir / "o%d.png", dir / "p.vlm"},
+                         {"XDG_RUNTIME_DIR=" + dir.path(), "HOME=" + dir.path()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::ifstream log(dir / "Documents/Vellomar_Error.log");
+  std::stringstream text;
+  text << log.rdbuf();
+  EXPECT_NE(text.str().find("cannot read the bitmap"), std::string::npos) << text.str();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -92,8 +93,14 @@ TEST(ErrorLog, OneStampedCrLfLineAppendedPerFailure) {
   s << in.rdbuf();
   EXPECT_EQ(s.str(), "24/05/01 09:30:00  Vdb.GetPaper:no printer\r\n24/05/01 09:30:00  " +
                          Sjis("PRINT.開始:失敗") + "\r\n");
-  SetErrorLogFolder([] { return std::string("/nonexistent-folder"); });
+  // A folder that cannot be made (its parent is a file): the failure is the caller's.
+  testsupport::WriteFile(docs / "file", "");
+  SetErrorLogFolder([&] { return docs / "file/log"; });
   EXPECT_THROW(WriteErrorLog("x"), std::runtime_error);
+  SetErrorLogFolder([&] { return docs / "made/later"; });
+  WriteErrorLog("y");
+  EXPECT_TRUE(std::filesystem::exists(docs / "made/later/Vellomar_Error.log"))
+      << "a missing documents folder is made, not the log lost";
   SetErrorLogFolder([] { return SpecialFolderPath(5); });
   SetErrorLogClock([] { return std::time(nullptr); });
 }

@@ -47,6 +47,44 @@ void WriteJpeg(const std::string& path, int width, int height) {
   std::fclose(f);
 }
 
+// A red CMYK JPEG: with Adobe's marker the inks are stored inverted, as print logos have them.
+void WriteCmykJpeg(const std::string& path, bool adobe) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  jpeg_compress_struct info{};
+  jpeg_error_mgr err{};
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, f);
+  info.image_width = 16;
+  info.image_height = 16;
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_set_colorspace(&info, JCS_CMYK);
+  info.write_Adobe_marker = adobe ? TRUE : FALSE;
+  jpeg_start_compress(&info, TRUE);
+  // Red: no cyan, full magenta and yellow, no black.
+  const unsigned char ink[4] = {0, 255, 255, 0};
+  std::vector<unsigned char> row(16 * 4);
+  for (int x = 0; x < 16; ++x) {
+    for (int i = 0; i < 4; ++i) row[4 * x + i] = adobe ? 255 - ink[i] : ink[i];
+  }
+  while (info.next_scanline < info.image_height) {
+    unsigned char* rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(f);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 struct TestChart : ChartHolder {
   std::vector<Rect> drawn;
   void DrawChart(Canvas&, const Rect& r) override { drawn.push_back(r); }
@@ -68,6 +106,59 @@ class ImagesTest : public testsupport::EngineFixture {
 };
 
 }  // namespace
+
+TEST_F(ImagesTest, CmykLogosComeOutInTheirColours) {
+  for (bool adobe : {true, false}) {
+    WriteCmykJpeg(dir / "cmyk.jpg", adobe);
+    std::optional<Bitmap> b = DecodeJpeg(dir / "cmyk.jpg", JpegMode::Accurate);
+    ASSERT_TRUE(b);
+    const uint32_t p = b->pixels[8 * 16 + 8];
+    EXPECT_GT((p >> 16) & 0xFF, 230u) << "red, Adobe marker " << adobe;
+    EXPECT_LT((p >> 8) & 0xFF, 25u);
+    EXPECT_LT(p & 0xFF, 25u);
+  }
+}
+
+TEST_F(ImagesTest, TruncatedAndBombPicturesStopThePageWithOneLine) {
+  WriteJpeg(dir / "whole.jpg", 64, 64);
+  const std::string whole = ReadAll(dir / "whole.jpg");
+  testsupport::WriteFile(dir / "cut.jpg", whole.substr(0, whole.size() / 2));
+  RecordingCanvas canvas;
+  Draw("IMAGE;100;100;300;300;" + dir / "cut.jpg" + ";0;\r\nLINE;0;0;1;1;\r\nE;", canvas);
+  EXPECT_NE(Log().find("ImageOut.(IMAGE):JPEG: Premature end of JPEG file"), std::string::npos)
+      << Log();
+  EXPECT_TRUE(canvas.Calls("StretchBitmap").empty()) << "no grey block";
+  EXPECT_TRUE(canvas.Calls("LineTo").empty()) << "the page stops";
+
+  // 1.7 KB that claim 20000 x 20000 pixels: the frame header is rewritten.
+  std::string bomb = whole;
+  const size_t sof = bomb.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  bomb[sof + 5] = bomb[sof + 7] = '\x4E';
+  bomb[sof + 6] = bomb[sof + 8] = '\x20';
+  testsupport::WriteFile(dir / "bomb.jpg", bomb);
+  EXPECT_THROW(DecodeJpeg(dir / "bomb.jpg", JpegMode::Fast), std::runtime_error)
+      << "400 megapixels are refused before anything is allocated";
+  try {
+    DecodeJpeg(dir / "bomb.jpg", JpegMode::Fast);
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("20000x20000 pixels is too large"), std::string::npos)
+        << e.what();
+  }
+  try {
+    DecodeJpeg(dir / "bomb.jpg", JpegMode::Fast, 200, 200);
+    ADD_FAILURE() << "the data ends long before 20000 rows";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("premature end of data segment"), std::string::npos)
+        << "decoded at 1/8, 2500 x 2500, up to where its data ends: " << e.what();
+  }
+  // Drawn small, a large picture is decoded small.
+  WriteJpeg(dir / "large.jpg", 1600, 800);
+  std::optional<Bitmap> b = DecodeJpeg(dir / "large.jpg", JpegMode::Fast, 200, 90);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->width, 200);
+  EXPECT_EQ(b->height, 100);
+}
 
 TEST_F(ImagesTest, JpegOnScreenAndPrinter) {
   WriteJpeg(dir / "logo.jpg", 16, 8);
