@@ -93,8 +93,9 @@ struct Sheet {
 };
 
 // Walks the pages and hands each page's sheet and drawing to the target.
+// asPrinted: the sheets a printer gives, with the trailing pages of a longer form.
 int ForEachPage(
-    const RenderOptions& o,
+    const RenderOptions& o, bool asPrinted,
     const std::function<bool(int page, const Sheet& sheet,
                              const std::function<void(QPainter&, bool)>& draw)>& target) {
   LoadHeaderSettings(o.printFile);
@@ -139,13 +140,33 @@ int ForEachPage(
     if (!target(p, sheet, draw)) return -1;
     ++written;
   }
+  // As the printing run does: every page of a longer form is printed at least once, each on
+  // a sheet of its own after the document, in the last page's orientation.
+  if (asPrinted && b.PrintFom && formPages > 0 && o.firstPage == 1 && o.lastPage >= pages) {
+    const int32_t lastForm = (pages - 1) % formPages + 1;
+    const bool landscape = pages - 1 < static_cast<int32_t>(orientations.size()) &&
+                           orientations[pages - 1] == 1;
+    const Sheet sheet =
+        landscape ? Sheet{paper.height, paper.width} : Sheet{paper.width, paper.height};
+    for (int32_t f = lastForm + 1; f <= formPages; ++f) {
+      auto draw = [&](QPainter& painter, bool printer) {
+        PainterCanvas canvas(painter, printer);
+        std::ifstream form(platform::OsPath(formFile), std::ios::binary);
+        engine::SkipToPage(form, f, true);
+        engine::DrawPage(engine::PageKind::FOM, form, canvas, o.dpi, scale, scale, o.zoom,
+                         (pages + f - lastForm) % 2 == 0, 0, 0, 0);
+      };
+      if (!target(pages + f - lastForm, sheet, draw)) return -1;
+      ++written;
+    }
+  }
   return written;
 }
 
 }  // namespace
 
 int RenderPng(const RenderOptions& o, const PagePattern& pattern) {
-  return ForEachPage(o, [&](int page, const Sheet& sheet, const auto& draw) {
+  return ForEachPage(o, false, [&](int page, const Sheet& sheet, const auto& draw) {
     const int w = static_cast<int>(std::lround(sheet.widthMm / 25.4 * o.dpi));
     const int h = static_cast<int>(std::lround(sheet.heightMm / 25.4 * o.dpi));
     QImage image(w, h, QImage::Format_RGB32);
@@ -167,7 +188,7 @@ int RenderPdf(const RenderOptions& o, const std::string& pdfFile) {
   writer.setResolution(o.dpi);
   QPainter painter;
   bool first = true;
-  int n = ForEachPage(o, [&](int, const Sheet& sheet, const auto& draw) {
+  int n = ForEachPage(o, true, [&](int, const Sheet& sheet, const auto& draw) {
     QPageLayout layout(QPageSize(QSizeF(sheet.widthMm, sheet.heightMm), QPageSize::Millimeter),
                        QPageLayout::Portrait, QMarginsF());
     if (first) {

@@ -1,6 +1,7 @@
 // The balance-check program run as a process, as an operator or a script starts it.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -241,6 +242,38 @@ TEST(VlmRender, DiagonalHatchesRunTheirWayOnEveryTarget) {
   ASSERT_FALSE(paper.isNull());
   EXPECT_EQ(HatchDirection(paper, QRect(200, 200, 300, 300)), 1) << "style 4 on paper";
   EXPECT_EQ(HatchDirection(paper, QRect(800, 200, 300, 300)), -1) << "style 5 on paper";
+}
+
+// A PDF holds the sheets a printer gives: a 1-page document on a 2-page form is 2 sheets, the
+// second with the form's second page alone; the screen's pages stay the document's.
+TEST(VlmRender, ThePdfHoldsTheTrailingPagesOfALongerForm) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "f.vlf", "BOX;100;100;300;300;1;0;0;0;0;\r\nE;\r\n"
+                                        "BOX;1000;1000;1300;1300;1;0;0;0;0;\r\n");
+  testsupport::WriteFile(dir / "p.vlm", "*VELLOMAR****\r\n*PAPERSIZE=9\r\n*FORMPRINT=TRUE\r\n"
+                                        "*FORMFILE=" + dir / "f.vlf" + "\r\nTEXT;500;500;x;\r\n");
+  QProcess render;
+  render.start(QStringLiteral(VLM_RENDER_BIN), {"--pdf", QString::fromStdString(dir / "p.pdf"),
+                                                QString::fromStdString(dir / "p.vlm")});
+  ASSERT_TRUE(render.waitForFinished(60000));
+  ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+  QProcess toPixels;
+  toPixels.start("pdftoppm", {"-r", "254", "-png", QString::fromStdString(dir / "p.pdf"),
+                              QString::fromStdString(dir / "sheet")});
+  if (!toPixels.waitForStarted()) GTEST_SKIP() << "pdftoppm is not installed";
+  ASSERT_TRUE(toPixels.waitForFinished(60000));
+  QImage first(QString::fromStdString(dir / "sheet-1.png"));
+  QImage second(QString::fromStdString(dir / "sheet-2.png"));
+  ASSERT_FALSE(first.isNull());
+  ASSERT_FALSE(second.isNull()) << "the form's second page on a sheet of its own";
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(dir / "sheet-3.png")));
+  EXPECT_LT(qGray(first.pixel(200, 200)), 128) << "form page 1 under the document";
+  EXPECT_LT(qGray(second.pixel(1150, 1150)), 128) << "form page 2";
+  EXPECT_GT(qGray(second.pixel(200, 200)), 128);
+
+  ASSERT_NO_FATAL_FAILURE(RenderPngPages(dir));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(dir / "page-1.png")));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(dir / "page-2.png"))) << "as the preview";
 }
 
 TEST(VlmRender, MetafilePicturesArePainted) {
