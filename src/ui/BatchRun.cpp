@@ -15,6 +15,7 @@
 #include "report/Vellomar.h"
 #include "ui/Application.h"
 #include "ui/PageImages.h"
+#include "ui/QtPrinter.h"
 
 namespace ui {
 namespace {
@@ -34,8 +35,7 @@ std::string CurrentExceptionText() {
 // Prints the composed check list on a queue without dialogs; the reason when it could not.
 std::string PrintCheckList(app::TForm1& form, const std::string& queue,
                            const std::string& cp932Name) {
-  const int32_t index = static_cast<int32_t>(
-      QPrinterInfo::availablePrinterNames().indexOf(QString::fromStdString(queue)));
+  const int32_t index = QueueIndex(queue);
   if (index < 0) return "no printer queue " + queue;
   engine::TPVLMDEF& block = form.Vellomar1->PrepareRunBlock();
   block.PrnDlg = false;

@@ -167,4 +167,12 @@ void StartEngine() {
   }
 }
 
+int32_t QueueIndex(const std::string& queue) {
+  const QStringList names = QPrinterInfo::availablePrinterNames();
+  for (int32_t i = 0; i < static_cast<int32_t>(names.size()); ++i) {
+    if (names[i].compare(QString::fromStdString(queue), Qt::CaseInsensitive) == 0) return i;
+  }
+  return -1;
+}
+
 }  // namespace ui

@@ -64,4 +64,8 @@ void StartEngine();
 // The printer object of the engine; null before StartEngine.
 QtPrinterBackend* EnginePrinter();
 
+// The index of a printer queue in CUPS's list, its name matched in any case as CUPS does;
+// -1 when there is none.
+int32_t QueueIndex(const std::string& queue);
+
 }  // namespace ui

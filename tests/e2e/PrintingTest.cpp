@@ -150,7 +150,8 @@ TEST_F(PrintingTest, AnOrientationChangeStartsAJobOfItsOwn) {
   const std::set<fs::path> before = PdfFiles();
   const QString title = QString("bc-turns-%1").arg(getpid());
   Output r = RunProgram(VLM_RENDER_BIN,
-                        {"--print", "PDF", "--title", title, QString::fromStdString(file)});
+                        // CUPS takes a queue's name in any case, and so does the tool.
+                        {"--print", "pdf", "--title", title, QString::fromStdString(file)});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::vector<fs::path> printed = NewPdfs(before, 3);
   ASSERT_EQ(printed.size(), 3u) << "portrait, landscape, portrait: three jobs";

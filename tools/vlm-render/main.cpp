@@ -38,8 +38,7 @@ const char* const kUsage =
 // Prints the file as the preview's print button does, without dialogs.
 bool Print(const std::string& printFile, const std::string& queue, const std::string& title,
            int copies, bool collate) {
-  const int index = static_cast<int>(
-      QPrinterInfo::availablePrinterNames().indexOf(QString::fromStdString(queue)));
+  const int index = ui::QueueIndex(queue);
   if (index < 0) {
     std::cerr << "vlm-render: no printer queue " << queue << "\n";
     return false;
