@@ -294,17 +294,41 @@ void DrawMemoRecord(const PageGeometry& g, RecordCursor& r) {
   const double gap = TryParseIntField(styleWord, number) ? number : textHeight / 10.0;
   const int32_t lineHeight = textHeight + Rnd(gap * g.scaleY);
   const int32_t boxWidth = Rnd(x2 * g.scaleX) - Rnd(x1 * g.scaleX);
-  std::vector<std::string> chars = Characters(text);
+  // Where each character starts in the text, and the text's end.
+  std::vector<size_t> at;
+  for (size_t i = 0; i < text.size();) {
+    at.push_back(i);
+    i += platform::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+  }
+  const size_t count = at.size();
+  at.push_back(text.size());
+  auto piece = [&](size_t from, size_t n) {
+    return text.substr(at[from], at[from + n] - at[from]);
+  };
   size_t next = 0;
-  for (int64_t k = 0; next < chars.size(); ++k) {
+  for (int64_t k = 0; next < count; ++k) {
     const int64_t top = Rnd(y1 * g.scaleY) + k * lineHeight;
     if (top >= int64_t{Rnd(y2 * g.scaleY)} - lineHeight) break;
-    std::string line = chars[next++];
-    while (next < chars.size() && c.TextWidth(line + chars[next]) <= boxWidth)
-      line += chars[next++];
+    // The longest run of characters that fits the box (the first always goes): found by
+    // doubling and then halving, as widths grow with the run, so a text wraps in about
+    // n log(line) measured characters, not n^2.
+    const size_t left = count - next;
+    size_t fits = 1, tooMany = left + 1;
+    for (size_t step = 2; step <= left; step *= 2) {
+      if (c.TextWidth(piece(next, step)) > boxWidth) {
+        tooMany = step;
+        break;
+      }
+      fits = step;
+    }
+    while (tooMany - fits > 1) {
+      const size_t mid = fits + (tooMany - fits) / 2;
+      (c.TextWidth(piece(next, mid)) <= boxWidth ? fits : tooMany) = mid;
+    }
     c.TextOut({ScaleH(Rnd(x1 * g.scaleX) + g.originX + g.offsetX),
                ScaleV(Saturate(top + g.originY + g.offsetY))},
-              line);
+              piece(next, fits));
+    next += fits;
   }
   ResetTextAttributes(c);
 }
