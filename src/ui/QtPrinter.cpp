@@ -61,6 +61,14 @@ void QtPrinterBackend::ReadBack() {
   settings_.dmOrientation = printer_.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
   settings_.dmCopies = printer_.copyCount();
   settings_.dmYResolution = printer_.resolution();
+  // The printer's own colour and duplex setting (or the user's choice in a dialog), so that a
+  // job never turns grey or single-sided behind the user's back.
+  settings_.dmColor = printer_.colorMode() == QPrinter::Color ? 2 : 1;
+  QPrinter::DuplexMode duplex = printer_.duplex();
+  if (duplex == QPrinter::DuplexAuto) duplex = QPrinterInfo(printer_).defaultDuplexMode();
+  settings_.dmDuplex = duplex == QPrinter::DuplexLongSide    ? 2
+                       : duplex == QPrinter::DuplexShortSide ? 3
+                                                             : 1;
 }
 
 int32_t QtPrinterBackend::CurrentPrinterIndex() {

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -162,4 +163,32 @@ TEST_F(PrintingTest, AnOrientationChangeStartsAJobOfItsOwn) {
     EXPECT_NE(printed[i].filename().string().find(title.toStdString()), std::string::npos);
     EXPECT_EQ(WordDirection(printed[i], words[i]), directions[i]) << printed[i];
   }
+}
+
+// A red box stays red on paper: the job takes the printer's own colour setting.
+TEST_F(PrintingTest, ColoursReachThePaper) {
+  TempDir dir;
+  const std::string file = dir / "red.vlm";
+  std::ofstream(file, std::ios::binary) << "*VELLOMAR****\r\n*PAPERSIZE=9\r\n"
+                                        << "BOX;200;200;1200;1200;1;0;255;255;0;\r\n";
+  const std::set<fs::path> before = PdfFiles();
+  const QString title = QString("bc-red-%1").arg(getpid());
+  Output r = RunProgram(VLM_RENDER_BIN,
+                        {"--print", "PDF", "--title", title, QString::fromStdString(file)});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<fs::path> printed = NewPdfs(before, 1);
+  ASSERT_EQ(printed.size(), 1u);
+  Output pixels =
+      RunProgram("pdftoppm",
+                 {"-r", "50", "-png", "-singlefile", QString::fromStdString(printed[0].string()),
+                  QString::fromStdString(dir / "paper")},
+                 60000);
+  ASSERT_EQ(pixels.exitCode, 0) << pixels.err;
+  QImage paper(QString::fromStdString(dir / "paper.png"));
+  ASSERT_FALSE(paper.isNull());
+  // The box's middle, 70 mm from the sheet's corner, at 50 dpi.
+  const QRgb middle = paper.pixel(140, 140);
+  EXPECT_GT(qRed(middle), 200) << std::hex << middle;
+  EXPECT_LT(qGreen(middle), 60);
+  EXPECT_LT(qBlue(middle), 60);
 }
