@@ -1,12 +1,16 @@
 #include "engine/MetafilePlayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
+#include "engine/Dib.h"
+#include "engine/ErrorLog.h"
 #include "platform/Paths.h"
 
 namespace engine {
@@ -30,8 +34,29 @@ enum : uint16_t {
   kEllipse = 0x0418,
   kRectangle = 0x041B,
   kTextOut = 0x0521,
-  kExtTextOut = 0x0A32
+  kExtTextOut = 0x0A32,
+  kSetTextAlign = 0x012E,
+  kPolyPolygon = 0x0538,
+  kRoundRect = 0x061C,
+  kArc = 0x0817,
+  kPie = 0x081A,
+  kChord = 0x0830,
+  kStretchBlt = 0x0B23,
+  kDibStretchBlt = 0x0B41,
+  kStretchDib = 0x0F43,
 };
+
+// Records that only set state the player keeps its own way, or that change nothing drawn.
+constexpr uint16_t kQuiet[] = {0x0103 /* SetMapMode */,      0x0104 /* SetROP2 */,
+                               0x0106 /* SetPolyFillMode */, 0x0107 /* SetStretchBltMode */,
+                               0x0201 /* SetBkColor */,      0x001E /* SaveDC */,
+                               0x0127 /* RestoreDC */,       0x0231 /* SetMapperFlags */,
+                               0x00F7 /* CreatePalette */,   0x0234 /* SelectPalette */,
+                               0x0035 /* RealizePalette */,  0x0626 /* Escape */,
+                               0x020D /* SetViewportOrg */,  0x020E /* SetViewportExt */};
+
+constexpr uint32_t kSrcAnd = 0x008800C6;
+constexpr double kPi = 3.14159265358979323846;
 
 struct GdiObject {
   enum Kind { None, PenObject, BrushObject, FontObject } kind = None;
@@ -73,6 +98,17 @@ class Player {
     }
   }
 
+  // The kinds of record the picture holds that were not drawn, as hexadecimal function codes.
+  std::string NotDrawn() const {
+    std::string kinds;
+    char code[8];
+    for (uint16_t f : notDrawn_) {
+      std::snprintf(code, sizeof code, "0x%04X", f);
+      kinds += (kinds.empty() ? "" : " ") + std::string(code);
+    }
+    return kinds;
+  }
+
  private:
   uint16_t U16(size_t at) const {
     if (at + 2 > b_.size()) return 0;
@@ -106,6 +142,60 @@ class Player {
     }
     return points;
   }
+  // The points of an elliptic arc in the rectangle (left, top, right, bottom; logical units),
+  // counter-clockwise from the start radial to the end radial, as the platform draws them.
+  std::vector<Point> ArcPoints(size_t at) const {
+    const double yEnd = S16(at), xEnd = S16(at + 2), yStart = S16(at + 4), xStart = S16(at + 6);
+    const double bottom = S16(at + 8), right = S16(at + 10), top = S16(at + 12),
+                 left = S16(at + 14);
+    const double cx = (left + right) / 2, cy = (top + bottom) / 2;
+    const double rx = std::abs(right - left) / 2, ry = std::abs(bottom - top) / 2;
+    const double a0 = std::atan2(cy - yStart, xStart - cx);
+    double a1 = std::atan2(cy - yEnd, xEnd - cx);
+    if (a1 <= a0) a1 += 2 * kPi;
+    std::vector<Point> points;
+    const int steps = 64;
+    for (int i = 0; i <= steps; ++i) {
+      const double t = a0 + (a1 - a0) * i / steps;
+      points.push_back(Map(static_cast<int32_t>(std::lround(cx + rx * std::cos(t))),
+                           static_cast<int32_t>(std::lround(cy - ry * std::sin(t)))));
+    }
+    return points;
+  }
+  Point Centre(size_t rectAt) const {
+    return Map((S16(rectAt + 6) + S16(rectAt + 2)) / 2, (S16(rectAt + 4) + S16(rectAt)) / 2);
+  }
+
+  // The reference point of a text as the alignment set by SetTextAlign places it.
+  Point Aligned(Point p, const std::string& text) {
+    const uint16_t horizontal = textAlign_ & 0x0006, vertical = textAlign_ & 0x0018;
+    if (horizontal == 0x0006)
+      p.x -= c_.TextWidth(text) / 2;
+    else if (horizontal == 0x0002)
+      p.x -= c_.TextWidth(text);
+    if (vertical == 0x0008)
+      p.y -= c_.TextHeight(text);
+    else if (vertical == 0x0018)
+      p.y -= c_.TextHeight(text) * 4 / 5;
+    return p;
+  }
+
+  // A bitmap stretched into the destination (x, y, width, height in logical units).
+  void StretchDib(size_t dibAt, size_t end, int32_t x, int32_t y, int32_t w, int32_t h,
+                  uint32_t rop, uint16_t f) {
+    std::optional<Bitmap> bitmap;
+    if (dibAt < end && end <= b_.size()) {
+      bitmap = DecodeDib(std::string_view(b_).substr(dibAt, end - dibAt));
+    }
+    if (!bitmap) {
+      notDrawn_.insert(f);
+      return;
+    }
+    const Point a = Map(x, y), b = Map(x + w, y + h);
+    c_.StretchBitmap({a.x, a.y, b.x, b.y}, *bitmap,
+                     rop == kSrcAnd ? CopyMode::And : CopyMode::Copy);
+  }
+
   void Store(const GdiObject& o) {
     for (GdiObject& slot : objects_) {
       if (slot.kind == GdiObject::None) {
@@ -214,7 +304,8 @@ class Player {
         const size_t textAt = at + 2;
         const size_t yAt = textAt + ((n + 1) & ~size_t{1});
         if (yAt + 4 > at + length) break;
-        c_.TextOut(Map(S16(yAt + 2), S16(yAt)), b_.substr(textAt, n));
+        const std::string text = b_.substr(textAt, n);
+        c_.TextOut(Aligned(Map(S16(yAt + 2), S16(yAt)), text), text);
         break;
       }
       case kExtTextOut: {
@@ -223,10 +314,62 @@ class Player {
         const uint16_t options = U16(at + 6);
         size_t textAt = at + 8 + ((options & 0x0006) ? 8 : 0);
         if (textAt + n > at + length) break;
-        c_.TextOut(Map(x, y), b_.substr(textAt, n));
+        const std::string text = b_.substr(textAt, n);
+        c_.TextOut(Aligned(Map(x, y), text), text);
         break;
       }
+      case kSetTextAlign:
+        textAlign_ = U16(at);
+        break;
+      case kRoundRect:
+        c_.RoundRect(MapRect(at + 4), MapLength(S16(at + 2)), MapLength(S16(at)));
+        break;
+      case kArc:
+        if (length >= 16) c_.Polyline(ArcPoints(at));
+        break;
+      case kPie:
+        if (length >= 16) {
+          std::vector<Point> points = ArcPoints(at);
+          points.insert(points.begin(), Centre(at + 8));
+          c_.Polygon(points);
+        }
+        break;
+      case kChord:
+        if (length >= 16) c_.Polygon(ArcPoints(at));
+        break;
+      case kPolyPolygon: {
+        // Each polygon on its own: a hole of one in another is not cut out.
+        const size_t count = U16(at);
+        size_t pointAt = at + 2 + count * 2;
+        for (size_t i = 0; i < count && pointAt <= at + length; ++i) {
+          const size_t n = U16(at + 2 + i * 2);
+          std::vector<Point> points;
+          for (size_t k = 0; k < n && pointAt + 4 <= at + length; ++k, pointAt += 4) {
+            points.push_back(Map(S16(pointAt), S16(pointAt + 2)));
+          }
+          if (points.size() >= 2) c_.Polygon(points);
+        }
+        break;
+      }
+      case kStretchDib:  // rop, usage, source h w y x, destination h w y x, the DIB
+        if (length >= 22) {
+          StretchDib(at + 22, at + length, S16(at + 20), S16(at + 18), S16(at + 16), S16(at + 14),
+                     U32(at), f);
+        }
+        break;
+      case kDibStretchBlt:  // rop, source h w y x, destination h w y x, the DIB
+        if (length >= 20) {
+          StretchDib(at + 20, at + length, S16(at + 18), S16(at + 16), S16(at + 14), S16(at + 12),
+                     U32(at), f);
+        }
+        break;
+      case kStretchBlt:  // the device-dependent bitmap of old metafiles: not drawn
+        notDrawn_.insert(f);
+        break;
       default:
+        if (std::find(std::begin(kQuiet), std::end(kQuiet), f) == std::end(kQuiet)) {
+          notDrawn_.insert(f);
+        }
         break;
     }
   }
@@ -236,7 +379,9 @@ class Player {
   Rect target_;
   int32_t orgX_ = 0, orgY_ = 0, extX_ = 0, extY_ = 0;
   int32_t textColour_ = 0;
+  uint16_t textAlign_ = 0;
   std::vector<GdiObject> objects_;
+  std::set<uint16_t> notDrawn_;
 };
 
 // A placeable header's key, or the type word of a memory or disk metafile header.
@@ -272,7 +417,12 @@ void PlayMetafile(Canvas& canvas, const std::string& path, const Rect& target) {
   bytes.resize(head + static_cast<size_t>(in.gcount()));
   // The page's own font and background carry on after the picture.
   const Font font = canvas.CurrentFont();
-  Player(canvas, bytes, target).Play();
+  Player player(canvas, bytes, target);
+  player.Play();
+  // Once per picture: which of its records the player did not draw.
+  if (const std::string kinds = player.NotDrawn(); !kinds.empty()) {
+    LogFailureQuietly("ImageOut.(IMAGE)", "metafile " + path + ": records not drawn: " + kinds);
+  }
   canvas.SetFont(font);
   canvas.SetBackground(false, 0xFFFFFF);
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/Dib.h"
 #include "engine/EngineState.h"
 #include "engine/ErrorLog.h"
 #include "engine/PageRenderer.h"
@@ -271,6 +272,79 @@ TEST_F(ImagesTest, AHugeOrFalseMetafileIsRefusedBeforeItIsRead) {
   EXPECT_NE(Log().find("not a metafile"), std::string::npos) << Log();
 }
 
+// The records real logos use: embedded bitmaps, rounded boxes, arcs, pies, chords, polygons
+// with several parts and aligned text.
+TEST(Dib, RowsPalettesAndRefusals) {
+  auto header = [](int32_t w, int32_t h, uint16_t bits, uint32_t colours) {
+    std::string b(40, '\0');
+    auto put = [&b](size_t at, uint32_t v, int n) {
+      for (int i = 0; i < n; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    put(0, 40, 4), put(4, static_cast<uint32_t>(w), 4), put(8, static_cast<uint32_t>(h), 4);
+    put(12, 1, 2), put(14, bits, 2), put(32, colours, 4);
+    return b;
+  };
+  // 24 bits, two rows bottom-up: the first row in the file is the lower one.
+  std::string rgb = header(1, 2, 24, 0) + std::string("\x00\x00\xFF\x00", 4) +  // red, lower
+                    std::string("\xFF\x00\x00\x00", 4);                         // blue, upper
+  std::optional<Bitmap> b = DecodeDib(rgb);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->pixels[0], 0xFF0000FFu) << "blue on top";
+  EXPECT_EQ(b->pixels[1], 0xFFFF0000u);
+  // 1 bit with a two-colour table: 10000000 = white, then black.
+  std::string mono = header(2, 1, 1, 2) + std::string("\x00\x00\x00\x00\xFF\xFF\xFF\x00", 8) +
+                     std::string("\x80\x00\x00\x00", 4);
+  b = DecodeDib(mono);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->pixels[0], 0xFFFFFFFFu);
+  EXPECT_EQ(b->pixels[1], 0xFF000000u);
+  EXPECT_FALSE(DecodeDib(rgb.substr(0, rgb.size() - 1))) << "rows past the bytes";
+  EXPECT_FALSE(DecodeDib(header(30000, 30000, 24, 0))) << "900 megapixels";
+  EXPECT_FALSE(DecodeDib(header(1, 1, 16, 0))) << "16 bits are not read";
+}
+
+TEST_F(ImagesTest, MetafileLogoRecords) {
+  // A 2 x 1 DIB of 24 bits: a red and a blue pixel (rows padded to 4 bytes, bottom-up).
+  std::vector<int16_t> dib = {40, 0, 2, 0, 1, 0, 1, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  // Bytes 00 00 FF | FF 00 00 | pad 00 00: red, then blue.
+  for (int16_t w : std::initializer_list<int16_t>{0, -1, 0, 0}) dib.push_back(w);
+  WmfBuilder wmf;
+  std::vector<int16_t> stretch = {0x0020, 0x00CC, 0, 1, 2, 0, 0, 50, 100, 0, 0};
+  stretch.insert(stretch.end(), dib.begin(), dib.end());
+  wmf.Record(0x020C, {100, 100})                         // SetWindowExt
+      .Record(0x0F43, stretch)                           // StretchDIB
+      .Record(0x061C, {10, 10, 90, 90, 60, 60})          // RoundRect
+      .Record(0x0817, {50, 0, 50, 100, 100, 100, 0, 0})  // Arc: right to left, upper half
+      .Record(0x081A, {0, 50, 50, 100, 100, 100, 0, 0})  // Pie: a quarter
+      .Record(0x0830, {100, 50, 0, 50, 100, 100, 0, 0})  // Chord: left half
+      .Record(0x0538, {2, 3, 3, 0, 0, 10, 0, 0, 10, 50, 50, 60, 50, 50, 60})  // PolyPolygon
+      .Record(0x012E, {6})                              // SetTextAlign: centre
+      .Record(0x0521, {2, 0x4241, 30, 40})              // TextOut "AB" at (40,30)
+      .Record(0x0B23, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // StretchBlt: not drawn
+  testsupport::WriteFile(dir / "logo.wmf", wmf.Bytes(false));
+  RecordingCanvas canvas;
+  Draw("IMAGE;0;0;1000;1000;" + dir / "logo.wmf" + ";0;\r\nE;", canvas);
+  auto bitmaps = canvas.Calls("StretchBitmap");
+  ASSERT_EQ(bitmaps.size(), 1u) << Log();
+  EXPECT_EQ(bitmaps[0].args[0], 0);
+  EXPECT_EQ(bitmaps[0].args[2], 1000) << "100 logical units wide: the whole box";
+  EXPECT_EQ(bitmaps[0].args[3], 500);
+  EXPECT_EQ(canvas.Calls("RoundRect").size(), 1u);
+  auto arcs = canvas.Calls("Polyline");
+  ASSERT_EQ(arcs.size(), 1u);
+  const auto& arc = arcs[0].args;
+  EXPECT_EQ(arc[0], 1000) << "from the right";
+  EXPECT_EQ(arc[arc.size() - 2], 0) << "to the left";
+  int32_t top = 1000;
+  for (size_t i = 1; i < arc.size(); i += 2) top = std::min(top, arc[i]);
+  EXPECT_EQ(top, 0) << "through the top: counter-clockwise";
+  EXPECT_EQ(canvas.Calls("Polygon").size(), 4u) << "pie, chord and the two parts";
+  auto text = canvas.Calls("TextOut");
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].args[0], 400 - 10) << "centred on x: half of two 10-unit characters";
+  EXPECT_NE(Log().find("records not drawn: 0x0B23"), std::string::npos) << Log();
+}
+
 TEST_F(ImagesTest, MetafileIsPlayedIntoTheBox) {
   // Window 0..100 x 0..50 stretched into the box 100,100 - 300,200 (scale 2 both ways).
   WmfBuilder wmf;
@@ -289,7 +363,10 @@ TEST_F(ImagesTest, MetafileIsPlayedIntoTheBox) {
   EXPECT_FALSE(
       Draw("IMAGE;100;100;300;200;" + dir / "pic.wmf" + ";0;\r\nLINE;0;0;1;1;\r\nE;", canvas))
       << "the page reaches its end record";
-  EXPECT_EQ(Log(), "");
+  EXPECT_NE(Log().find("ImageOut.(IMAGE):metafile " + dir / "pic.wmf" +
+                       ": records not drawn: 0x7777\r\n"),
+            std::string::npos)
+      << "once per picture, the kinds it did not draw: " << Log();
   auto lines = canvas.Calls("LineTo");
   ASSERT_EQ(lines.size(), 2u) << "the metafile's line and the page's own";
   EXPECT_EQ(lines[0].args, (std::vector<int32_t>{100, 120, 300, 120}));
