@@ -64,7 +64,9 @@ std::optional<Bitmap> DecodeJpeg(const std::string& path, JpegMode mode, int32_t
   info.err = jpeg_std_error(&error.mgr);
   error.mgr.error_exit = OnJpegError;
   Bitmap bitmap;
-  // libjpeg reports errors by a jump; nothing with a destructor lives across it.
+  std::vector<unsigned char> row;
+  // libjpeg reports errors by a jump: everything with a destructor is made before it, so the
+  // throw after the jump frees it.
   if (setjmp(error.jump)) {
     jpeg_destroy_decompress(&info);
     std::fclose(file);
@@ -103,8 +105,7 @@ std::optional<Bitmap> DecodeJpeg(const std::string& path, JpegMode mode, int32_t
   bitmap.height = static_cast<int32_t>(info.output_height);
   bitmap.pixels.resize(static_cast<size_t>(bitmap.width) * bitmap.height);
   const bool inverted = cmyk && info.saw_Adobe_marker;
-  std::vector<unsigned char> row(static_cast<size_t>(info.output_width) *
-                                 static_cast<size_t>(info.output_components));
+  row.resize(static_cast<size_t>(info.output_width) * static_cast<size_t>(info.output_components));
   while (info.output_scanline < info.output_height) {
     unsigned char* rows[1] = {row.data()};
     const int32_t y = static_cast<int32_t>(info.output_scanline);
