@@ -236,19 +236,37 @@ void DrawVTextRecord(const PageGeometry& g, RecordCursor& r) {
     } else {
       const int32_t shift = CentringShift(g, t);
       const std::string longVowel = platform::Sjis("ー");
+      static const std::string turning =
+          platform::Sjis("～－―‐…‥（）｛｝「」『』【】〔〕〈〉《》［］＝");
+      static const std::string small =
+          platform::Sjis("ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ");
+      static const std::string stops = platform::Sjis("、。，．");
+      auto isOne = [](const std::string& set, const std::string& ch) {
+        for (size_t i = 0; i + ch.size() <= set.size(); i += 2) {
+          if (set.compare(i, ch.size(), ch) == 0 && ch.size() == 2) return true;
+        }
+        return false;
+      };
       int64_t y = t.y;
       for (const std::string& ch : chars) {
         // Positions run on the horizontal scale, as stored files expect.
         const int32_t top = ScaleV(Rnd(y * g.scaleX) + g.originY + g.offsetY - shift);
-        if (ch == longVowel) {
-          // The long-vowel mark stands upright in the vertical-writing face.
+        if (ch == longVowel || isOne(turning, ch)) {
+          // The long-vowel mark stands upright in the vertical-writing face, and so do the
+          // brackets, dashes and the like that vertical writing turns.
           Font saved = c.CurrentFont();
           Font vertical = saved;
           vertical.face = "@" + MapFontName(t.face);
-          if (t.size - 1 > 0) vertical.height = TextFontHeight(t.size - 1, g.dpi);
+          if (ch == longVowel && t.size - 1 > 0) {
+            vertical.height = TextFontHeight(t.size - 1, g.dpi);
+          }
           c.SetFont(vertical);
-          c.TextOut({x, top}, platform::Sjis("一"));
+          c.TextOut({x, top}, ch == longVowel ? platform::Sjis("一") : ch);
           c.SetFont(saved);
+        } else if (isOne(small, ch) || isOne(stops, ch)) {
+          // Small kana and the stops sit towards the upper right of their cell.
+          const int32_t part = isOne(stops, ch) ? 2 : 6;
+          c.TextOut({x + c.TextWidth(ch) / part, top - c.TextHeight(ch) / part}, ch);
         } else {
           c.TextOut({x, top}, ch);
         }

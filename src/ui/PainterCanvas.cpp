@@ -13,6 +13,20 @@
 #include "ui/QtText.h"
 
 namespace ui {
+namespace {
+
+// The characters of a text, a surrogate pair kept whole.
+QStringList Characters(const QString& s) {
+  QStringList chars;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const qsizetype n = s[i].isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
+    chars.append(s.mid(i, n));
+    i += n - 1;
+  }
+  return chars;
+}
+
+}  // namespace
 
 PainterCanvas::PainterCanvas(QPainter& painter, bool printer)
     : painter_(painter),
@@ -51,8 +65,11 @@ void PainterCanvas::SetFont(const engine::Font& font) {
   // Text records set the font each time; most of them set the one already there.
   if (metrics_ && font == font_) return;
   font_ = font;
+  // "@face" is the face's vertical-writing form: the face itself, each glyph turned.
+  vertical_ = !font.face.empty() && font.face[0] == '@';
+  const std::string face = vertical_ ? font.face.substr(1) : font.face;
   // Glyphs beyond any paper would only cost the font engine memory.
-  qfont_ = MakeFont(Q(font.face), std::clamp(std::abs(font.height), 1, 20000));
+  qfont_ = MakeFont(Q(face), std::clamp(std::abs(font.height), 1, 20000));
   qfont_.setBold(font.bold);
   qfont_.setItalic(font.italic);
   qfont_.setUnderline(font.underline);
@@ -139,7 +156,22 @@ void PainterCanvas::TextOut(engine::Point p, const std::string& text) {
   if (painter_.backgroundMode() == Qt::OpaqueMode) {
     painter_.fillRect(QRect(p.x, p.y, fm.horizontalAdvance(s), fm.height()), painter_.background());
   }
-  painter_.drawText(QPointF(p.x, p.y + fm.ascent()), s);
+  if (!vertical_) {
+    painter_.drawText(QPointF(p.x, p.y + fm.ascent()), s);
+  } else {
+    // Each character turned a quarter clockwise about the middle of its cell, as vertical
+    // writing sets brackets, dashes and the long-vowel mark.
+    qreal x = p.x;
+    for (const QString& ch : Characters(s)) {
+      const qreal w = fm.horizontalAdvance(ch), h = fm.height();
+      painter_.save();
+      painter_.translate(x + w / 2, p.y + h / 2);
+      painter_.rotate(90);
+      painter_.drawText(QPointF(-w / 2, -h / 2 + fm.ascent()), ch);
+      painter_.restore();
+      x += w;
+    }
+  }
   painter_.setPen(pen_);
 }
 

@@ -48,6 +48,7 @@ class PainterCanvas : public engine::Canvas {
   bool raster_;
   engine::Font font_;
   QFont qfont_;
+  bool vertical_ = false;  // an "@" face: each glyph turned as in vertical writing
   std::optional<QFontMetrics> metrics_;
   engine::Point position_;
   QPen pen_;

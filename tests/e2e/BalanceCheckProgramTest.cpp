@@ -248,10 +248,13 @@ TEST(VlmRender, DiagonalHatchesRunTheirWayOnEveryTarget) {
 // second with the form's second page alone; the screen's pages stay the document's.
 TEST(VlmRender, ThePdfHoldsTheTrailingPagesOfALongerForm) {
   TempDir dir;
-  testsupport::WriteFile(dir / "f.vlf", "BOX;100;100;300;300;1;0;0;0;0;\r\nE;\r\n"
-                                        "BOX;1000;1000;1300;1300;1;0;0;0;0;\r\n");
-  testsupport::WriteFile(dir / "p.vlm", "*VELLOMAR****\r\n*PAPERSIZE=9\r\n*FORMPRINT=TRUE\r\n"
-                                        "*FORMFILE=" + dir / "f.vlf" + "\r\nTEXT;500;500;x;\r\n");
+  testsupport::WriteFile(dir / "f.vlf",
+                         "BOX;100;100;300;300;1;0;0;0;0;\r\nE;\r\n"
+                         "BOX;1000;1000;1300;1300;1;0;0;0;0;\r\n");
+  testsupport::WriteFile(dir / "p.vlm",
+                         "*VELLOMAR****\r\n*PAPERSIZE=9\r\n*FORMPRINT=TRUE\r\n"
+                         "*FORMFILE=" +
+                             dir / "f.vlf" + "\r\nTEXT;500;500;x;\r\n");
   QProcess render;
   render.start(QStringLiteral(VLM_RENDER_BIN), {"--pdf", QString::fromStdString(dir / "p.pdf"),
                                                 QString::fromStdString(dir / "p.vlm")});
@@ -274,6 +277,39 @@ TEST(VlmRender, ThePdfHoldsTheTrailingPagesOfALongerForm) {
   ASSERT_NO_FATAL_FAILURE(RenderPngPages(dir));
   EXPECT_TRUE(QFile::exists(QString::fromStdString(dir / "page-1.png")));
   EXPECT_FALSE(QFile::exists(QString::fromStdString(dir / "page-2.png"))) << "as the preview";
+}
+
+namespace {
+
+// The smallest rectangle around the dark pixels of an area.
+QRect DarkBounds(const QImage& image, QRect area) {
+  QRect bounds;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (qGray(image.pixel(x, y)) < 128) bounds |= QRect(x, y, 1, 1);
+    }
+  }
+  return bounds;
+}
+
+}  // namespace
+
+// What the painter really draws for vertical text: the bracket turned (wider than tall) and
+// the long-vowel mark upright (taller than wide), in the mapped face.
+TEST(VlmRender, VerticalTextIsDrawnTurned) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "p.vlm", platform::Sjis("*VELLOMAR****\r\n*PAPERSIZE=9\r\n"
+                                                       "VTEXT;200;200;（ー;;48;;;;;600;\r\n"));
+  ASSERT_NO_FATAL_FAILURE(RenderPngPages(dir));
+  QImage page(QString::fromStdString(dir / "page-1.png"));
+  ASSERT_FALSE(page.isNull());
+  const QRect bracket = DarkBounds(page, QRect(150, 150, 300, 300));
+  const QRect bar = DarkBounds(page, QRect(150, 560, 300, 330));
+  ASSERT_FALSE(bracket.isEmpty());
+  ASSERT_FALSE(bar.isEmpty());
+  EXPECT_GT(bracket.width(), 2 * bracket.height())
+      << "（ turned: " << bracket.width() << "x" << bracket.height();
+  EXPECT_GT(bar.height(), 2 * bar.width()) << "ー upright: " << bar.width() << "x" << bar.height();
 }
 
 TEST(VlmRender, MetafilePicturesArePainted) {

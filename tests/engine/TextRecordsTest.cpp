@@ -121,6 +121,23 @@ TEST_F(TextRecordsTest, VerticalText) {
   EXPECT_EQ(Texts("VTEXT;100;100;AB;;10;;;;;10;").size(), 1u) << "no room: drawn across";
 }
 
+// Vertical writing turns brackets and dashes, stands the long-vowel mark upright, and sets
+// small kana and the stops towards the upper right of their cells.
+TEST_F(TextRecordsTest, VerticalTextTurnsWhatVerticalWritingTurns) {
+  auto t = Texts("VTEXT;100;100;" + Sjis("（ア）ーァ、") + ";;10;;;;;600;");
+  ASSERT_EQ(t.size(), 6u);
+  const std::string vertical = "@" + Sjis("ＭＳ 明朝");
+  EXPECT_EQ(t[0].font.face, vertical) << "（";
+  EXPECT_EQ(t[0].text, Sjis("（"));
+  EXPECT_EQ(t[1].font.face, Sjis("ＭＳ 明朝")) << "ア stays upright in the face";
+  EXPECT_EQ(t[2].font.face, vertical) << "）";
+  EXPECT_EQ(t[3].text, Sjis("一")) << "ー as 一 in the vertical face";
+  EXPECT_EQ(t[3].font.face, vertical);
+  EXPECT_GT(t[3].font.height, t[0].font.height) << "a point smaller";
+  EXPECT_EQ(t[4].args[0], t[1].args[0] + 20 / 6) << "ァ moves right";
+  EXPECT_EQ(t[5].args[0], t[1].args[0] + 20 / 2) << "、 moves right";
+}
+
 TEST_F(TextRecordsTest, MemoWrapsInsideItsBox) {
   canvas.calls.clear();
   // Field order: box, text, frame, face, size, style, colour.
