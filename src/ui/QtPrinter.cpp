@@ -29,7 +29,10 @@ const QStringList& QtPrinterBackend::PrinterNames() {
 void QtPrinterBackend::Choose(const QString& name) {
   // Choosing the printer in use again keeps its settings, and asks the scheduler nothing.
   if (!name.isEmpty() && name == printer_.printerName() && chosen_) return;
-  if (!name.isEmpty()) printer_.setPrinterName(name);
+  if (!name.isEmpty()) {
+    printer_.setPrinterName(name);
+    nativeResolution_ = 0;
+  }
   chosen_ = true;
   ReadBack();
 }
@@ -61,6 +64,7 @@ void QtPrinterBackend::ReadBack() {
   settings_.dmOrientation = printer_.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
   settings_.dmCopies = printer_.copyCount();
   settings_.dmYResolution = printer_.resolution();
+  if (nativeResolution_ == 0) nativeResolution_ = printer_.resolution();
   // The printer's own colour and duplex setting (or the user's choice in a dialog), so that a
   // job never turns grey or single-sided behind the user's back.
   settings_.dmColor = printer_.colorMode() == QPrinter::Color ? 2 : 1;
@@ -110,6 +114,21 @@ void QtPrinterBackend::Apply() {
                      : d.dmDuplex == 3 ? QPrinter::DuplexShortSide
                                        : QPrinter::DuplexNone);
   printer_.setColorMode(d.dmColor == 1 ? QPrinter::GrayScale : QPrinter::Color);
+  // Print quality: dots per inch, or draft, low and medium as 150, 300 and 600; high is the
+  // printer's own resolution.
+  const int quality = d.dmPrintQuality > 0     ? d.dmPrintQuality
+                      : d.dmPrintQuality == -1 ? 150
+                      : d.dmPrintQuality == -2 ? 300
+                      : d.dmPrintQuality == -3 ? 600
+                                               : nativeResolution_;
+  if (quality > 0 && quality != printer_.resolution()) printer_.setResolution(quality);
+}
+
+void QtPrinterBackend::StartPageTransform() {
+  painter_.resetTransform();
+  // The record's scale, as a printer driver applies it: from the page's origin.
+  const int32_t scale = settings_.dmScale;
+  if (scale > 0 && scale != 100) painter_.scale(scale / 100.0, scale / 100.0);
 }
 
 namespace {
@@ -126,6 +145,7 @@ bool QtPrinterBackend::BeginJob(const std::string& title) {
   printer_.setDocName(Q(title));
   if (!painter_.begin(&printer_)) return false;
   painter_.setRenderHint(QPainter::TextAntialiasing);
+  StartPageTransform();
   canvas_.emplace(painter_, true);
   page_ = 1;
   return true;
@@ -135,7 +155,7 @@ void QtPrinterBackend::NewPage() {
   if (!painter_.isActive()) return;
   printer_.newPage();
   // The page starts with the painter as a new job would have it.
-  painter_.resetTransform();
+  StartPageTransform();
   canvas_.emplace(painter_, true);
   ++page_;
 }

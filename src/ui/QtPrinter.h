@@ -44,8 +44,11 @@ class QtPrinterBackend : public engine::PrinterBackend, public engine::PrintJobD
 
  private:
   void Choose(const QString& name);
+  // A page begins with the painter at the page's origin and the record's scale.
+  void StartPageTransform();
 
   QPrinter printer_;
+  int nativeResolution_ = 0;  // the chosen printer's own, for the "high" quality
   QStringList names_;
   QString defaultName_;
   bool listed_ = false;
