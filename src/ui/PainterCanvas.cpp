@@ -189,10 +189,24 @@ void PainterCanvas::StretchBitmap(const engine::Rect& target, const engine::Bitm
                                   engine::CopyMode mode) {
   QImage image(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
                QImage::Format_ARGB32);
+  const QRectF box(target.left, target.top, target.right - target.left, target.bottom - target.top);
+  if (mode == engine::CopyMode::And && !raster_) {
+    // A PDF or printer page knows no AND: white ANDed onto anything leaves it as it was, so
+    // white is drawn as transparent. For black-and-white pictures (stamps, logos, lines) the
+    // result is the AND exactly; a colour over what is already drawn covers it.
+    QImage clear = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < clear.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(clear.scanLine(y));
+      for (int x = 0; x < clear.width(); ++x) {
+        if ((row[x] & 0xFFFFFFu) == 0xFFFFFFu) row[x] = 0;
+      }
+    }
+    ApplyComposition(engine::CopyMode::Copy);
+    painter_.drawImage(box, clear);
+    return;
+  }
   ApplyComposition(mode);
-  painter_.drawImage(
-      QRectF(target.left, target.top, target.right - target.left, target.bottom - target.top),
-      image);
+  painter_.drawImage(box, image);
   ApplyComposition(engine::CopyMode::Copy);
 }
 

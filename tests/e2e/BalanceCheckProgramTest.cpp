@@ -312,6 +312,49 @@ TEST(VlmRender, VerticalTextIsDrawnTurned) {
   EXPECT_GT(bar.height(), 2 * bar.width()) << "ー upright: " << bar.width() << "x" << bar.height();
 }
 
+// A black-and-white picture ANDed over a grey box: black where it is black, the grey showing
+// where it is white, on the screen's image and on paper alike.
+TEST(VlmRender, AndPicturesLookTheSameOnPaper) {
+  TempDir dir;
+  // A 2 x 1 bitmap of 24 bits: black, white.
+  std::string bmp = "BM";
+  auto put = [&bmp](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) bmp += static_cast<char>(v >> (8 * i));
+  };
+  put(62, 4), put(0, 4), put(54, 4);
+  put(40, 4), put(2, 4), put(1, 4), put(1, 2), put(24, 2), put(0, 4), put(8, 4);
+  put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+  bmp += std::string("\x00\x00\x00\xFF\xFF\xFF\x00\x00", 8);
+  testsupport::WriteFile(dir / "stamp.bmp", bmp);
+  testsupport::WriteFile(dir / "p.vlm",
+                         "*VELLOMAR****\r\n*PAPERSIZE=9\r\n"
+                         "BOX;100;100;900;500;1;5;0;8421504;0;\r\n"
+                         "IMAGE;100;100;900;500;" +
+                             dir / "stamp.bmp" + ";1;\r\n");
+  ASSERT_NO_FATAL_FAILURE(RenderPngPages(dir));
+  QImage png(QString::fromStdString(dir / "page-1.png"));
+  QProcess render;
+  render.start(QStringLiteral(VLM_RENDER_BIN), {"--pdf", QString::fromStdString(dir / "p.pdf"),
+                                                QString::fromStdString(dir / "p.vlm")});
+  ASSERT_TRUE(render.waitForFinished(60000));
+  QProcess toPixels;
+  toPixels.start("pdftoppm",
+                 {"-r", "254", "-png", "-f", "1", "-l", "1", QString::fromStdString(dir / "p.pdf"),
+                  QString::fromStdString(dir / "paper")});
+  if (!toPixels.waitForStarted()) GTEST_SKIP() << "pdftoppm is not installed";
+  ASSERT_TRUE(toPixels.waitForFinished(60000));
+  QImage paper(QString::fromStdString(dir / "paper-1.png"));
+  ASSERT_FALSE(png.isNull());
+  ASSERT_FALSE(paper.isNull());
+  for (const QImage* image : {&png, &paper}) {
+    const char* target = image == &png ? "image" : "paper";
+    EXPECT_LT(qGray(image->pixel(300, 300)), 40) << target << ": black stays black";
+    const int grey = qGray(image->pixel(700, 300));
+    EXPECT_GT(grey, 100) << target << ": the grey shows through the white";
+    EXPECT_LT(grey, 160) << target << ": not covered by white";
+  }
+}
+
 TEST(VlmRender, MetafilePicturesArePainted) {
   TempDir dir;
   // Window 0..100 square; a green brush fills the triangle below the diagonal's upper side.
