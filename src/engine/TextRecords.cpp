@@ -241,9 +241,11 @@ void DrawVTextRecord(const PageGeometry& g, RecordCursor& r) {
       static const std::string small =
           platform::Sjis("ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ");
       static const std::string stops = platform::Sjis("、。，．");
+      // The sets hold double-byte characters only, so a match stands at an even offset.
       auto isOne = [](const std::string& set, const std::string& ch) {
-        for (size_t i = 0; i + ch.size() <= set.size(); i += 2) {
-          if (set.compare(i, ch.size(), ch) == 0 && ch.size() == 2) return true;
+        if (ch.size() != 2) return false;
+        for (size_t at = set.find(ch); at != std::string::npos; at = set.find(ch, at + 1)) {
+          if (at % 2 == 0) return true;
         }
         return false;
       };

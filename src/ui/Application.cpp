@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include <cstdio>
+#include <new>
 
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
@@ -16,6 +17,18 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     ShowCurrentException();
   }
   return false;
+}
+
+std::string CurrentExceptionText() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::exception& e) {
+    return platform::Cp932ToUtf8(e.what());
+  } catch (...) {
+    return "unknown error";
+  }
 }
 
 void ShowCurrentException() noexcept {

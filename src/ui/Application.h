@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <exception>
 #include <functional>
+#include <string>
 
 namespace ui {
 
@@ -13,6 +14,9 @@ class Application : public QApplication {
   Application(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// The exception in flight as a line of text for the terminal (UTF-8); call inside a catch block.
+std::string CurrentExceptionText();
 
 // Shows the exception in flight (call inside a catch block) in an error box.
 void ShowCurrentException() noexcept;

@@ -22,16 +22,6 @@ namespace {
 
 using app::BatchOutcome;
 
-std::string CurrentExceptionText() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return platform::Cp932ToUtf8(e.what());
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
 // Prints the composed check list on a queue without dialogs; the reason when it could not.
 std::string PrintCheckList(app::TForm1& form, const std::string& queue,
                            const std::string& cp932Name) {

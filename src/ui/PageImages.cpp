@@ -144,8 +144,8 @@ int ForEachPage(
   // a sheet of its own after the document, in the last page's orientation.
   if (asPrinted && b.PrintFom && formPages > 0 && o.firstPage == 1 && o.lastPage >= pages) {
     const int32_t lastForm = (pages - 1) % formPages + 1;
-    const bool landscape = pages - 1 < static_cast<int32_t>(orientations.size()) &&
-                           orientations[pages - 1] == 1;
+    const bool landscape =
+        pages - 1 < static_cast<int32_t>(orientations.size()) && orientations[pages - 1] == 1;
     const Sheet sheet =
         landscape ? Sheet{paper.height, paper.width} : Sheet{paper.width, paper.height};
     for (int32_t f = lastForm + 1; f <= formPages; ++f) {

@@ -1,6 +1,7 @@
 #include "ui/TerminationSignals.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -32,7 +33,8 @@ TerminationWatch::TerminationWatch(std::function<void()> onSignal, std::function
     : onSignal_(std::move(onSignal)), onStuck_(std::move(onStuck)), graceMs_(graceMs) {
   sigset_t set = TerminationSet();
   signalFd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-  if (signalFd_ >= 0) thread_ = std::thread([this] { Watch(); });
+  endFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (signalFd_ >= 0 && endFd_ >= 0) thread_ = std::thread([this] { Watch(); });
 }
 
 TerminationWatch::~TerminationWatch() {
@@ -41,19 +43,21 @@ TerminationWatch::~TerminationWatch() {
     ending_ = true;
   }
   ended_.notify_all();
+  if (endFd_ >= 0) {
+    const uint64_t one = 1;
+    (void)!write(endFd_, &one, sizeof one);
+  }
   if (thread_.joinable()) thread_.join();
   if (signalFd_ >= 0) close(signalFd_);
+  if (endFd_ >= 0) close(endFd_);
 }
 
 void TerminationWatch::Watch() {
-  // Polls in short steps so that the end of the watch is noticed without a signal.
+  // Sleeps until a signal or the watch's end; nothing wakes it meanwhile.
   for (;;) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (ending_) return;
-    }
-    pollfd p{signalFd_, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
+    pollfd p[2] = {{signalFd_, POLLIN, 0}, {endFd_, POLLIN, 0}};
+    if (poll(p, 2, -1) < 0) continue;
+    if (p[1].revents & POLLIN) return;
     signalfd_siginfo info;
     bool signalled = false;
     while (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {

@@ -31,6 +31,7 @@ class TerminationWatch {
   std::function<void()> onSignal_, onStuck_;
   int graceMs_;
   int signalFd_ = -1;
+  int endFd_ = -1;  // written by the destructor to end the watch
   std::mutex mutex_;
   std::condition_variable ended_;
   bool ending_ = false;

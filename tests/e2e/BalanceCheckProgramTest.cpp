@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
 #include <filesystem>
@@ -200,6 +201,25 @@ TEST(VlmRender, PagesAtTheirSizeWithRecordPointsOnPixels) {
 
 namespace {
 
+// Whether pdftoppm can read PDFs back into pixels here.
+bool HasPdfToPpm() {
+  return !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
+}
+
+// DIR/p.vlm drawn as the printer draws it (a PDF), its first sheet read back at 254 dpi.
+QImage PaperPage(const TempDir& dir) {
+  QProcess render;
+  render.start(QStringLiteral(VLM_RENDER_BIN), {"--pdf", QString::fromStdString(dir / "p.pdf"),
+                                                QString::fromStdString(dir / "p.vlm")});
+  EXPECT_TRUE(render.waitForFinished(60000));
+  QProcess toPixels;
+  toPixels.start("pdftoppm",
+                 {"-r", "254", "-png", "-f", "1", "-l", "1", QString::fromStdString(dir / "p.pdf"),
+                  QString::fromStdString(dir / "paper")});
+  EXPECT_TRUE(toPixels.waitForFinished(60000));
+  return QImage(QString::fromStdString(dir / "paper-1.png"));
+}
+
 // +1 when the dark pixels of the area run downward to the right ("\\\\"), -1 when they rise.
 int HatchDirection(const QImage& image, QRect area) {
   int down = 0, up = 0;
@@ -228,17 +248,9 @@ TEST(VlmRender, DiagonalHatchesRunTheirWayOnEveryTarget) {
   EXPECT_EQ(HatchDirection(png, QRect(200, 200, 300, 300)), 1) << "style 4 on the image";
   EXPECT_EQ(HatchDirection(png, QRect(800, 200, 300, 300)), -1) << "style 5 on the image";
 
-  QProcess render;
-  render.start(QStringLiteral(VLM_RENDER_BIN), {"--pdf", QString::fromStdString(dir / "p.pdf"),
-                                                QString::fromStdString(dir / "p.vlm")});
-  ASSERT_TRUE(render.waitForFinished(60000));
-  QProcess toPixels;
-  toPixels.start("pdftoppm",
-                 {"-r", "254", "-png", "-f", "1", "-l", "1", QString::fromStdString(dir / "p.pdf"),
-                  QString::fromStdString(dir / "paper")});
-  if (!toPixels.waitForStarted()) GTEST_SKIP() << "pdftoppm is not installed";
-  ASSERT_TRUE(toPixels.waitForFinished(60000));
-  QImage paper(QString::fromStdString(dir / "paper-1.png"));
+  if (!HasPdfToPpm()) GTEST_SKIP() << "pdftoppm is not installed";
+  QImage paper;
+  ASSERT_NO_FATAL_FAILURE(paper = PaperPage(dir));
   ASSERT_FALSE(paper.isNull());
   EXPECT_EQ(HatchDirection(paper, QRect(200, 200, 300, 300)), 1) << "style 4 on paper";
   EXPECT_EQ(HatchDirection(paper, QRect(800, 200, 300, 300)), -1) << "style 5 on paper";
@@ -333,17 +345,9 @@ TEST(VlmRender, AndPicturesLookTheSameOnPaper) {
                              dir / "stamp.bmp" + ";1;\r\n");
   ASSERT_NO_FATAL_FAILURE(RenderPngPages(dir));
   QImage png(QString::fromStdString(dir / "page-1.png"));
-  QProcess render;
-  render.start(QStringLiteral(VLM_RENDER_BIN), {"--pdf", QString::fromStdString(dir / "p.pdf"),
-                                                QString::fromStdString(dir / "p.vlm")});
-  ASSERT_TRUE(render.waitForFinished(60000));
-  QProcess toPixels;
-  toPixels.start("pdftoppm",
-                 {"-r", "254", "-png", "-f", "1", "-l", "1", QString::fromStdString(dir / "p.pdf"),
-                  QString::fromStdString(dir / "paper")});
-  if (!toPixels.waitForStarted()) GTEST_SKIP() << "pdftoppm is not installed";
-  ASSERT_TRUE(toPixels.waitForFinished(60000));
-  QImage paper(QString::fromStdString(dir / "paper-1.png"));
+  if (!HasPdfToPpm()) GTEST_SKIP() << "pdftoppm is not installed";
+  QImage paper;
+  ASSERT_NO_FATAL_FAILURE(paper = PaperPage(dir));
   ASSERT_FALSE(png.isNull());
   ASSERT_FALSE(paper.isNull());
   for (const QImage* image : {&png, &paper}) {

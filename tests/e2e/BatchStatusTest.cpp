@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QProcess>
@@ -16,6 +13,7 @@
 #include "e2e/ProgramTest.h"
 #include "fixture/Installation.h"
 #include "platform/Cp932.h"
+#include "support/FreezingProxy.h"
 #include "support/TestSystem.h"
 
 using fixture::RegisteredDataset;
@@ -162,23 +160,14 @@ namespace {
 // A server that accepts connections and never answers, on a port of loopback.
 class SilentServer {
  public:
-  SilentServer() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t size = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size);
-    port_ = ntohs(a.sin_port);
-    listen(fd_, 16);  // the kernel completes the handshakes; nobody reads or writes
-  }
+  // The kernel completes the handshakes; nobody reads or writes.
+  SilentServer() : fd_(testsupport::ListenOnLoopback(port_)) {}
   ~SilentServer() { close(fd_); }
   int Port() const { return port_; }
 
  private:
-  int fd_ = -1;
   int port_ = 0;
+  int fd_ = -1;
 };
 
 }  // namespace

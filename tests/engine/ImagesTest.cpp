@@ -23,8 +23,11 @@ using namespace engine;
 
 namespace {
 
-// A small red JPEG written with libjpeg.
-void WriteJpeg(const std::string& path, int width, int height) {
+// A JPEG of equal rows written with libjpeg: RGB (3 components) or CMYK (4, with or without
+// Adobe's marker).
+void WriteJpegRows(const std::string& path, int width, int height,
+                   const std::vector<unsigned char>& row, bool adobe = false) {
+  const bool cmyk = row.size() == static_cast<size_t>(width) * 4;
   FILE* f = std::fopen(path.c_str(), "wb");
   jpeg_compress_struct info{};
   jpeg_error_mgr err{};
@@ -33,14 +36,16 @@ void WriteJpeg(const std::string& path, int width, int height) {
   jpeg_stdio_dest(&info, f);
   info.image_width = width;
   info.image_height = height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
+  info.input_components = cmyk ? 4 : 3;
+  info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&info);
+  if (cmyk) {
+    jpeg_set_colorspace(&info, JCS_CMYK);
+    info.write_Adobe_marker = adobe ? TRUE : FALSE;
+  }
   jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(width * 3);
-  for (int x = 0; x < width; ++x) row[3 * x] = 255;
   while (info.next_scanline < info.image_height) {
-    unsigned char* rows[1] = {row.data()};
+    unsigned char* rows[1] = {const_cast<unsigned char*>(row.data())};
     jpeg_write_scanlines(&info, rows, 1);
   }
   jpeg_finish_compress(&info);
@@ -48,35 +53,22 @@ void WriteJpeg(const std::string& path, int width, int height) {
   std::fclose(f);
 }
 
+// A small red JPEG.
+void WriteJpeg(const std::string& path, int width, int height) {
+  std::vector<unsigned char> row(width * 3);
+  for (int x = 0; x < width; ++x) row[3 * x] = 255;
+  WriteJpegRows(path, width, height, row);
+}
+
 // A red CMYK JPEG: with Adobe's marker the inks are stored inverted, as print logos have them.
 void WriteCmykJpeg(const std::string& path, bool adobe) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  jpeg_compress_struct info{};
-  jpeg_error_mgr err{};
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, f);
-  info.image_width = 16;
-  info.image_height = 16;
-  info.input_components = 4;
-  info.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&info);
-  jpeg_set_colorspace(&info, JCS_CMYK);
-  info.write_Adobe_marker = adobe ? TRUE : FALSE;
-  jpeg_start_compress(&info, TRUE);
   // Red: no cyan, full magenta and yellow, no black.
   const unsigned char ink[4] = {0, 255, 255, 0};
   std::vector<unsigned char> row(16 * 4);
   for (int x = 0; x < 16; ++x) {
     for (int i = 0; i < 4; ++i) row[4 * x + i] = adobe ? 255 - ink[i] : ink[i];
   }
-  while (info.next_scanline < info.image_height) {
-    unsigned char* rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::fclose(f);
+  WriteJpegRows(path, 16, 16, row, adobe);
 }
 
 std::string ReadAll(const std::string& path) {

@@ -8,6 +8,9 @@
 
 namespace testsupport {
 
+// A listening socket on a free port of loopback; its port number goes to port.
+int ListenOnLoopback(int& port);
+
 class FreezingProxy {
  public:
   explicit FreezingProxy(int serverPort = 3050);

@@ -21,6 +21,7 @@
 #include "platform/FileWrite.h"
 #include "platform/InputFile.h"
 #include "platform/Paths.h"
+#include "ui/Application.h"
 #include "ui/FaceMap.h"
 #include "ui/PageImages.h"
 #include "ui/PainterCanvas.h"
@@ -56,18 +57,6 @@ bool Print(const std::string& printFile, const std::string& queue, const std::st
   b.Collate = collate ? 1 : 0;
   ui::InstallPrinting(true);
   return engine::StartPrint(b);
-}
-
-std::string CurrentExceptionText() {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    return "out of memory";
-  } catch (const std::exception& e) {
-    return platform::Cp932ToUtf8(e.what());
-  } catch (...) {
-    return "unknown error";
-  }
 }
 
 // The form file the pages are drawn on: --form, else the header's; empty for none.
@@ -196,13 +185,13 @@ int main(int argc, char** argv) {
     try {
       status = Render(o, png, pdf, queue, title, copies, collate);
     } catch (...) {
-      std::cerr << "vlm-render: " << shownName << ": " << CurrentExceptionText() << "\n";
+      std::cerr << "vlm-render: " << shownName << ": " << ui::CurrentExceptionText() << "\n";
       status = 1;
     }
     platform::SetCurrentDialogs(nullptr);
     engine::EngineShutDown();
   } catch (...) {
-    std::cerr << "vlm-render: " << shownName << ": " << CurrentExceptionText() << "\n";
+    std::cerr << "vlm-render: " << shownName << ": " << ui::CurrentExceptionText() << "\n";
     return 1;
   }
   return status;
