@@ -171,6 +171,10 @@ int RenderPng(const RenderOptions& o, const PagePattern& pattern) {
     const int h = static_cast<int>(std::lround(sheet.heightMm / 25.4 * o.dpi));
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::white);
+    // The file says its resolution, and hatches are drawn to it (a hatch is of a size on paper).
+    const int dotsPerMeter = static_cast<int>(std::lround(o.dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
     {
       QPainter painter(&image);
       painter.setRenderHint(QPainter::TextAntialiasing);

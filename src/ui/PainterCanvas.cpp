@@ -4,9 +4,12 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPolygonF>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "engine/Images.h"
 #include "ui/FaceMap.h"
@@ -31,18 +34,25 @@ QStringList Characters(const QString& s) {
 PainterCanvas::PainterCanvas(QPainter& painter, bool printer)
     : painter_(painter),
       printer_(printer),
-      raster_(painter.device() && painter.device()->devType() == QInternal::Image) {}
+      raster_(painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster),
+      base_(painter.transform()) {
+  if (!raster_) log_.emplace();
+  // Hatches belong to the page: they grow with the zoom, as everything else on it does.
+  painter_.setRenderHint(QPainter::NonCosmeticBrushPatterns);
+}
 
 QColor PainterCanvas::ColourOf(int32_t v) {
   return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
 
 void PainterCanvas::SetZoom(int32_t zoom) {
-  painter_.resetTransform();
+  Keep([&] { return [zoom](engine::Canvas& c) { c.SetZoom(zoom); }; });
+  painter_.setTransform(base_);
   painter_.scale(zoom / 10.0, zoom / 10.0);
 }
 
 void PainterCanvas::SetPen(const engine::Pen& pen) {
+  Keep([&] { return [pen](engine::Canvas& c) { c.SetPen(pen); }; });
   static const Qt::PenStyle kStyles[] = {Qt::SolidLine,   Qt::DashLine,       Qt::DotLine,
                                          Qt::DashDotLine, Qt::DashDotDotLine, Qt::NoPen,
                                          Qt::SolidLine};
@@ -52,18 +62,26 @@ void PainterCanvas::SetPen(const engine::Pen& pen) {
 }
 
 void PainterCanvas::SetBrush(const engine::Brush& brush) {
+  Keep([&] { return [brush](engine::Canvas& c) { c.SetBrush(brush); }; });
   // The forward diagonal hatch runs downward from left to right ("\\\\"), as Qt's forward one
   // does; the backward one rises ("////").
   static const Qt::BrushStyle kStyles[] = {Qt::SolidPattern, Qt::NoBrush,         Qt::HorPattern,
                                            Qt::VerPattern,   Qt::FDiagPattern,    Qt::BDiagPattern,
                                            Qt::CrossPattern, Qt::DiagCrossPattern};
   brush_ = QBrush(ColourOf(brush.colour), kStyles[static_cast<int>(brush.style)]);
+  // A hatch's lines lie as far apart on paper as on the screen at full size: its 8-pixel
+  // pattern is a screen's (96 dots per inch), drawn to the target's resolution.
+  const int dpi = painter_.device() ? painter_.device()->logicalDpiX() : 96;
+  if (brush.style >= engine::BrushStyle::Horizontal && dpi > 96) {
+    brush_.setTransform(QTransform::fromScale(dpi / 96.0, dpi / 96.0));
+  }
   painter_.setBrush(brush_);
 }
 
 void PainterCanvas::SetFont(const engine::Font& font) {
   // Text records set the font each time; most of them set the one already there.
   if (metrics_ && font == font_) return;
+  Keep([&] { return [font](engine::Canvas& c) { c.SetFont(font); }; });
   font_ = font;
   // "@face" is the face's vertical-writing form: the face itself, each glyph turned.
   vertical_ = !font.face.empty() && font.face[0] == '@';
@@ -81,6 +99,7 @@ void PainterCanvas::SetFont(const engine::Font& font) {
 }
 
 void PainterCanvas::SetBackground(bool opaque, int32_t colour) {
+  Keep([&] { return [opaque, colour](engine::Canvas& c) { c.SetBackground(opaque, colour); }; });
   painter_.setBackgroundMode(opaque ? Qt::OpaqueMode : Qt::TransparentMode);
   painter_.setBackground(ColourOf(colour));
 }
@@ -97,28 +116,38 @@ void PainterCanvas::ApplyComposition(engine::CopyMode mode) {
 }
 
 void PainterCanvas::SetCopyMode(engine::CopyMode mode) {
+  Keep([&] { return [mode](engine::Canvas& c) { c.SetCopyMode(mode); }; });
   ApplyComposition(mode);
 }
 
 void PainterCanvas::LineTo(engine::Point p) {
+  Keep([&] {
+    return [from = position_, p](engine::Canvas& c) {
+      c.MoveTo(from);
+      c.LineTo(p);
+    };
+  });
   painter_.setPen(pen_);
   painter_.drawLine(QPointF(position_.x, position_.y), QPointF(p.x, p.y));
   position_ = p;
 }
 
 void PainterCanvas::Rectangle(const engine::Rect& r) {
+  Keep([&] { return [r](engine::Canvas& c) { c.Rectangle(r); }; });
   painter_.setPen(pen_);
   painter_.setBrush(brush_);
   painter_.drawRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top));
 }
 
 void PainterCanvas::Ellipse(const engine::Rect& r) {
+  Keep([&] { return [r](engine::Canvas& c) { c.Ellipse(r); }; });
   painter_.setPen(pen_);
   painter_.setBrush(brush_);
   painter_.drawEllipse(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top));
 }
 
 void PainterCanvas::RoundRect(const engine::Rect& r, int32_t w, int32_t h) {
+  Keep([&] { return [r, w, h](engine::Canvas& c) { c.RoundRect(r, w, h); }; });
   painter_.setPen(pen_);
   painter_.setBrush(brush_);
   painter_.drawRoundedRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), w / 2.0,
@@ -126,6 +155,7 @@ void PainterCanvas::RoundRect(const engine::Rect& r, int32_t w, int32_t h) {
 }
 
 void PainterCanvas::FillRect(const engine::Rect& r) {
+  Keep([&] { return [r](engine::Canvas& c) { c.FillRect(r); }; });
   painter_.fillRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), brush_);
 }
 
@@ -138,17 +168,20 @@ QPolygonF ToPolygon(const std::vector<engine::Point>& points) {
 }  // namespace
 
 void PainterCanvas::Polyline(const std::vector<engine::Point>& points) {
+  Keep([&] { return [points](engine::Canvas& c) { c.Polyline(points); }; });
   painter_.setPen(pen_);
   painter_.drawPolyline(ToPolygon(points));
 }
 
 void PainterCanvas::Polygon(const std::vector<engine::Point>& points) {
+  Keep([&] { return [points](engine::Canvas& c) { c.Polygon(points); }; });
   painter_.setPen(pen_);
   painter_.setBrush(brush_);
   painter_.drawPolygon(ToPolygon(points));
 }
 
 void PainterCanvas::TextOut(engine::Point p, const std::string& text) {
+  Keep([&] { return [p, text](engine::Canvas& c) { c.TextOut(p, text); }; });
   if (!metrics_) SetFont(font_);
   const QFontMetrics& fm = *metrics_;
   QString s = Q(text);
@@ -187,13 +220,17 @@ int32_t PainterCanvas::TextHeight(const std::string&) {
 
 void PainterCanvas::StretchBitmap(const engine::Rect& target, const engine::Bitmap& bitmap,
                                   engine::CopyMode mode) {
+  if (mode == engine::CopyMode::And && !raster_ && ComposeAnd(target, bitmap)) return;
+  Keep([&] {
+    return [target, kept = std::make_shared<const engine::Bitmap>(bitmap),
+            mode](engine::Canvas& c) { c.StretchBitmap(target, *kept, mode); };
+  });
   QImage image(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
                QImage::Format_ARGB32);
   const QRectF box(target.left, target.top, target.right - target.left, target.bottom - target.top);
   if (mode == engine::CopyMode::And && !raster_) {
-    // A PDF or printer page knows no AND: white ANDed onto anything leaves it as it was, so
-    // white is drawn as transparent. For black-and-white pictures (stamps, logos, lines) the
-    // result is the AND exactly; a colour over what is already drawn covers it.
+    // Without the page drawn so far, white is drawn as transparent: white ANDed onto
+    // anything leaves it as it was. Exact for black-and-white pictures.
     QImage clear = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < clear.height(); ++y) {
       auto* row = reinterpret_cast<QRgb*>(clear.scanLine(y));
@@ -208,6 +245,44 @@ void PainterCanvas::StretchBitmap(const engine::Rect& target, const engine::Bitm
   ApplyComposition(mode);
   painter_.drawImage(box, image);
   ApplyComposition(engine::CopyMode::Copy);
+}
+
+bool PainterCanvas::ComposeAnd(const engine::Rect& target, const engine::Bitmap& bitmap) {
+  if (!log_ || !log_->Complete() || !painter_.device()) return false;
+  const QRectF box(target.left, target.top, target.right - target.left, target.bottom - target.top);
+  const QRect page(0, 0, painter_.device()->width(), painter_.device()->height());
+  const QRect region = painter_.transform().mapRect(box.normalized()).toAlignedRect() & page;
+  if (region.isEmpty()) return true;
+  // The region in device pixels, fewer where it is larger than a sheet at high resolution.
+  constexpr double kMaxPixels = 16e6;
+  const double pixels = static_cast<double>(region.width()) * region.height();
+  const double f = pixels > kMaxPixels ? std::sqrt(kMaxPixels / pixels) : 1.0;
+  QImage under(std::max(1, static_cast<int>(std::ceil(region.width() * f))),
+               std::max(1, static_cast<int>(std::ceil(region.height() * f))), QImage::Format_RGB32);
+  if (under.isNull()) return false;
+  under.fill(Qt::white);
+  {
+    QPainter p(&under);
+    p.setRenderHints(painter_.renderHints());
+    QTransform toRegion;
+    toRegion.scale(f, f);
+    toRegion.translate(-region.x(), -region.y());
+    p.setTransform(base_ * toRegion);
+    PainterCanvas again(p, printer_);
+    log_->ReplayOnto(again);
+    again.StretchBitmap(target, bitmap, engine::CopyMode::And);
+  }
+  Keep([&] {
+    return [target, kept = std::make_shared<const engine::Bitmap>(bitmap)](engine::Canvas& c) {
+      c.StretchBitmap(target, *kept, engine::CopyMode::And);
+    };
+  });
+  painter_.save();
+  painter_.resetTransform();
+  painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter_.drawImage(QRectF(region), under);
+  painter_.restore();
+  return true;
 }
 
 void InstallBitmapLoader() {

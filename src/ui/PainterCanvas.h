@@ -7,12 +7,14 @@
 #include <optional>
 
 #include "engine/Canvas.h"
+#include "ui/CanvasLog.h"
 
 namespace ui {
 
 class PainterCanvas : public engine::Canvas {
  public:
-  // printer: the printer's page (or a PDF standing for it).
+  // printer: the printer's page (or a PDF standing for it). The painter's transform when the
+  // canvas is made is kept under every zoom.
   PainterCanvas(QPainter& painter, bool printer);
 
   bool IsPrinter() const override { return printer_; }
@@ -42,10 +44,20 @@ class PainterCanvas : public engine::Canvas {
 
  private:
   void ApplyComposition(engine::CopyMode mode);
+  // On a vector page: keeps the call that make() returns for drawing the page again.
+  template <typename Make>
+  void Keep(Make make) {
+    if (log_) log_->Add(make());
+  }
+  // On a vector page: draws the page so far into an image over the target's device pixels,
+  // ANDs the bitmap into it and puts the image on the page. False when it cannot.
+  bool ComposeAnd(const engine::Rect& target, const engine::Bitmap& bitmap);
 
   QPainter& painter_;
   bool printer_;
   bool raster_;
+  QTransform base_;
+  std::optional<CanvasLog> log_;
   engine::Font font_;
   QFont qfont_;
   bool vertical_ = false;  // an "@" face: each glyph turned as in vertical writing

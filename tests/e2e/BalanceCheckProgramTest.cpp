@@ -17,6 +17,7 @@
 #include "fixture/FixtureDb.h"
 #include "platform/Cp932.h"
 #include "platform/NamedLock.h"
+#include "support/Pixels.h"
 #include "support/TestSystem.h"
 
 using platform::NamedLock;
@@ -220,20 +221,6 @@ QImage PaperPage(const TempDir& dir) {
   return QImage(QString::fromStdString(dir / "paper-1.png"));
 }
 
-// +1 when the dark pixels of the area run downward to the right ("\\\\"), -1 when they rise.
-int HatchDirection(const QImage& image, QRect area) {
-  int down = 0, up = 0;
-  auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
-  for (int y = area.top() + 1; y < area.bottom(); ++y) {
-    for (int x = area.left(); x < area.right(); ++x) {
-      if (!dark(x, y)) continue;
-      down += dark(x + 1, y + 1);
-      up += dark(x + 1, y - 1);
-    }
-  }
-  return down > 2 * up ? 1 : up > 2 * down ? -1 : 0;
-}
-
 }  // namespace
 
 // Fill style 4 is the forward diagonal hatch, downward to the right; 5 the backward one; on the
@@ -245,15 +232,18 @@ TEST(VlmRender, DiagonalHatchesRunTheirWayOnEveryTarget) {
                                                        "BOX;700;100;1200;600;1;5;黒;黒;5;\r\n"));
   ASSERT_NO_FATAL_FAILURE(RenderPngPages(dir));
   QImage png(QString::fromStdString(dir / "page-1.png"));
-  EXPECT_EQ(HatchDirection(png, QRect(200, 200, 300, 300)), 1) << "style 4 on the image";
-  EXPECT_EQ(HatchDirection(png, QRect(800, 200, 300, 300)), -1) << "style 5 on the image";
+  EXPECT_EQ(testsupport::HatchDirection(png, QRect(200, 200, 300, 300)), 1)
+      << "style 4 on the image";
+  EXPECT_EQ(testsupport::HatchDirection(png, QRect(800, 200, 300, 300)), -1)
+      << "style 5 on the image";
 
   if (!HasPdfToPpm()) GTEST_SKIP() << "pdftoppm is not installed";
   QImage paper;
   ASSERT_NO_FATAL_FAILURE(paper = PaperPage(dir));
   ASSERT_FALSE(paper.isNull());
-  EXPECT_EQ(HatchDirection(paper, QRect(200, 200, 300, 300)), 1) << "style 4 on paper";
-  EXPECT_EQ(HatchDirection(paper, QRect(800, 200, 300, 300)), -1) << "style 5 on paper";
+  EXPECT_EQ(testsupport::HatchDirection(paper, QRect(200, 200, 300, 300)), 1) << "style 4 on paper";
+  EXPECT_EQ(testsupport::HatchDirection(paper, QRect(800, 200, 300, 300)), -1)
+      << "style 5 on paper";
 }
 
 // A PDF holds the sheets a printer gives: a 1-page document on a 2-page form is 2 sheets, the
@@ -328,16 +318,8 @@ TEST(VlmRender, VerticalTextIsDrawnTurned) {
 // where it is white, on the screen's image and on paper alike.
 TEST(VlmRender, AndPicturesLookTheSameOnPaper) {
   TempDir dir;
-  // A 2 x 1 bitmap of 24 bits: black, white.
-  std::string bmp = "BM";
-  auto put = [&bmp](uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) bmp += static_cast<char>(v >> (8 * i));
-  };
-  put(62, 4), put(0, 4), put(54, 4);
-  put(40, 4), put(2, 4), put(1, 4), put(1, 2), put(24, 2), put(0, 4), put(8, 4);
-  put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
-  bmp += std::string("\x00\x00\x00\xFF\xFF\xFF\x00\x00", 8);
-  testsupport::WriteFile(dir / "stamp.bmp", bmp);
+  testsupport::WriteFile(dir / "stamp.bmp",
+                         testsupport::OneRowBmp({qRgb(0, 0, 0), qRgb(255, 255, 255)}));
   testsupport::WriteFile(dir / "p.vlm",
                          "*VELLOMAR****\r\n*PAPERSIZE=9\r\n"
                          "BOX;100;100;900;500;1;5;0;8421504;0;\r\n"
@@ -356,6 +338,48 @@ TEST(VlmRender, AndPicturesLookTheSameOnPaper) {
     const int grey = qGray(image->pixel(700, 300));
     EXPECT_GT(grey, 100) << target << ": the grey shows through the white";
     EXPECT_LT(grey, 160) << target << ": not covered by white";
+  }
+}
+
+// A colour picture ANDed over a grey box, and a yellow FRECT of mode 2 (a marker) over a black
+// bar: on paper as on the screen's image, the colours combine with what lies under them.
+TEST(VlmRender, ColourAndPicturesAndMarkersCombineOnPaper) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "red.bmp",
+                         testsupport::OneRowBmp({qRgb(255, 0, 0), qRgb(255, 255, 255)}));
+  testsupport::WriteFile(dir / "p.vlm",
+                         "*VELLOMAR****\r\n*PAPERSIZE=9\r\n"
+                         "BOX;100;100;900;500;1;5;0;8421504;0;\r\n"
+                         "IMAGE;100;100;900;500;" +
+                             dir / "red.bmp" +
+                             ";1;\r\n"
+                             "BOX;300;800;700;900;1;5;0;0;0;\r\n"
+                             "FRECT;100;700;900;1100;65535;2;\r\n");
+  ASSERT_NO_FATAL_FAILURE(RenderPngPages(dir));
+  QImage png(QString::fromStdString(dir / "page-1.png"));
+  if (!HasPdfToPpm()) GTEST_SKIP() << "pdftoppm is not installed";
+  QImage paper;
+  ASSERT_NO_FATAL_FAILURE(paper = PaperPage(dir));
+  ASSERT_FALSE(png.isNull());
+  ASSERT_FALSE(paper.isNull());
+  struct Spot {
+    QPoint at;
+    QRgb colour;
+    const char* what;
+  };
+  const Spot spots[] = {
+      {{300, 300}, qRgb(128, 0, 0), "red AND grey"},
+      {{700, 300}, qRgb(128, 128, 128), "white AND grey"},
+      {{500, 850}, qRgb(0, 0, 0), "yellow AND black: the bar still shows"},
+      {{500, 1000}, qRgb(255, 255, 0), "yellow AND white"},
+  };
+  for (const QImage* image : {&png, &paper}) {
+    for (const Spot& s : spots) {
+      const QRgb got = image->pixel(s.at);
+      EXPECT_LT(testsupport::ColourDistance(got, s.colour), 40)
+          << (image == &png ? "image: " : "paper: ") << s.what << " is (" << qRed(got) << ", "
+          << qGreen(got) << ", " << qBlue(got) << ")";
+    }
   }
 }
 
