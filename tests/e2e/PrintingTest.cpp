@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/PageLocation.h"
+#include "support/Pixels.h"
 #include "support/TestSystem.h"
 
 namespace fs = std::filesystem;
@@ -137,6 +138,9 @@ TEST_F(PrintingTest, TheCheckListPrintsOnACupsQueue) {
   const std::string text = Text(printed[0]);
   EXPECT_NE(text.find("チェックリスト"), std::string::npos) << text;
   EXPECT_NE(text.find("山田商店 令和5年度"), std::string::npos) << text;
+  // Digits and brackets too: the queue keeps the job's PDF as the program wrote it.
+  EXPECT_NE(text.find("[131]"), std::string::npos) << text;
+  EXPECT_NE(text.find("2023/04/01"), std::string::npos) << text;
   EXPECT_EQ(WordDirection(printed[0], "チェックリスト"), "across");
 }
 
@@ -191,4 +195,81 @@ TEST_F(PrintingTest, ColoursReachThePaper) {
   EXPECT_GT(qRed(middle), 200) << std::hex << middle;
   EXPECT_LT(qGreen(middle), 60);
   EXPECT_LT(qBlue(middle), 60);
+}
+
+// The printed sheets are the screen's pages: a colour box, a colour picture ANDed over grey, a
+// yellow marker (FRECT mode 2) over a black bar, the two diagonal hatches, and the trailing
+// page of a longer form on a sheet of its own; the job's PDF read back into pixels.
+TEST_F(PrintingTest, ThePrintedSheetsLookAsTheScreensPages) {
+  TempDir dir;
+  std::ofstream(dir / "red.bmp", std::ios::binary)
+      << testsupport::OneRowBmp({qRgb(255, 0, 0), qRgb(255, 255, 255)});
+  std::ofstream(dir / "f.vlf", std::ios::binary) << "BOX;1500;2500;1900;2800;1;5;0;0;0;\r\nE;\r\n"
+                                                 << "BOX;1000;1000;1300;1300;1;5;0;0;0;\r\n";
+  std::ofstream(dir / "p.vlm", std::ios::binary)
+      << "*VELLOMAR****\r\n*PAPERSIZE=9\r\n*FORMPRINT=TRUE\r\n*FORMFILE=" << dir / "f.vlf"
+      << "\r\n"
+      << "BOX;200;200;700;700;1;0;255;255;0;\r\n"
+      << "BOX;1000;100;1800;500;1;5;0;8421504;0;\r\n"
+      << "IMAGE;1000;100;1800;500;" << dir / "red.bmp"
+      << ";1;\r\n"
+      << "BOX;100;900;600;1400;1;5;0;0;4;\r\n"
+      << "BOX;700;900;1200;1400;1;5;0;0;5;\r\n"
+      << "BOX;300;1700;700;1800;1;5;0;0;0;\r\n"
+      << "FRECT;100;1600;900;2000;65535;2;\r\n";
+  Output png = RunProgram(VLM_RENDER_BIN, {"--png", QString::fromStdString(dir / "page-%d.png"),
+                                           "--dpi", "254", QString::fromStdString(dir / "p.vlm")});
+  ASSERT_EQ(png.exitCode, 0) << png.err;
+  const std::set<fs::path> before = PdfFiles();
+  const QString title = QString("bc-sheets-%1").arg(getpid());
+  Output r = RunProgram(
+      VLM_RENDER_BIN, {"--print", "PDF", "--title", title, QString::fromStdString(dir / "p.vlm")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<fs::path> printed = NewPdfs(before, 1);
+  ASSERT_EQ(printed.size(), 1u);
+  ASSERT_EQ(PageCount(printed[0]), 2) << "the document's page and the form's second page";
+  Output pixels = RunProgram("pdftoppm",
+                             {"-r", "254", "-png", QString::fromStdString(printed[0].string()),
+                              QString::fromStdString(dir / "sheet")},
+                             120000);
+  ASSERT_EQ(pixels.exitCode, 0) << pixels.err;
+  const QImage screen(QString::fromStdString(dir / "page-1.png"));
+  const QImage sheet(QString::fromStdString(dir / "sheet-1.png"));
+  const QImage trailing(QString::fromStdString(dir / "sheet-2.png"));
+  ASSERT_FALSE(screen.isNull());
+  ASSERT_FALSE(sheet.isNull());
+  ASSERT_FALSE(trailing.isNull());
+  // A4 is 842 points high: a pixel more at 254 dpi than the screen's 297 mm.
+  ASSERT_LE(std::abs(sheet.height() - screen.height()), 1);
+  ASSERT_LE(std::abs(sheet.width() - screen.width()), 1);
+
+  const struct {
+    QPoint at;
+    QRgb colour;
+    const char* what;
+  } spots[] = {
+      {{450, 450}, qRgb(255, 0, 0), "the red box"},
+      {{1200, 300}, qRgb(128, 0, 0), "red ANDed over grey"},
+      {{1600, 300}, qRgb(128, 128, 128), "white ANDed over grey"},
+      {{500, 1750}, qRgb(0, 0, 0), "the bar under the marker"},
+      {{500, 1900}, qRgb(255, 255, 0), "the marker over white"},
+      {{1700, 2650}, qRgb(0, 0, 0), "the form's first page"},
+      {{1500, 1500}, qRgb(255, 255, 255), "nothing"},
+  };
+  for (const auto& s : spots) {
+    EXPECT_LT(testsupport::ColourDistance(screen.pixel(s.at), s.colour), 40)
+        << "screen: " << s.what;
+    EXPECT_LT(testsupport::ColourDistance(sheet.pixel(s.at), screen.pixel(s.at)), 40)
+        << "paper: " << s.what << std::hex << " " << sheet.pixel(s.at) << " against "
+        << screen.pixel(s.at);
+  }
+  for (const QImage* image : {&screen, &sheet}) {
+    const char* target = image == &screen ? "screen" : "paper";
+    EXPECT_EQ(testsupport::HatchDirection(*image, QRect(200, 1000, 300, 300)), 1)
+        << target << ": style 4 runs down to the right";
+    EXPECT_EQ(testsupport::HatchDirection(*image, QRect(800, 1000, 300, 300)), -1)
+        << target << ": style 5 rises";
+  }
+  EXPECT_LT(qGray(trailing.pixel(1150, 1150)), 60) << "the form's second page";
+  EXPECT_GT(qGray(trailing.pixel(450, 450)), 200) << "without the document";
 }

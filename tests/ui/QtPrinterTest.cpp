@@ -1,7 +1,14 @@
 // The printer-settings record reaches Qt's printer: print quality as the resolution, scale as
-// the painter's scale from the page's origin (checked on the PDF a job writes).
+// the painter's scale from the page's origin (checked on the PDF a job writes), and the
+// duplex chosen reaches the job of a real CUPS queue.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
 
 #include "support/TestSystem.h"
@@ -25,6 +32,22 @@ int DarkWidth(const QString& pdf, const QString& stem, int y) {
     right = x;
   }
   return left < 0 ? 0 : right - left + 1;
+}
+
+// The options of the job the test queue PDF kept under the title (scripts/cups.sh), once
+// it is there.
+QString JobOptions(const QString& title) {
+  const QDir folder(QString::fromLocal8Bit(getpwuid(getuid())->pw_dir) + QStringLiteral("/PDF"));
+  for (int i = 0; i < 600; ++i) {
+    const QStringList kept =
+        folder.entryList({title + QStringLiteral("-job_*.options")}, QDir::Files);
+    if (!kept.isEmpty() && !folder.entryList({title + QStringLiteral("-job_*.pdf")}).isEmpty()) {
+      QFile f(folder.filePath(kept.first()));
+      if (f.open(QIODevice::ReadOnly)) return QString::fromUtf8(f.readAll()).trimmed();
+    }
+    QThread::msleep(100);
+  }
+  return {};
 }
 
 }  // namespace
@@ -61,6 +84,36 @@ class QtPrinterTest : public QObject {
         std::abs(widths[1] * 2 - widths[0]) <= 4,
         qPrintable(
             QStringLiteral("half as wide at 50 %: %1 against %2").arg(widths[1]).arg(widths[0])));
+  }
+
+  // The record's duplex code becomes the job's sides on the queue; with the record's duplex
+  // left as the printer gave it, the job is printed as the printer's own setting says.
+  void aChosenDuplexReachesTheCupsJob() {
+    ui::QtPrinterBackend probe;
+    const int queue = probe.PrinterNames().indexOf(QStringLiteral("PDF"));
+    if (queue < 0) QSKIP("no CUPS queue PDF (scripts/cups.sh)");
+    probe.SelectPrinter(queue);
+    QCOMPARE(probe.Settings().dmDuplex, 1);  // the queue's own: one-sided
+    const struct {
+      int32_t code;
+      const char* sides;
+    } cases[] = {{2, "sides=two-sided-long-edge"},
+                 {3, "sides=two-sided-short-edge"},
+                 {1, "sides=one-sided"}};
+    for (const auto& c : cases) {
+      ui::QtPrinterBackend backend;
+      backend.SelectPrinter(queue);
+      backend.Settings().dmDuplex = c.code;
+      const QString title = QStringLiteral("bc-duplex-%1-%2").arg(getpid()).arg(c.code);
+      QVERIFY(backend.BeginJob(title.toStdString()));
+      backend.PageCanvas().TextOut({100, 100}, "duplex");
+      backend.NewPage();
+      backend.PageCanvas().TextOut({100, 100}, "back");
+      backend.EndJob();
+      const QString options = JobOptions(title);
+      QVERIFY2(options.split(QLatin1Char(' ')).contains(QLatin1String(c.sides)),
+               qPrintable(QStringLiteral("%1: %2").arg(c.sides, options)));
+    }
   }
 };
 
