@@ -1,5 +1,6 @@
 #include "engine/Dib.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -77,6 +78,61 @@ std::optional<Bitmap> DecodeDib(std::string_view b) {
     }
   }
   return bitmap;
+}
+
+bool DibIsBottomUp(std::string_view b) {
+  return b.size() >= 12 && static_cast<int32_t>(U32(b, 8)) > 0;
+}
+
+std::optional<Bitmap> DecodeDdb(std::string_view b) {
+  // Type, width, height, bytes a row, planes, bits a pixel.
+  if (b.size() < 10) return std::nullopt;
+  const int32_t width = static_cast<int16_t>(U16(b, 2));
+  const int32_t height = static_cast<int16_t>(U16(b, 4));
+  const size_t stride = U16(b, 6);
+  const unsigned bits = static_cast<unsigned char>(b[9]);
+  if (width <= 0 || height <= 0 || (bits != 1 && bits != 24 && bits != 32)) return std::nullopt;
+  if (stride < (static_cast<size_t>(width) * bits + 7) / 8) return std::nullopt;
+  if (stride * static_cast<size_t>(height) > b.size() - 10) return std::nullopt;
+  Bitmap bitmap;
+  bitmap.width = width;
+  bitmap.height = height;
+  bitmap.pixels.resize(static_cast<size_t>(width) * height);
+  for (int32_t y = 0; y < height; ++y) {
+    const size_t row = 10 + stride * static_cast<size_t>(y);
+    uint32_t* out = bitmap.pixels.data() + static_cast<size_t>(y) * width;
+    for (int32_t x = 0; x < width; ++x) {
+      const auto byte = [&](size_t i) { return static_cast<unsigned char>(b[row + i]); };
+      if (bits == 1) {
+        out[x] = (byte(x / 8) >> (7 - x % 8) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+      } else {
+        const size_t at = static_cast<size_t>(x) * (bits / 8);
+        out[x] =
+            0xFF000000u | uint32_t{byte(at + 2)} << 16 | uint32_t{byte(at + 1)} << 8 | byte(at);
+      }
+    }
+  }
+  return bitmap;
+}
+
+Bitmap CropBitmap(Bitmap bitmap, int32_t x, int32_t y, int32_t width, int32_t height) {
+  const int64_t left = std::clamp<int64_t>(x, 0, bitmap.width);
+  const int64_t top = std::clamp<int64_t>(y, 0, bitmap.height);
+  const int64_t right = std::clamp<int64_t>(int64_t{x} + width, left, bitmap.width);
+  const int64_t bottom = std::clamp<int64_t>(int64_t{y} + height, top, bitmap.height);
+  if (width <= 0 || height <= 0 || right == left || bottom == top ||
+      (left == 0 && top == 0 && right == bitmap.width && bottom == bitmap.height)) {
+    return bitmap;
+  }
+  Bitmap part;
+  part.width = static_cast<int32_t>(right - left);
+  part.height = static_cast<int32_t>(bottom - top);
+  part.pixels.reserve(static_cast<size_t>(part.width) * part.height);
+  for (int64_t row = top; row < bottom; ++row) {
+    const auto begin = bitmap.pixels.begin() + row * bitmap.width;
+    part.pixels.insert(part.pixels.end(), begin + left, begin + right);
+  }
+  return part;
 }
 
 }  // namespace engine

@@ -181,19 +181,40 @@ class Player {
   }
 
   // A bitmap stretched into the destination (x, y, width, height in logical units).
-  void StretchDib(size_t dibAt, size_t end, int32_t x, int32_t y, int32_t w, int32_t h,
-                  uint32_t rop, uint16_t f) {
+  // A bitmap record: the source rectangle (x, y from the bitmap's top row) of the bitmap at
+  // bitmapAt stretched into the destination rectangle.
+  struct Blit {
+    int32_t srcX, srcY, srcW, srcH;
+    int32_t x, y, w, h;
+    uint32_t rop;
+  };
+  enum class BitmapKind { Dib, DibFromBottom, Ddb };
+
+  void DrawBitmap(size_t bitmapAt, size_t end, BitmapKind kind, Blit blit, uint16_t f) {
     std::optional<Bitmap> bitmap;
-    if (dibAt < end && end <= b_.size()) {
-      bitmap = DecodeDib(std::string_view(b_).substr(dibAt, end - dibAt));
+    if (bitmapAt < end && end <= b_.size()) {
+      const std::string_view bytes = std::string_view(b_).substr(bitmapAt, end - bitmapAt);
+      bitmap = kind == BitmapKind::Ddb ? DecodeDdb(bytes) : DecodeDib(bytes);
+      // StretchDIB counts the source's y from the bottom row of a bottom-up DIB.
+      if (bitmap && kind == BitmapKind::DibFromBottom && DibIsBottomUp(bytes)) {
+        blit.srcY = bitmap->height - blit.srcY - blit.srcH;
+      }
     }
     if (!bitmap) {
       notDrawn_.insert(f);
       return;
     }
-    const Point a = Map(x, y), b = Map(x + w, y + h);
-    c_.StretchBitmap({a.x, a.y, b.x, b.y}, *bitmap,
-                     rop == kSrcAnd ? CopyMode::And : CopyMode::Copy);
+    const Bitmap part = CropBitmap(std::move(*bitmap), blit.srcX, blit.srcY, std::abs(blit.srcW),
+                                   std::abs(blit.srcH));
+    const Point a = Map(blit.x, blit.y), b = Map(blit.x + blit.w, blit.y + blit.h);
+    c_.StretchBitmap({a.x, a.y, b.x, b.y}, part,
+                     blit.rop == kSrcAnd ? CopyMode::And : CopyMode::Copy);
+  }
+
+  // Source h w y x, destination h w y x, from at: the order of the bitmap records.
+  Blit BlitAt(size_t at, uint32_t rop) const {
+    return {S16(at + 6),  S16(at + 4),  S16(at + 2), S16(at), S16(at + 14),
+            S16(at + 12), S16(at + 10), S16(at + 8), rop};
   }
 
   void Store(const GdiObject& o) {
@@ -353,18 +374,18 @@ class Player {
       }
       case kStretchDib:  // rop, usage, source h w y x, destination h w y x, the DIB
         if (length >= 22) {
-          StretchDib(at + 22, at + length, S16(at + 20), S16(at + 18), S16(at + 16), S16(at + 14),
-                     U32(at), f);
+          DrawBitmap(at + 22, at + length, BitmapKind::DibFromBottom, BlitAt(at + 6, U32(at)), f);
         }
         break;
       case kDibStretchBlt:  // rop, source h w y x, destination h w y x, the DIB
         if (length >= 20) {
-          StretchDib(at + 20, at + length, S16(at + 18), S16(at + 16), S16(at + 14), S16(at + 12),
-                     U32(at), f);
+          DrawBitmap(at + 20, at + length, BitmapKind::Dib, BlitAt(at + 4, U32(at)), f);
         }
         break;
-      case kStretchBlt:  // the device-dependent bitmap of old metafiles: not drawn
-        notDrawn_.insert(f);
+      case kStretchBlt:  // rop, source h w y x, destination h w y x, the device's bitmap
+        if (length >= 20) {
+          DrawBitmap(at + 20, at + length, BitmapKind::Ddb, BlitAt(at + 4, U32(at)), f);
+        }
         break;
       default:
         if (std::find(std::begin(kQuiet), std::end(kQuiet), f) == std::end(kQuiet)) {

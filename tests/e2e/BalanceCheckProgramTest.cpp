@@ -408,6 +408,41 @@ TEST(VlmRender, MetafilePicturesArePainted) {
   EXPECT_EQ(page.pixel(400, 1400), qRgb(255, 255, 255)) << "outside the picture's box";
 }
 
+// Bitmaps inside metafiles: a StretchDIB takes the part of its DIB that its source rectangle
+// names (counted from the bottom row of a bottom-up DIB), and a StretchBlt of an old
+// metafile draws its device-dependent black-and-white bitmap.
+TEST(VlmRender, MetafileBitmapsDrawTheirSourcePart) {
+  TempDir dir;
+  std::string wmf;
+  auto put = [&wmf](std::initializer_list<uint16_t> words) {
+    for (uint16_t w : words) wmf += char(w & 0xFF), wmf += char(w >> 8);
+  };
+  put({1, 9, 0x300, 0, 0, 0, 42, 0, 0});
+  put({5, 0, 0x020C, 100, 200});  // SetWindowExt: 200 wide, 100 high
+  // StretchDIB: SRCCOPY, source 1 x 1 at (1, 0), into the left half; a 2 x 2 DIB, bottom-up:
+  // red, green below; blue, white above.
+  put({42, 0, 0x0F43, 0x0020, 0x00CC, 0, 1, 1, 0, 1, 100, 100, 0, 0});
+  put({40, 0, 2, 0, 2, 0, 1, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  put({0x0000, 0x00FF, 0x00FF, 0x0000, 0x00FF, 0xFF00, 0xFFFF, 0x0000});
+  // StretchBlt: SRCCOPY, the whole 8 x 1 bitmap of 1 bit (11110000: white, then black)
+  // into the right half.
+  put({19, 0, 0x0B23, 0x0020, 0x00CC, 1, 8, 0, 0, 100, 100, 0, 100});
+  put({0, 8, 1, 2, 0x0101, 0x00F0});
+  put({3, 0, 0});
+  testsupport::WriteFile(dir / "bits.wmf", wmf);
+  testsupport::WriteFile(dir / "p.vlm",
+                         "*VELLOMAR****\r\n*PAPERSIZE=9\r\nIMAGE;500;1500;1500;2000;" +
+                             dir / "bits.wmf" + ";0;\r\nE;\r\n");
+  ASSERT_NO_FATAL_FAILURE(RenderPngPages(dir));
+  QImage page(QString::fromStdString(dir / "page-1.png"));
+  ASSERT_FALSE(page.isNull());
+  for (const QPoint at : {QPoint(600, 1600), QPoint(900, 1900)}) {
+    EXPECT_EQ(page.pixel(at), qRgb(0, 255, 0)) << "only the lower right pixel of the DIB";
+  }
+  EXPECT_EQ(page.pixel(1100, 1750), qRgb(255, 255, 255)) << "the bitmap's 1 bits";
+  EXPECT_EQ(page.pixel(1400, 1750), qRgb(0, 0, 0)) << "its 0 bits";
+}
+
 int main(int argc, char** argv) {
   // Images are read without a display, also when the tests are only listed.
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

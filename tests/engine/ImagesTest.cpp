@@ -295,6 +295,41 @@ TEST(Dib, RowsPalettesAndRefusals) {
   EXPECT_FALSE(DecodeDib(header(1, 1, 16, 0))) << "16 bits are not read";
 }
 
+TEST(Dib, DeviceBitmapsAndSourceParts) {
+  // 1 bit: 1 white, 0 black; rows of the header's byte width, top-down.
+  const std::string mono = std::string("\0\0\x03\0\x02\0\x02\0\x01\x01", 10) +
+                           std::string("\xA0\0\x40\0", 4);  // 101, 010
+  std::optional<Bitmap> b = DecodeDdb(mono);
+  ASSERT_TRUE(b);
+  ASSERT_EQ(b->width, 3);
+  ASSERT_EQ(b->height, 2);
+  const std::vector<uint32_t> expected = {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu,
+                                          0xFF000000u, 0xFFFFFFFFu, 0xFF000000u};
+  EXPECT_EQ(b->pixels, expected);
+  EXPECT_FALSE(DecodeDdb(mono.substr(0, 13))) << "rows past the bytes";
+  std::string eight = mono;
+  eight[9] = 8;
+  EXPECT_FALSE(DecodeDdb(eight)) << "8 bits need the device's palette";
+
+  const struct {
+    int32_t x, y, w, h;
+    int32_t width, height;
+    uint32_t first;
+  } cases[] = {
+      {1, 0, 1, 1, 1, 1, 0xFF000000u},    // one pixel
+      {1, 1, 5, 5, 2, 1, 0xFFFFFFFFu},    // kept inside the bitmap
+      {0, 0, 0, 0, 3, 2, 0xFFFFFFFFu},    // no area: the whole
+      {-4, -4, 2, 2, 3, 2, 0xFFFFFFFFu},  // outside: the whole
+  };
+  for (const auto& c : cases) {
+    const Bitmap part = CropBitmap(*b, c.x, c.y, c.w, c.h);
+    EXPECT_EQ(part.width, c.width) << c.x << "," << c.y;
+    EXPECT_EQ(part.height, c.height) << c.x << "," << c.y;
+    EXPECT_EQ(part.pixels.size(), static_cast<size_t>(c.width) * c.height);
+    EXPECT_EQ(part.pixels.at(0), c.first) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(ImagesTest, MetafileLogoRecords) {
   // A 2 x 1 DIB of 24 bits: a red and a blue pixel (rows padded to 4 bytes, bottom-up).
   std::vector<int16_t> dib = {40, 0, 2, 0, 1, 0, 1, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
