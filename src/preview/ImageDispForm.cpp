@@ -105,7 +105,22 @@ void TImageDispForm::FormCreate() {
     MarginDialog = &view_.CreateMarginDialog();
     FillOrientationList();
     ApplyPageOrientation();
+    zoomFollowsWindow_ = true;
   });
+  // Paints before set-up drew nothing: the page and its number are known only now.
+  view_.RepaintPaintBox();
+}
+
+void TImageDispForm::WindowResized() {
+  if (setUpDone_ && zoomFollowsWindow_) {
+    const Fit fit = FitZoom();
+    if (fit.found && fit.step != Preview().ZoomStep) {
+      Preview().ZoomStep = fit.step;
+      ZoomDisp();
+      return;
+    }
+  }
+  FormResize();
 }
 
 TImageDispForm::Fit TImageDispForm::FitZoom() const {
@@ -165,7 +180,7 @@ void TImageDispForm::FormClose() {
 }
 
 bool TImageDispForm::ImagePaintBoxPaint(engine::Canvas& canvas) {
-  if (Preview().PreviewBusy) return false;
+  if (Preview().PreviewBusy || !setUpDone_) return false;
   BusyScope busy;
   bool painted = false;
   Logged("PREVIEW.ImageBoxPaint", [&] {
@@ -218,6 +233,8 @@ bool TImageDispForm::SkipToDocumentPage(std::istream& document, int32_t page) {
 }
 
 void TImageDispForm::ZoomJustButtonClick() {
+  // The whole page, now and when the window's size changes, until the user zooms.
+  zoomFollowsWindow_ = setUpDone_;
   Logged("PREVIEW.FormResize", [&] {
     const Fit fit = FitZoom();
     if (!fit.found) return;
@@ -227,18 +244,21 @@ void TImageDispForm::ZoomJustButtonClick() {
 }
 
 void TImageDispForm::SpeedButton3Click() {
+  zoomFollowsWindow_ = false;
   if (Preview().ZoomStep == 10) return;
   Preview().ZoomStep = 10;
   ZoomDisp();
 }
 
 void TImageDispForm::ZoomInButtonClick() {
+  zoomFollowsWindow_ = false;
   if (Preview().ZoomStep >= 20) return;
   ++Preview().ZoomStep;
   ZoomDisp();
 }
 
 void TImageDispForm::ZoomOutButtonClick() {
+  zoomFollowsWindow_ = false;
   if (Preview().ZoomStep <= 5) return;
   --Preview().ZoomStep;
   ZoomDisp();

@@ -40,12 +40,16 @@ class TImageDispForm {
   void PrepareControls();
 
   void FormShow();
-  void FormCreate();  // set-up, once per window
+  void FormCreate();  // set-up, once per window; asks for the first page's paint
   void FormResize();  // layout
+  // The window's size changed: until the user zooms, the zoom follows the window with the
+  // largest step that fits (a window manager maximises the window only after it is shown).
+  void WindowResized();
   void FormDeactivate();
   void FormClose();
 
-  // True when the paint box was filled and the page drawn; false when nothing was painted.
+  // True when the paint box was filled and the page drawn; false when nothing was painted
+  // (also before set-up, which chooses the page and its number).
   bool ImagePaintBoxPaint(engine::Canvas& canvas);
 
   void ZoomJustButtonClick();
@@ -104,6 +108,7 @@ class TImageDispForm {
   engine::TPVLMDEF& block_;
   PreviewView& view_;
   bool setUpDone_ = false;
+  bool zoomFollowsWindow_ = false;  // from set-up until the user zooms
   engine::PageMap pageMap_;
   std::string pageMapFile_;
 };

@@ -427,7 +427,7 @@ void PreviewWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   speedBar_->setGeometry(0, 0, width(), 30);
   scrollBox_->setGeometry(0, 30, width(), height() - 30);
-  form_.FormResize();
+  form_.WindowResized();
 }
 
 void PreviewWindow::changeEvent(QEvent* event) {

@@ -96,19 +96,6 @@ class PreviewWindowTest : public QObject {
     return preview::ShowPreview(block);
   }
 
-  static int ExpectedFit(ui::PreviewWindow& w) {
-    engine::TVDBPrint& printer = *engine::Engine().PrinterSettings;
-    engine::PaperSizeMm paper = engine::PaperDimensions(printer.GetPaper());
-    if (printer.Orientation() == 1) std::swap(paper.width, paper.height);
-    const int ppi = w.PixelsPerInch();
-    for (int n = 20; n >= 5; --n) {
-      const int pw = engine::Rnd(ppi * paper.width / 25.4 * n / 10);
-      const int ph = engine::Rnd(ppi * paper.height / 25.4 * n / 10);
-      if (w.ScrollBox()->width() >= pw + 15 && w.ScrollBox()->height() >= ph + 10) return n;
-    }
-    return 0;
-  }
-
   static QString Zoom(ui::PreviewWindow& w) { return w.DispZoom()->text(); }
   static QString Where(ui::PreviewWindow& w) { return w.WherePage()->text(); }
 
@@ -241,12 +228,14 @@ class PreviewWindowTest : public QObject {
     bool ran = false;
     QVERIFY(Run(b, [&](ui::PreviewWindow& w) {
       ran = true;
-      QVERIFY(w.isMaximized());
+      QVERIFY(w.windowState() & Qt::WindowMaximized);
       QCOMPARE(w.windowTitle(), QString::fromUtf8("試算表"));
-      // On a small screen not even 50 % fits and the block's 100 % stays.
-      const int fit = ExpectedFit(w);
-      QCOMPARE(Zoom(w), QString::number((fit ? fit : 10) * 10) + "%");
+      // The window manager maximises the window after it is shown: the zoom follows, to
+      // the largest step at which A4 fits 1920 x 1050 (1020 high below the bar).
+      w.resize(1920, 1050);
+      QCOMPARE(Zoom(w), QStringLiteral("90%"));
       QCOMPARE(Where(w), QStringLiteral("1/3"));
+      w.RenderNow();
       // The sheet is drawn: text pixels on the paint box's image.
       const QImage page = w.PageImage();
       int dark = 0;
@@ -259,10 +248,10 @@ class PreviewWindowTest : public QObject {
 
   void setUpFitsTheZoomToTheWindow_data() {
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("expected");  // 0: the step that the window allows
-    QTest::newRow("large") << QSize(1900, 2400) << 0;
-    QTest::newRow("medium") << QSize(1000, 1200) << 0;
-    QTest::newRow("nothing fits") << QSize(300, 200) << 7;
+    QTest::addColumn<int>("expected");  // the step set-up takes
+    QTest::newRow("large") << QSize(1900, 2400) << 20;
+    QTest::newRow("medium") << QSize(1000, 1200) << 10;
+    QTest::newRow("nothing fits: the block's") << QSize(300, 200) << 7;
   }
   void setUpFitsTheZoomToTheWindow() {
     QFETCH(QSize, size);
@@ -278,14 +267,10 @@ class PreviewWindowTest : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.Form().FormCreate();
-    const int fit = ExpectedFit(w);
-    QCOMPARE(fit == 0, expected != 0);
-    if (fit != 0) QVERIFY(fit > 5 && fit <= 20);
-    const int step = expected ? expected : fit;
-    QCOMPARE(Zoom(w), QString::number(step * 10) + "%");
+    QCOMPARE(Zoom(w), QString::number(expected * 10) + "%");
     w.Button(Control::ZoomOutButton)->click();
     w.Button(Control::ZoomJustButton)->click();
-    QCOMPARE(Zoom(w), QString::number((expected ? step - 1 : step) * 10) + "%");
+    QCOMPARE(Zoom(w), QString::number((expected == 7 ? 6 : expected) * 10) + "%");
     w.close();
   }
 
