@@ -19,6 +19,10 @@ PACKAGES=(
   cups cups-client cups-filters printer-driver-cups-pdf
   # faces standing in for the Windows Japanese, OCR and Latin faces
   fonts-ipafont fonts-ocr-b fonts-liberation2 fontconfig
+  # Qt's own Japanese texts for its standard dialogs; pictures for the preview's buttons
+  qt6-translations-l10n adwaita-icon-theme
+  # tests on a real X server: Xvfb, a window manager, and tools to read its windows
+  xvfb openbox x11-utils xdotool
 )
 
 missing=()

@@ -44,6 +44,10 @@ MainWindow::MainWindow(app::TForm1& form, QWidget* parent) : QWidget(parent), fo
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromUtf8("コンバートデータ残高エラーチェック"));
   setFixedSize(kClientWidth, kClientHeight);
+  // A window of fixed size: minimise and close, no maximise.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, kButtonFace);
   pal.setColor(QPalette::Button, kButtonFace);

@@ -98,8 +98,9 @@ void UpDown::Step(int direction) {
 MarginWindow::MarginWindow(QWidget* owner) : QDialog(owner), logic_(*this) {
   setObjectName(QStringLiteral("fmyohaku"));
   setWindowTitle(QString::fromUtf8("設定"));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
+  // Of fixed size: a title and a close button only.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFont(MakeFont(QString::fromUtf8("ＭＳ Ｐゴシック"), 12));
   setFixedSize(235, 286);
 }

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,8 +18,10 @@
 #include "ui/FaceMap.h"
 #include "ui/MarginWindow.h"
 #include "ui/PainterCanvas.h"
+#include "ui/PrinterSetupWindow.h"
 #include "ui/QtPrinter.h"
 #include "ui/QtText.h"
+#include "ui/ThemeIcons.h"
 
 namespace ui {
 
@@ -123,28 +124,32 @@ struct SpeedButton {
   Control control;
   int left;
   const char* hint;
-  const char* face;  // what the button shows
+  const char* face;  // what the button shows where the icon theme has no picture
+  const char* icon;  // the picture's name in the icon theme
   const char* name;
 };
 
 const SpeedButton kButtons[] = {
-    {Control::CloseButton, 6, "プレビューを中止する。", "×", "CloseButton"},
-    {Control::PrintButton, 34, "印刷", "印", "PrintButton"},
-    {Control::PrintSetupButton, 60, "ﾌﾟﾘﾝﾀ設定", "設", "PrintSetupButton"},
-    {Control::SB_MARGIN, 86, "上余白・左余白を設定します", "余", "SB_MARGIN"},
-    {Control::ImageOut, 120, "ファイルに保存", "保", "ImageOut"},
-    {Control::ImageOpen, 146, "ファイルの読込", "開", "ImageOpen"},
-    {Control::ImageOpenCancel, 172, "ファイルの読込を取り消す", "戻", "ImageOpenCancel"},
-    {Control::ZoomJustButton, 211, "全体を表示する", "全", "ZoomJustButton"},
-    {Control::SpeedButton3, 237, "１００％表示", "1:1", "SpeedButton3"},
-    {Control::ZoomInButton, 263, "拡大", "＋", "ZoomInButton"},
-    {Control::ZoomOutButton, 290, "縮小", "－", "ZoomOutButton"},
-    {Control::PgJump, 381, "ﾍﾟｰｼﾞ指定", "Jmp", "PgJump"},
-    {Control::TopPage, 408, "先頭ﾍﾟｰｼﾞ", "|◀", "TopPage"},
-    {Control::PrevPage, 435, "前ﾍﾟｰｼﾞ", "◀", "PrevPage"},
-    {Control::NextPage, 462, "次ﾍﾟｰｼﾞ", "▶", "NextPage"},
-    {Control::LastPage, 489, "最終ﾍﾟｰｼﾞ", "▶|", "LastPage"},
-    {Control::CurrentPage, 517, "現在のページを印刷", "頁", "CurrentPage"},
+    {Control::CloseButton, 6, "プレビューを中止する。", "×", "window-close", "CloseButton"},
+    {Control::PrintButton, 34, "印刷", "印", "document-print", "PrintButton"},
+    {Control::PrintSetupButton, 60, "ﾌﾟﾘﾝﾀ設定", "設", "printer", "PrintSetupButton"},
+    {Control::SB_MARGIN, 86, "上余白・左余白を設定します", "余", "document-page-setup",
+     "SB_MARGIN"},
+    {Control::ImageOut, 120, "ファイルに保存", "保", "document-save", "ImageOut"},
+    {Control::ImageOpen, 146, "ファイルの読込", "開", "document-open", "ImageOpen"},
+    {Control::ImageOpenCancel, 172, "ファイルの読込を取り消す", "戻", "edit-undo",
+     "ImageOpenCancel"},
+    {Control::ZoomJustButton, 211, "全体を表示する", "全", "zoom-fit-best", "ZoomJustButton"},
+    {Control::SpeedButton3, 237, "１００％表示", "1:1", "zoom-original", "SpeedButton3"},
+    {Control::ZoomInButton, 263, "拡大", "＋", "zoom-in", "ZoomInButton"},
+    {Control::ZoomOutButton, 290, "縮小", "－", "zoom-out", "ZoomOutButton"},
+    {Control::PgJump, 381, "ﾍﾟｰｼﾞ指定", "Jmp", "go-jump", "PgJump"},
+    {Control::TopPage, 408, "先頭ﾍﾟｰｼﾞ", "|◀", "go-first", "TopPage"},
+    {Control::PrevPage, 435, "前ﾍﾟｰｼﾞ", "◀", "go-previous", "PrevPage"},
+    {Control::NextPage, 462, "次ﾍﾟｰｼﾞ", "▶", "go-next", "NextPage"},
+    {Control::LastPage, 489, "最終ﾍﾟｰｼﾞ", "▶|", "go-last", "LastPage"},
+    {Control::CurrentPage, 517, "現在のページを印刷", "頁", "document-print-preview",
+     "CurrentPage"},
 };
 
 QLabel* LoweredPanel(const char* name, int left, int width, QWidget* parent) {
@@ -211,6 +216,12 @@ void PreviewWindow::BuildSpeedBar() {
     button->setToolTip(QString::fromUtf8(b.hint));
     button->setText(QString::fromUtf8(b.face));
     button->setFont(buttonFont);
+    const QIcon icon = ThemeIcon(b.icon);
+    if (!icon.isNull()) {
+      button->setIcon(icon);
+      button->setIconSize(QSize(20, 20));
+      button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     button->setFocusPolicy(Qt::NoFocus);
     buttons_[b.control] = button;
   }
@@ -392,10 +403,8 @@ void PreviewWindow::CloseWindow() {
 void PreviewWindow::ShowPrinterSetup() {
   QtPrinterBackend* printer = EnginePrinter();
   if (!printer) return;
-  QPageSetupDialog dialog(&printer->Printer(), this);
+  PrinterSetupWindow dialog(*printer, this);
   dialog.exec();
-  printer->RefreshPrinterList();
-  printer->ReadBack();
 }
 
 preview::Tfmyohaku& PreviewWindow::CreateMarginDialog() {

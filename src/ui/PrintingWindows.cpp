@@ -22,7 +22,8 @@ NowPrintingDialog::NowPrintingDialog(engine::TNowPrintingdlg& logic, QWidget* pa
     : QDialog(parent), logic_(logic) {
   setObjectName(QStringLiteral("NowPrintingdlg"));
   setWindowTitle(QString::fromUtf8("印刷"));
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
   setFont(MakeFont(QString::fromUtf8("ＭＳ Ｐゴシック"), 12));
   setFixedSize(280, 125);
   auto* panel = new QFrame(this);

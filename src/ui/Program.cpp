@@ -34,6 +34,7 @@
 #include "ui/QtPrinter.h"
 #include "ui/QtText.h"
 #include "ui/TerminationSignals.h"
+#include "ui/Translations.h"
 
 namespace ui {
 namespace {
@@ -120,6 +121,7 @@ int Run(const Options& options, int& argc, char** argv) {
   if (batch) RouteQtMessagesToLog();
   Application qapp(argc, argv);
   qapp.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  InstallJapanese(qapp);
   InstallFaceMap();
   InstallBitmapLoader();
   InstallVellomarHost();
