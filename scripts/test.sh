@@ -14,5 +14,8 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   echo "test: not root; the server-mode and printing tests run only if what they need already runs" >&2
 fi
+# The preview on a real X server with a window manager, at two screen sizes.
+scripts/desktop.sh :91 1920x1080 || echo "test: no X server; the desktop tests will be skipped" >&2
+scripts/desktop.sh :92 1280x1024 || true
 cd build
 ctest --output-on-failure -j"$(nproc)"

@@ -1,0 +1,304 @@
+// The preview and its dialogs on a real X server with a window manager (scripts/desktop.sh
+// starts Xvfb and openbox): maximising, activation and decorations happen as on a desktop.
+// Screenshots of the whole screen go to SCREENSHOT_DIR.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QtTest>
+#include <fstream>
+#include <functional>
+
+#include "app/Form1.h"
+#include "engine/EngineState.h"
+#include "engine/PageLocation.h"
+#include "engine/PageRenderer.h"
+#include "engine/PrintingRun.h"
+#include "engine/RunBlock.h"
+#include "engine/VdbPrint.h"
+#include "platform/Cp932.h"
+#include "preview/ShowPreview.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestSystem.h"
+#include "ui/BigHintWindow.h"
+#include "ui/FaceMap.h"
+#include "ui/MainWindow.h"
+#include "ui/MarginWindow.h"
+#include "ui/PreviewWindow.h"
+#include "ui/PrinterSetupWindow.h"
+#include "ui/PrintingWindows.h"
+#include "ui/QtPrinter.h"
+#include "ui/Translations.h"
+
+using preview::Control;
+
+namespace {
+
+// Page p of the document: a black box at a place of its own, and the page number above right.
+std::string Document(int pages) {
+  std::string text = "*VELLOMAR*" + std::string(60, '*') + "\r\n*FORMFILE=\r\n*PAPERSIZE=9\r\n" +
+                     std::string(61, '*') + "VELLOMAR*\r\n";
+  for (int p = 1; p <= pages; ++p) {
+    const int left = 200 + (p - 1) * 600;
+    text += "BOX;" + std::to_string(left) + ";1000;" + std::to_string(left + 400) +
+            ";1400;1;5;0;0;0;\r\n";
+    if (p < pages) text += "E;\r\n";
+  }
+  return text;
+}
+
+QString ScreenSize() {
+  const QSize s = QGuiApplication::primaryScreen()->size();
+  return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+}
+
+// The whole screen as the X server shows it, window manager's frames included.
+void SaveScreen(const QString& what) {
+  QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+  const QString file = QStringLiteral(SCREENSHOT_DIR "/desktop-%1-%2.png").arg(ScreenSize(), what);
+  QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+}
+
+// A property of a window as the X server holds it, in xprop's words.
+QString XProperty(const QWidget& window, const char* atom) {
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"),
+              {QStringLiteral("-id"), QString::number(window.winId()), QString::fromLatin1(atom)});
+  xprop.waitForFinished(10000);
+  return QString::fromLatin1(xprop.readAllStandardOutput());
+}
+
+// What the window manager lets the user do with a window.
+QString AllowedActions(const QWidget& window) {
+  return XProperty(window, "_NET_WM_ALLOWED_ACTIONS");
+}
+
+// Whether the window asks the window manager for a maximise button or function (the Motif
+// hints: flags, functions, decorations, ...; maximise is 0x10 of the functions and 0x40 of
+// the decorations).
+bool AsksForMaximise(const QWidget& window) {
+  const QString hints = XProperty(window, "_MOTIF_WM_HINTS").section(u'=', 1);
+  const QStringList fields = hints.split(u',');
+  if (fields.size() < 3) return true;
+  bool ok = true;
+  const uint flags = fields[0].trimmed().toUInt(&ok, 16);
+  const uint functions = fields[1].trimmed().toUInt(&ok, 16);
+  const uint decorations = fields[2].trimmed().toUInt(&ok, 16);
+  return ((flags & 1) && (functions & 0x10)) || ((flags & 2) && (decorations & 0x40));
+}
+
+// The step at which A4 fills the most of the scroll box, whole.
+int LargestFit(ui::PreviewWindow& w) {
+  const int ppi = w.PixelsPerInch();
+  for (int n = 20; n >= 5; --n) {
+    const int pw = engine::Rnd(ppi * 210 / 25.4 * n / 10);
+    const int ph = engine::Rnd(ppi * 297 / 25.4 * n / 10);
+    if (w.ScrollBox()->width() >= pw + 15 &&
+        w.ScrollBox()->height() >= ph + ui::PreviewWindow::kPaperPanelTop) {
+      return n;
+    }
+  }
+  return 0;
+}
+
+// Dark pixels of the paint box's page in a rectangle of the page at 100 %, scaled to the zoom.
+int DarkPixels(ui::PreviewWindow& w, QRectF mm, int step) {
+  const QImage page = w.PageImage();
+  const double px = w.PixelsPerInch() / 25.4 * step / 10.0 * page.devicePixelRatio();
+  const QRect area(static_cast<int>(mm.left() * px), static_cast<int>(mm.top() * px),
+                   static_cast<int>(mm.width() * px), static_cast<int>(mm.height() * px));
+  int dark = 0;
+  for (int y = area.top(); y <= area.bottom() && y < page.height(); ++y) {
+    for (int x = area.left(); x <= area.right() && x < page.width(); ++x) {
+      dark += qGray(page.pixel(x, y)) < 100;
+    }
+  }
+  return dark;
+}
+
+}  // namespace
+
+class DesktopTest : public QObject {
+  Q_OBJECT
+
+  testsupport::TempDir dir;
+
+  engine::TPVLMDEF& Block(const std::string& printFile) {
+    engine::TPVLMDEF& b = engine::VlmDef();
+    b = engine::TPVLMDEF();
+    b.DataFile.Assign(printFile);
+    b.Title.Assign(platform::Sjis("試算表"));
+    b.PageBango.PageBango = true;
+    b.PageBango.PageBangoMode = 2;
+    b.PageBango.PageBangoLeft = 1500;
+    b.PageBango.PageBangoTop = 300;
+    b.PageBango.PageBangoFontSize = 24;
+    return b;
+  }
+
+  // Opens the preview as Execute does; drive runs once the window manager has maximised it
+  // and the zoom has settled.
+  bool Run(engine::TPVLMDEF& block, const std::function<void(ui::PreviewWindow&)>& drive) {
+    preview::SetPreviewWindowFactory([&](engine::TPVLMDEF& b) {
+      auto window = std::make_unique<ui::PreviewWindow>(b);
+      ui::PreviewWindow* w = window.get();
+      QTimer::singleShot(0, w, [w, &drive] {
+        QTRY_VERIFY_WITH_TIMEOUT(w->isMaximized() && w->height() > 500, 10000);
+        QTest::qWait(300);  // the window manager's last configure
+        drive(*w);
+        if (w->isVisible()) w->close();
+      });
+      return std::unique_ptr<preview::PreviewWindow>(std::move(window));
+    });
+    return preview::ShowPreview(block);
+  }
+
+ private slots:
+  void initTestCase() {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+      QSKIP("needs an X server with a window manager (scripts/desktop.sh)");
+    }
+    QVERIFY(ui::InstallJapanese(*QCoreApplication::instance()));
+    ui::InstallFaceMap();
+    ui::StartEngine();
+    ui::InstallBigHintWindow();
+    ui::InstallPrinting(false);
+    QVERIFY(engine::Engine().EngineReady);
+  }
+
+  // Maximised by the window manager, at the largest zoom at which the whole sheet fits.
+  void previewOpensMaximisedAtTheLargestFit() {
+    const std::string print = dir / "first.vlm";
+    std::ofstream(print, std::ios::binary) << Document(3);
+    bool ran = false;
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      ran = true;
+      const QRect screen = w.screen()->availableGeometry();
+      QVERIFY2(w.frameGeometry().width() >= screen.width() - 2,
+               qPrintable(
+                   QStringLiteral("%1 of %2").arg(w.frameGeometry().width()).arg(screen.width())));
+      const int fit = LargestFit(w);
+      QVERIFY2(fit >= 8, qPrintable(QStringLiteral("A4 fits at %1 %").arg(fit * 10)));
+      QTRY_COMPARE(w.DispZoom()->text(), QString::number(fit * 10) + QStringLiteral("%"));
+      QCOMPARE(w.WherePage()->text(), QStringLiteral("1/3"));
+      w.RenderNow();
+      SaveScreen(QStringLiteral("preview"));
+      // Left on its last page.
+      w.Button(Control::LastPage)->click();
+      QCOMPARE(w.WherePage()->text(), QStringLiteral("3/3"));
+    }));
+    QVERIFY(ran);
+  }
+
+  // A second preview after the first was left on its last page: page 1, with its number.
+  void aSecondPreviewShowsPageOne() {
+    const std::string print = dir / "second.vlm";
+    std::ofstream(print, std::ios::binary) << Document(3);
+    bool ran = false;
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      ran = true;
+      QCOMPARE(w.WherePage()->text(), QStringLiteral("1/3"));
+      const int step = w.DispZoom()->text().chopped(1).toInt() / 10;
+      QTRY_VERIFY(w.RenderCount() > 0 && DarkPixels(w, QRectF(25, 105, 30, 30), step) > 100);
+      QCOMPARE(DarkPixels(w, QRectF(145, 105, 30, 30), step), 0);  // page 3's box
+      QVERIFY2(DarkPixels(w, QRectF(100, 15, 90, 30), step) > 20, "the page number");
+      SaveScreen(QStringLiteral("second-preview"));
+    }));
+    QVERIFY(ran);
+  }
+
+  // Qt's print dialog in Japanese.
+  void thePrintDialogSpeaksJapanese() {
+    QStringList texts;
+    QTimer::singleShot(0, [&texts] {
+      QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+      QWidget* dialog = QApplication::activeModalWidget();
+      QTest::qWait(300);
+      // Without the keyboard mnemonics: "印刷(&P)" reads "印刷".
+      for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        texts << b->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)"))).remove(u'&');
+      }
+      SaveScreen(QStringLiteral("print-dialog"));
+      dialog->close();
+    });
+    ui::QtPrintingUi printing;
+    engine::TStartPrintDlg d;
+    printing.ShowPrintDialog(d);
+    QVERIFY2(texts.contains(QString::fromUtf8("印刷")), qPrintable(texts.join(u'|')));
+    QVERIFY2(texts.contains(QString::fromUtf8("キャンセル")), qPrintable(texts.join(u'|')));
+  }
+
+  // The printer set-up lists the CUPS queues; the queue chosen there prints.
+  void thePrinterSetupChoosesTheQueue() {
+    ui::QtPrinterBackend* printer = ui::EnginePrinter();
+    QVERIFY(printer);
+    ui::PrinterSetupWindow setup(*printer);
+    setup.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&setup));
+    const int queue = setup.Printers()->findText(QStringLiteral("PDF"));
+    if (queue < 0) QSKIP("no CUPS queue PDF (scripts/cups.sh)");
+    setup.Printers()->setCurrentIndex(queue);
+    QVERIFY(setup.Papers()->count() > 0);
+    setup.Landscape()->setChecked(true);
+    QTest::qWait(200);
+    SaveScreen(QStringLiteral("printer-setup"));
+    QTRY_VERIFY(AllowedActions(setup).contains(QStringLiteral("_NET_WM_ACTION_CLOSE")));
+    QVERIFY2(!AllowedActions(setup).contains(QStringLiteral("MAXIMIZE")),
+             qPrintable(AllowedActions(setup)));
+    QVERIFY2(!AsksForMaximise(setup), qPrintable(XProperty(setup, "_MOTIF_WM_HINTS")));
+    setup.Buttons()->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(printer->Printer().printerName(), QStringLiteral("PDF"));
+    QCOMPARE(engine::PrinterObject().Orientation(), 1);
+
+    const QString title = QStringLiteral("bc-desktop-%1").arg(getpid());
+    QVERIFY(printer->BeginJob(title.toStdString()));
+    printer->PageCanvas().TextOut({100, 100}, "desktop");
+    printer->EndJob();
+    const QDir out(QString::fromLocal8Bit(getpwuid(getuid())->pw_dir) + QStringLiteral("/PDF"));
+    QTRY_VERIFY_WITH_TIMEOUT(!out.entryList({title + QStringLiteral("-job_*.pdf")}).isEmpty(),
+                             60000);
+    engine::PrinterObject().SetOrientation(0);
+  }
+
+  // Windows of a fixed size offer no maximise: they ask the window manager for none, and it
+  // allows none.
+  void fixedSizeWindowsOfferNoMaximise() {
+    testsupport::TempDir programData, documents;
+    testsupport::TestSystemInfo system;
+    system.commonAppData = programData.path();
+    system.documents = documents.path();
+    testsupport::TestAppControl control;
+    testsupport::ScopedScriptedDialogs dialogs;
+    app::TForm1 form(control, system);
+    ui::MainWindow main(form);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    ui::MarginWindow margins(&main);
+    margins.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&margins));
+    QTest::qWait(300);
+    SaveScreen(QStringLiteral("fixed-windows"));
+    for (QWidget* w : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&margins)}) {
+      QTRY_VERIFY(AllowedActions(*w).contains(QStringLiteral("_NET_WM_ACTION_CLOSE")));
+      const QString actions = AllowedActions(*w);
+      QVERIFY2(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")), qPrintable(actions));
+      QVERIFY2(!actions.contains(QStringLiteral("MAXIMIZE")), qPrintable(actions));
+      QVERIFY2(!AsksForMaximise(*w), qPrintable(XProperty(*w, "_MOTIF_WM_HINTS")));
+    }
+    QVERIFY(AllowedActions(main).contains(QStringLiteral("MINIMIZE")));
+  }
+};
+
+QTEST_MAIN(DesktopTest)
+#include "DesktopTest.moc"
