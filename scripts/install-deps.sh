@@ -22,7 +22,7 @@ PACKAGES=(
   # Qt's own Japanese texts for its standard dialogs; pictures for the preview's buttons
   qt6-translations-l10n adwaita-icon-theme
   # tests on a real X server: Xvfb, a window manager, and tools to read its windows
-  xvfb openbox x11-utils xdotool
+  xvfb openbox x11-utils
 )
 
 missing=()
