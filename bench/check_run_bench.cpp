@@ -13,8 +13,8 @@
 
 #include "ChildProcess.h"
 #include "app/Form1.h"
-#include "app/SystemDef.h"
 #include "catalogue/DataSentaku.h"
+#include "core/SystemDef.h"
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
 #include "fixture/Installation.h"
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     dm.fnAccDefConnected("", true);
     catalogue::FDATASENTAKU->LoadDatasetList();
     for (int i = 0; i <= catalogue::FDATASENTAKU->DatasetHigh(); ++i) {
-      app::SystemDef.DataDir = catalogue::FDATASENTAKU->GetDataset(i).Data.DataPath;
+      core::SystemDef.DataDir = catalogue::FDATASENTAKU->GetDataset(i).Data.DataPath;
       auto s0 = Clock::now();
       dm.fnAccDatConnected("", "");
       auto s1 = Clock::now();

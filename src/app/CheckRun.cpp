@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "app/Form1.h"
-#include "app/SystemDef.h"
 #include "catalogue/DataSentaku.h"
+#include "core/SystemDef.h"
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
 #include "platform/Cp932.h"
@@ -47,10 +47,10 @@ std::string WithoutBlanks(const std::string& text) {
 }
 
 std::string ConnectedText() {
-  switch (ConnectMode) {
-    case kConnectServer:
-      return Sjis("接続しました。（CS:") + SystemDef.HostName + Sjis("）");
-    case kConnectSbc:
+  switch (core::ConnectMode) {
+    case core::kConnectServer:
+      return Sjis("接続しました。（CS:") + core::SystemDef.HostName + Sjis("）");
+    case core::kConnectSbc:
       return Sjis("接続しました。（SBC）");
     default:
       return Sjis("接続しました。（SA）");
@@ -122,7 +122,7 @@ void TForm1::Button1Click() {
       catalogue::TDataSentakuRec entry = catalogue::FDATASENTAKU->GetDataset(i);
       const catalogue::TDataListRec& d = entry.Data;
       if (BlankName(d.ENTTEXT) || d.DataPath.empty()) continue;
-      SystemDef.DataDir = d.DataPath;
+      core::SystemDef.DataDir = d.DataPath;
       SetEditText(1, ReplaceAll(d.DataPath, CommonAppDataDir, "~"));
       SetEditText(2, d.SHOUGOU);
       SetEditText(3, d.PeriodText);

@@ -18,7 +18,7 @@ std::string Trim(const std::string& s) {
 
 // Reads the chosen section's host and system folder.
 void ReadSection(const platform::IniFile& ini, const char* section, bool withHost,
-                 TSystemDef& def) {
+                 core::TSystemDef& def) {
   def.HostName = withHost ? ini.ReadString(section, "HOSTNAME") : std::string();
   def.SysDbDir = ini.ReadString(section, "SYSDIR");
   def.DataDir = def.SysDbDir;
@@ -28,11 +28,12 @@ void ReadSection(const platform::IniFile& ini, const char* section, bool withHos
 
 std::string WorkstationName(uint8_t mode, const std::string& windowsUserName,
                             const std::optional<std::string>& computerName) {
-  if (mode == kConnectSbc) return windowsUserName.empty() ? "ANONYMOUS" : windowsUserName;
+  if (mode == core::kConnectSbc) return windowsUserName.empty() ? "ANONYMOUS" : windowsUserName;
   return computerName ? *computerName : "PCNAME-ERROR";
 }
 
-ConfigurationResult RunConfiguration(platform::SystemInfo& system, TSystemDef& def, uint8_t& mode) {
+ConfigurationResult RunConfiguration(platform::SystemInfo& system, core::TSystemDef& def,
+                                     uint8_t& mode) {
   ConfigurationResult result;
   result.CommonAppDataDir = platform::UpperPath(system.CommonAppDataFolder());
   def.WindowsUserName = system.LogonUserName();
@@ -61,13 +62,13 @@ ConfigurationResult RunConfiguration(platform::SystemInfo& system, TSystemDef& d
     platform::IniFile ini = platform::IniFile::Load(def.IniFileName);
     std::string connect = Trim(ini.ReadString("APPLICATION", "CONNECT"));
     if (connect == "0") {
-      mode = kConnectLocal;
+      mode = core::kConnectLocal;
       ReadSection(ini, "LOCAL", false, def);
     } else if (connect == "1") {
-      mode = kConnectServer;
+      mode = core::kConnectServer;
       ReadSection(ini, "SERVER", true, def);
     } else if (connect == "2") {
-      mode = kConnectSbc;
+      mode = core::kConnectSbc;
       ReadSection(ini, "SBC", true, def);
     } else {
       result.EndRequested = true;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/SystemDef.h"
+#include "core/SystemDef.h"
 #include "platform/SystemInfo.h"
 
 namespace app {
@@ -18,7 +18,8 @@ struct ConfigurationResult {
 };
 
 // Runs the step on def and mode; mode must be 0 on entry, as the window's creation step sets it.
-ConfigurationResult RunConfiguration(platform::SystemInfo& system, TSystemDef& def, uint8_t& mode);
+ConfigurationResult RunConfiguration(platform::SystemInfo& system, core::TSystemDef& def,
+                                     uint8_t& mode);
 
 // SBC: the user name, or "ANONYMOUS" when empty; otherwise the computer name,
 // or "PCNAME-ERROR" when it cannot be read.

@@ -2,7 +2,7 @@
 
 #include "app/CheckListReport.h"
 #include "app/Configuration.h"
-#include "app/SystemDef.h"
+#include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "platform/Cp932.h"
 
@@ -40,8 +40,8 @@ void TForm1::FormCreate() {
   AccountList = std::make_unique<TStringList>();
   data::DM = std::make_unique<data::TDM>();
 
-  ConnectMode = kConnectLocal;
-  ConfigurationResult config = RunConfiguration(system_, SystemDef, ConnectMode);
+  core::ConnectMode = core::kConnectLocal;
+  ConfigurationResult config = RunConfiguration(system_, core::SystemDef, core::ConnectMode);
   CommonAppDataDir = config.CommonAppDataDir;
   if (config.EndRequested) app_.RequestTerminate(config.EndReason);
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/SystemDef.h"
+#include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "data/Errors.h"
 #include "platform/Cp932.h"
@@ -25,7 +25,7 @@ std::string FormatDate(platform::TDateTime t) {
 
 TDataListRec Initial() {
   TDataListRec rec;
-  rec.OperatorGroup = app::SystemDef.OperatorGroup;
+  rec.OperatorGroup = core::SystemDef.OperatorGroup;
   return rec;
 }
 
@@ -38,13 +38,13 @@ void Fill(TIBQuery& q, TDataListRec& rec) {
   rec.NENDO = integer("NENDO");
   rec.KISHU = q.FieldByName("KISHU").AsDateTime();
   rec.KIMATU = q.FieldByName("KIMATU").AsDateTime();
-  rec.OperatorGroup = app::SystemDef.OperatorGroup;
+  rec.OperatorGroup = core::SystemDef.OperatorGroup;
   rec.PeriodText = PeriodText(rec.KISHU, rec.KIMATU);
   rec.NETDRIVE = integer("NETDRIVE");
   if (rec.NETDRIVE == 1 && integer("KYOYULOCK") == 1) {
     char number[16];
     std::snprintf(number, sizeof number, "%4.4d", rec.REC);
-    rec.DataPath = platform::UpperPath(platform::JoinPath(app::SystemDef.SysDbDir, number));
+    rec.DataPath = platform::UpperPath(platform::JoinPath(core::SystemDef.SysDbDir, number));
   } else {
     rec.DataPath = platform::UpperPath(q.FieldByName("PASNAME").AsString());
   }

@@ -2,7 +2,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/DateHelpers.h"
+#include "core/DateHelpers.h"
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
 #include "data/Errors.h"
@@ -163,10 +163,10 @@ bool TDM::fnGetAccInfo() {
     a.PlusName5688 = fnGetAccTotalName("5688", plus);
     IBQACC1.Close();
 
-    a.KaisiSlot = app::MonthSlot(a.KAISINO);
-    a.EndSlot = app::PeriodSlot(a.SIME, a.KISHU, a.KIMATU, a.KIMATU);
-    a.KaisiMonths = app::ClosingMonthsBetween(a.SIME, a.KISHU, a.KAISI);
-    a.EndMonths = app::ClosingMonthsBetween(a.SIME, a.KISHU, a.KIMATU);
+    a.KaisiSlot = core::MonthSlot(a.KAISINO);
+    a.EndSlot = core::PeriodSlot(a.SIME, a.KISHU, a.KIMATU, a.KIMATU);
+    a.KaisiMonths = core::ClosingMonthsBetween(a.SIME, a.KISHU, a.KAISI);
+    a.EndMonths = core::ClosingMonthsBetween(a.SIME, a.KISHU, a.KIMATU);
 
     auto lookup = [&](int index, const char* name) {
       SetSystemCode(Sjis(name), a.SysKCode[index], a.SysUserCode[index]);
@@ -212,10 +212,10 @@ bool TDM::fnGetAccInfo() {
     a.KishuList[0] = a.KISHU;
     a.KimatuList[0] = a.KIMATU;
     a.KaisiList[0] = a.KAISI;
-    a.KishuList[1] = a.zKISHU != 0 ? a.zKISHU : app::AddMonthsClamped(-12, a.KISHU);
+    a.KishuList[1] = a.zKISHU != 0 ? a.zKISHU : core::AddMonthsClamped(-12, a.KISHU);
     a.KimatuList[1] = a.KISHU - 1;
     a.KaisiList[1] = a.KishuList[1];
-    a.KishuList[2] = a.zzKISHU != 0 ? a.zzKISHU : app::AddMonthsClamped(-12, a.KishuList[1]);
+    a.KishuList[2] = a.zzKISHU != 0 ? a.zzKISHU : core::AddMonthsClamped(-12, a.KishuList[1]);
     a.KimatuList[2] = a.KishuList[1] - 1;
     a.KaisiList[2] = a.KishuList[2];
 

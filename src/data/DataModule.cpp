@@ -1,13 +1,13 @@
 #include "data/DataModule.h"
 
-#include "app/SystemDef.h"
+#include "core/SystemDef.h"
 #include "data/Errors.h"
 #include "platform/Cp932.h"
 #include "platform/Paths.h"
 
 namespace data {
 
-using app::SystemDef;
+using core::SystemDef;
 using platform::Sjis;
 
 std::unique_ptr<TDM> DM;
@@ -15,7 +15,7 @@ std::unique_ptr<TDM> DM;
 std::string DatabaseNameFor(uint8_t connectMode, const std::string& host, const std::string& folder,
                             const std::string& file) {
   std::string path = platform::JoinPath(folder, file);
-  if (connectMode != app::kConnectLocal && host != "127.0.0.1") return host + ":" + path;
+  if (connectMode != core::kConnectLocal && host != "127.0.0.1") return host + ":" + path;
   return path;
 }
 
@@ -38,12 +38,12 @@ void TDM::Prepare(TIBDatabase& db, const std::string& host, const std::string& f
                   const std::string& file) {
   db.SQLDialect = 3;
   db.Params.clear();
-  db.DatabaseName = DatabaseNameFor(app::ConnectMode, host, folder, file);
-  db.LocalOnly = app::ConnectMode == app::kConnectLocal || host == "127.0.0.1";
-  db.ConnectTimeout = SystemDef.ConnectTimeout;
-  db.WireTimeout = SystemDef.WireTimeout;
-  db.Params.push_back("user_name=" + SystemDef.DbUser);
-  db.Params.push_back("password=" + SystemDef.DbPassword);
+  db.DatabaseName = DatabaseNameFor(core::ConnectMode, host, folder, file);
+  db.LocalOnly = core::ConnectMode == core::kConnectLocal || host == "127.0.0.1";
+  db.ConnectTimeout = core::SystemDef.ConnectTimeout;
+  db.WireTimeout = core::SystemDef.WireTimeout;
+  db.Params.push_back("user_name=" + core::SystemDef.DbUser);
+  db.Params.push_back("password=" + core::SystemDef.DbPassword);
   db.Params.push_back("lc_ctype=SJIS_0208");
 }
 
@@ -67,10 +67,10 @@ std::string CaughtOnOneLine() {
 }  // namespace
 
 bool TDM::fnAccDefConnected(const std::string& hostName, bool showErrors) {
-  const std::string host = hostName.empty() ? SystemDef.HostName : hostName;
+  const std::string host = hostName.empty() ? core::SystemDef.HostName : hostName;
   if (IBDatabaseDEF.Connected()) return true;
   try {
-    Prepare(IBDatabaseDEF, host, SystemDef.SysDbDir, kSystemDatabaseFile);
+    Prepare(IBDatabaseDEF, host, core::SystemDef.SysDbDir, kSystemDatabaseFile);
     IBDatabaseDEF.Open();
     return IBDatabaseDEF.Connected();
   } catch (...) {
@@ -82,8 +82,8 @@ bool TDM::fnAccDefConnected(const std::string& hostName, bool showErrors) {
 }
 
 bool TDM::fnAccDatConnected(const std::string& hostName, const std::string& dataDir) {
-  const std::string host = hostName.empty() ? SystemDef.HostName : hostName;
-  const std::string folder = dataDir.empty() ? SystemDef.DataDir : dataDir;
+  const std::string host = hostName.empty() ? core::SystemDef.HostName : hostName;
+  const std::string folder = dataDir.empty() ? core::SystemDef.DataDir : dataDir;
   try {
     IBDatabaseDAT.Close();
     Prepare(IBDatabaseDAT, host, folder, kUserDatabaseFile);

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "app/SystemDef.h"
+#include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
@@ -69,7 +69,7 @@ void fnShowIBError(const EIBError& error, const std::string& message) {
                      fnIBErrorText(error.IBErrorCode, error.SQLCode) + "\r\n";
   platform::ShowErrorBox(text);
 
-  const app::TSystemDef& def = app::SystemDef;
+  const core::TSystemDef& def = core::SystemDef;
   std::vector<std::string> lines = SplitLines(text);
   lines.push_back("PG_VERSION[]");
   lines.push_back("DB_VERSION[]");

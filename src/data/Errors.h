@@ -16,7 +16,7 @@ namespace data {
 void fnShowError(const std::string& message, const std::string& detail);
 
 // The database error dialog; then FB_ERROR.TXT (replaced) and FB_ERROR.LOG
-// (appended) in SystemDef.BaseDir. A log that cannot be written throws
+// (appended) in core::SystemDef.BaseDir. A log that cannot be written throws
 // EFileError after the dialog.
 void fnShowIBError(const EIBError& error, const std::string& message);
 

@@ -1,5 +1,5 @@
 // The typed settings stores SYSREG (system database) and ACCREG (dataset database).
-#include "app/SystemDef.h"
+#include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "data/Errors.h"
 #include "platform/Cp932.h"
@@ -59,7 +59,7 @@ void TDM::funcGetSysReg(const std::string& code, const std::string& typeName, in
 
 void TDM::funcGetSysRegCur(const std::string& code, const std::string& typeName,
                            const std::string& defaultText, TRegValue& value) {
-  funcGetSysReg(code, typeName, app::SystemDef.OperatorCode, defaultText, value);
+  funcGetSysReg(code, typeName, core::SystemDef.OperatorCode, defaultText, value);
 }
 
 void TDM::funcPutSysReg(const std::string& code, const std::string& typeName, int32_t opCode,
@@ -89,7 +89,7 @@ void TDM::funcPutSysReg(const std::string& code, const std::string& typeName, in
 
 void TDM::funcPutSysRegCur(const std::string& code, const std::string& typeName,
                            const TRegValue& value) {
-  funcPutSysReg(code, typeName, app::SystemDef.OperatorCode, value);
+  funcPutSysReg(code, typeName, core::SystemDef.OperatorCode, value);
 }
 
 void funcGetAccReg(const std::string& group, const std::string& code, const std::string& typeName,

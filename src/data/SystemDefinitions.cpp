@@ -1,15 +1,15 @@
 // The operator's system definitions: the SYSDEF row, SYSTEMINI entries and SYSREG settings.
 #include <utility>
 
-#include "app/SystemDef.h"
+#include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "data/Errors.h"
 #include "platform/Cp932.h"
 
 namespace data {
 
-using app::SystemDef;
-using app::TSystemDef;
+using core::SystemDef;
+using core::TSystemDef;
 using platform::Sjis;
 
 namespace {
@@ -21,8 +21,8 @@ const std::string& FailureMessage() {
 }
 
 // The 64 SYSDEF columns in reading order: strings and integers.
-using StringField = std::string TSystemDef::*;
-using IntField = int32_t TSystemDef::*;
+using StringField = std::string core::TSystemDef::*;
+using IntField = int32_t core::TSystemDef::*;
 struct SysDefColumn {
   const char* name;
   StringField text;
@@ -30,9 +30,9 @@ struct SysDefColumn {
 };
 
 #define TEXT_COLUMN(n) \
-  { #n, &TSystemDef::n, nullptr }
+  { #n, &core::TSystemDef::n, nullptr }
 #define INT_COLUMN(n) \
-  { #n, nullptr, &TSystemDef::n }
+  { #n, nullptr, &core::TSystemDef::n }
 const SysDefColumn kSysDefColumns[] = {
     TEXT_COLUMN(DataDir),
     TEXT_COLUMN(PrinterName),
@@ -212,7 +212,7 @@ bool TDM::GetSysIni(TSystemIniRec& rec) {
 }
 
 bool TDM::fnGetSysDef() {
-  TSystemDef& def = SystemDef;
+  core::TSystemDef& def = core::SystemDef;
   try {
     if (!IBTransactionDEF.InTransaction()) IBTransactionDEF.StartTransaction();
     const std::string select = "SELECT * FROM SYSDEF WHERE OPCODE=:OPCODE";

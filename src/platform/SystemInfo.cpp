@@ -3,8 +3,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <QStandardPaths>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "platform/Paths.h"
@@ -16,9 +16,50 @@ std::string HostSystemInfo::CommonAppDataFolder() {
   return FromOsPath((env && *env) ? env : "/var/lib");
 }
 
+namespace {
+
+// $HOME, else the account's home directory; empty when neither is known.
+std::string HomeDirectory() {
+  const char* env = std::getenv("HOME");
+  if (env && *env) return env;
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? size : 16384);
+  struct passwd pw;
+  struct passwd* result = nullptr;
+  if (getpwuid_r(geteuid(), &pw, buffer.data(), buffer.size(), &result) != 0 || !result ||
+      !result->pw_dir) {
+    return {};
+  }
+  return result->pw_dir;
+}
+
+// XDG_DOCUMENTS_DIR of the user's user-dirs.dirs ("$HOME/..." or an absolute path), or empty.
+std::string XdgDocumentsDir(const std::string& home) {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string file =
+      (config && *config ? std::string(config) : home + "/.config") + "/user-dirs.dirs";
+  std::ifstream in(file);
+  std::string line;
+  const std::string key = "XDG_DOCUMENTS_DIR=\"";
+  while (in && std::getline(in, line) && line.size() <= 4096) {
+    if (line.compare(0, key.size(), key) != 0 || line.size() < key.size() + 1 ||
+        line.back() != '"') {
+      continue;
+    }
+    std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+    if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
+    if (!value.empty() && value.front() == '/') return value;
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string HostSystemInfo::DocumentsFolder() {
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return FromOsPath(dir.toStdString());
+  const std::string home = HomeDirectory();
+  if (home.empty()) return {};
+  const std::string xdg = XdgDocumentsDir(home);
+  return FromOsPath(xdg.empty() ? home + "/Documents" : xdg);
 }
 
 std::string HostSystemInfo::LogonUserName() {

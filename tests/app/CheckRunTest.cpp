@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "app/Form1.h"
-#include "app/SystemDef.h"
 #include "catalogue/DataSentaku.h"
+#include "core/SystemDef.h"
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
 #include "fixture/Installation.h"
@@ -48,7 +48,7 @@ class CheckRunTest : public ::testing::Test {
   RecordingView view;
 
   void SetUp() override {
-    SystemDef = TSystemDef();
+    core::SystemDef = core::TSystemDef();
     system.commonAppData = programData.path();
     system.documents = documents.path();
     inst.WriteIni("0");
@@ -127,7 +127,7 @@ TEST_F(CheckRunTest, TwoDatasetsWithFindingsGiveTheTextLayout) {
   EXPECT_EQ(testsupport::CountRows(inst.FolderOf(old) + "/VOSKEN.fdb", "ACCREG"), 13)
       << "the version-5 dataset was opened and its information read";
   data::DM = std::make_unique<data::TDM>();
-  EXPECT_EQ(SystemDef.DataDir, inst.SystemFolder() + "/0012") << "the last dataset visited";
+  EXPECT_EQ(core::SystemDef.DataDir, inst.SystemFolder() + "/0012") << "the last dataset visited";
   EXPECT_EQ(view.progress.front(), std::make_pair(0, 4));
   EXPECT_EQ(view.progress.back(), std::make_pair(0, 0));
   EXPECT_TRUE(dialogs.shown.empty());
@@ -364,7 +364,7 @@ TEST_F(CheckRunTest, JapaneseFolderNamesAreOpened) {
     EXPECT_TRUE(form.LastRun.Unchecked.empty());
     EXPECT_EQ(form.StatusText(), Sjis("エラーチェックが終了しました。"));
     EXPECT_EQ(form.Memo1().at(2), Sjis("[  1][2023/04/01～2024/03/31] アルファ社 令和5年度"));
-    EXPECT_EQ(SystemDef.DataDir, jp.FolderOf(shared)) << "the shared dataset's SYSDIR/%4.4d";
+    EXPECT_EQ(core::SystemDef.DataDir, jp.FolderOf(shared)) << "the shared dataset's SYSDIR/%4.4d";
     EXPECT_TRUE(dialogs.shown.empty());
   }
 }

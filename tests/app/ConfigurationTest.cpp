@@ -18,8 +18,8 @@ class ConfigurationTest : public ::testing::Test {
   TempDir programData;
   TempDir documents;
   TestSystemInfo system;
-  TSystemDef def;
-  uint8_t mode = kConnectLocal;
+  core::TSystemDef def;
+  uint8_t mode = core::kConnectLocal;
 
   void SetUp() override {
     system.commonAppData = programData.path();
@@ -38,7 +38,7 @@ class ConfigurationTest : public ::testing::Test {
 TEST_F(ConfigurationTest, WithoutAFileLocalModeAndTheDefaultFolders) {
   ConfigurationResult r = RunConfiguration(system, def, mode);
   EXPECT_FALSE(r.EndRequested);
-  EXPECT_EQ(mode, kConnectLocal);
+  EXPECT_EQ(mode, core::kConnectLocal);
   EXPECT_EQ(r.CommonAppDataDir, programData.path()) << "a POSIX folder keeps its case";
   EXPECT_EQ(def.IniFileName, IniPath());
   EXPECT_EQ(def.SysDbDir, DefaultSysDbDir());
@@ -62,15 +62,15 @@ TEST_F(ConfigurationTest, ConnectValueChoosesTheModeAndItsSection) {
     uint8_t mode;
     std::string host, sysDir;
   } cases[] = {
-      {"0", kConnectLocal, "", "/srv/corvant/data"},
-      {" 1 ", kConnectServer, "srv1", "D:\\CORVANT\\DATA"},
-      {"1", kConnectServer, "srv1", "D:\\CORVANT\\DATA"},
-      {"\t2", kConnectSbc, "sbc-host", "E:\\SBC\\DATA"},
+      {"0", core::kConnectLocal, "", "/srv/corvant/data"},
+      {" 1 ", core::kConnectServer, "srv1", "D:\\CORVANT\\DATA"},
+      {"1", core::kConnectServer, "srv1", "D:\\CORVANT\\DATA"},
+      {"\t2", core::kConnectSbc, "sbc-host", "E:\\SBC\\DATA"},
   };
   for (const Case& c : cases) {
     WriteIni(c.connect);
-    TSystemDef d;
-    uint8_t m = kConnectLocal;
+    core::TSystemDef d;
+    uint8_t m = core::kConnectLocal;
     ConfigurationResult r = RunConfiguration(system, d, m);
     EXPECT_FALSE(r.EndRequested) << "'" << c.connect << "'";
     EXPECT_EQ(m, c.mode) << "'" << c.connect << "'";
@@ -83,12 +83,12 @@ TEST_F(ConfigurationTest, ConnectValueChoosesTheModeAndItsSection) {
 TEST_F(ConfigurationTest, AnyOtherConnectValueEndsTheStartUpWithTheDefaults) {
   for (std::string connect : {"01", "1.0", "", "3", "SERVER"}) {
     WriteIni(connect);
-    TSystemDef d;
-    uint8_t m = kConnectLocal;
+    core::TSystemDef d;
+    uint8_t m = core::kConnectLocal;
     ConfigurationResult r = RunConfiguration(system, d, m);
     EXPECT_TRUE(r.EndRequested) << "'" << connect << "'";
     EXPECT_NE(r.EndReason.find("CONNECT"), std::string::npos);
-    EXPECT_EQ(m, kConnectLocal);
+    EXPECT_EQ(m, core::kConnectLocal);
     EXPECT_EQ(d.SysDbDir, DefaultSysDbDir());
     EXPECT_EQ(d.DataDir, DefaultSysDbDir() + "/0001");
     EXPECT_EQ(d.HostName, "");
@@ -107,7 +107,7 @@ TEST_F(ConfigurationTest, ValuesAreTakenAsTheyStand) {
 TEST_F(ConfigurationTest, EmptySysDirGivesEmptyFolders) {
   WriteFile(IniPath(), "[APPLICATION]\r\nCONNECT=1\r\n[SERVER]\r\nHOSTNAME=srv1\r\n");
   RunConfiguration(system, def, mode);
-  EXPECT_EQ(mode, kConnectServer);
+  EXPECT_EQ(mode, core::kConnectServer);
   EXPECT_EQ(def.SysDbDir, "");
   EXPECT_EQ(def.DataDir, "");
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/SystemDef.h"
+#include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "fixture/FixtureDb.h"
 #include "platform/Cp932.h"
@@ -39,8 +39,8 @@ class Form1Test : public ::testing::Test {
 
   void TearDown() override { data::DM.reset(); }
   void SetUp() override {
-    SystemDef = TSystemDef();
-    ConnectMode = 7;  // the creation step must set it
+    core::SystemDef = core::TSystemDef();
+    core::ConnectMode = 7;  // the creation step must set it
     system.commonAppData = programData.path();
     system.documents = documents.path();
   }
@@ -76,12 +76,12 @@ TEST_F(Form1Test, AfterCreationExactlyTheSevenDescriptionLinesAndButton2Disabled
   EXPECT_TRUE(form.ReportList->empty());
   EXPECT_TRUE(form.AccountList->empty());
   EXPECT_FALSE(control.Terminated());
-  EXPECT_EQ(ConnectMode, kConnectLocal);
+  EXPECT_EQ(core::ConnectMode, core::kConnectLocal);
   EXPECT_EQ(form.CommonAppDataDir, programData.path());
-  EXPECT_EQ(SystemDef.SysDbDir, programData / "DADIDEVEVU/ZAIMU/DATA");
+  EXPECT_EQ(core::SystemDef.SysDbDir, programData / "DADIDEVEVU/ZAIMU/DATA");
   ASSERT_TRUE(data::DM);
   EXPECT_TRUE(data::DM->IBDatabaseDEF.Connected()) << "the system database stays open";
-  EXPECT_EQ(SystemDef.ColHeaderColor, 14408667) << "the system definitions were loaded";
+  EXPECT_EQ(core::SystemDef.ColHeaderColor, 14408667) << "the system definitions were loaded";
   EXPECT_TRUE(dialogs.shown.empty());
 }
 

@@ -4,13 +4,13 @@
 
 #include <fstream>
 
-#include "app/SystemDef.h"
+#include "core/SystemDef.h"
 #include "fixture/Installation.h"
 #include "platform/Cp932.h"
 #include "support/DataFixture.h"
 
 using namespace catalogue;
-using app::SystemDef;
+using core::SystemDef;
 using fixture::RegisteredDataset;
 using platform::EncodeDate;
 using platform::Sjis;
@@ -22,7 +22,7 @@ class DataSentakuTest : public testsupport::DataModuleTest {
 
   void SetUp() override {
     DataModuleTest::SetUp();
-    SystemDef.SysDbDir = inst.SystemFolder();
+    core::SystemDef.SysDbDir = inst.SystemFolder();
     inst.CreateSystemDatabase();
   }
   RegisteredDataset Entry(int rec, const char* name) {
@@ -81,7 +81,7 @@ TEST_F(DataSentakuTest, SharedPathFromAWindowsStyleSystemFolder) {
   shared.kyoyulock = 1;
   inst.AddDataset(shared);
   ASSERT_TRUE(data::DM->fnAccDefConnected("", true));
-  SystemDef.SysDbDir = "C:\\x\\DATA";
+  core::SystemDef.SysDbDir = "C:\\x\\DATA";
   list.LoadDatasetList();
   EXPECT_EQ(list.GetDataset(0).Data.DataPath, "C:\\X\\DATA\\0007");
 }

@@ -1,28 +1,28 @@
 #include <gtest/gtest.h>
 
-#include "app/SystemDef.h"
+#include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "data/IBError.h"
 #include "support/DataFixture.h"
 
 using namespace data;
-using app::SystemDef;
+using core::SystemDef;
 
 TEST(DatabaseName, FormsByModeHostAndFolder) {
   struct Case {
     uint8_t mode;
     std::string host, folder, expected;
   } cases[] = {
-      {app::kConnectLocal, "", "C:\\DATA", "C:\\DATA\\VOSKENDEF.FDB"},
-      {app::kConnectLocal, "SRV1", "C:\\DATA", "C:\\DATA\\VOSKENDEF.FDB"},
-      {app::kConnectServer, "SRV1", "D:\\SYS", "SRV1:D:\\SYS\\VOSKENDEF.FDB"},
-      {app::kConnectSbc, "SRV1", "D:\\SYS", "SRV1:D:\\SYS\\VOSKENDEF.FDB"},
-      {app::kConnectServer, "127.0.0.1", "D:\\SYS", "D:\\SYS\\VOSKENDEF.FDB"},
-      {app::kConnectSbc, "127.0.0.1", "/srv/data", "/srv/data/VOSKENDEF.FDB"},
-      {app::kConnectServer, "127.0.0.1 ", "D:\\SYS", "127.0.0.1 :D:\\SYS\\VOSKENDEF.FDB"},
-      {app::kConnectServer, "", "D:\\SYS", ":D:\\SYS\\VOSKENDEF.FDB"},
-      {app::kConnectLocal, "", "C:\\DATA\\", "C:\\DATA\\\\VOSKENDEF.FDB"},
-      {app::kConnectServer, "localhost", "/srv/corvant/data",
+      {core::kConnectLocal, "", "C:\\DATA", "C:\\DATA\\VOSKENDEF.FDB"},
+      {core::kConnectLocal, "SRV1", "C:\\DATA", "C:\\DATA\\VOSKENDEF.FDB"},
+      {core::kConnectServer, "SRV1", "D:\\SYS", "SRV1:D:\\SYS\\VOSKENDEF.FDB"},
+      {core::kConnectSbc, "SRV1", "D:\\SYS", "SRV1:D:\\SYS\\VOSKENDEF.FDB"},
+      {core::kConnectServer, "127.0.0.1", "D:\\SYS", "D:\\SYS\\VOSKENDEF.FDB"},
+      {core::kConnectSbc, "127.0.0.1", "/srv/data", "/srv/data/VOSKENDEF.FDB"},
+      {core::kConnectServer, "127.0.0.1 ", "D:\\SYS", "127.0.0.1 :D:\\SYS\\VOSKENDEF.FDB"},
+      {core::kConnectServer, "", "D:\\SYS", ":D:\\SYS\\VOSKENDEF.FDB"},
+      {core::kConnectLocal, "", "C:\\DATA\\", "C:\\DATA\\\\VOSKENDEF.FDB"},
+      {core::kConnectServer, "localhost", "/srv/corvant/data",
        "localhost:/srv/corvant/data/VOSKENDEF.FDB"},
   };
   for (const Case& c : cases) {
@@ -48,7 +48,7 @@ TEST_F(ConnectionsTest, SecondConnectIsANoOpEvenWithAnotherHost) {
   CreateSystemDatabase();
   ASSERT_TRUE(DM->fnAccDefConnected("", true));
   DM->IBDatabaseDEF.Params.push_back("marker");
-  app::ConnectMode = app::kConnectServer;
+  core::ConnectMode = core::kConnectServer;
   EXPECT_TRUE(DM->fnAccDefConnected("elsewhere", true));
   EXPECT_EQ(DM->IBDatabaseDEF.Params.back(), "marker");
   EXPECT_EQ(DM->IBDatabaseDEF.DatabaseName, sysDir + "/VOSKENDEF.FDB");
@@ -64,7 +64,7 @@ TEST_F(ConnectionsTest, MissingSystemDatabaseFailsSilentlyOrRaisesWhenAsked) {
 
 TEST_F(ConnectionsTest, DatasetConnectClosesThePreviousOne) {
   CreateDataset(dir / "0001");
-  SystemDef.DataDir = dir / "0001";
+  core::SystemDef.DataDir = dir / "0001";
   ASSERT_TRUE(DM->fnAccDatConnected("", ""));
   EXPECT_EQ(DM->IBDatabaseDAT.DatabaseName, dir / "0001/VOSKEN.fdb") << "SystemDef.DataDir";
   CreateDataset(dir / "0002");

@@ -7,7 +7,7 @@
 #include <regex>
 #include <sstream>
 
-#include "app/SystemDef.h"
+#include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "platform/Cp932.h"
 #include "support/DataFixture.h"
@@ -52,7 +52,7 @@ TEST_F(ErrorsTest, SplitLinesOnEveryKindOfBreak) {
 
 TEST_F(ErrorsTest, IBErrorDialogAndBothLogsInCp932WithCrLf) {
   DM->IBDatabaseDAT.DatabaseName = "SRV1:D:\\DATA\\0003\\VOSKEN.fdb";
-  app::SystemDef.HostName = "SRV1";
+  core::SystemDef.HostName = "SRV1";
   EIBError first(
       "lock conflict on no wait transaction\r\nAcquire lock for relation (ACCREG) failed", -901,
       335544345);
@@ -96,13 +96,13 @@ TEST_F(ErrorsTest, IBErrorDialogAndBothLogsInCp932WithCrLf) {
 }
 
 TEST_F(ErrorsTest, UnwritableLogFailsAfterTheDialog) {
-  app::SystemDef.BaseDir = dir / "missing";
+  core::SystemDef.BaseDir = dir / "missing";
   EXPECT_THROW(fnShowIBError(EIBError("x", -902, 335544344), "m"), EFileError);
   EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 
 TEST_F(ErrorsTest, LogsAreNeverWrittenThroughASymbolicLink) {
-  app::SystemDef.BaseDir = dir.path();
+  core::SystemDef.BaseDir = dir.path();
   testsupport::WriteFile(dir / "precious.txt", "kept");
   std::filesystem::create_symlink(dir / "precious.txt", dir / "FB_ERROR.TXT");
   try {

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "app/SystemDef.h"
+#include "core/SystemDef.h"
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
 #include "data/IBError.h"
@@ -14,7 +14,7 @@
 #include "support/FreezingProxy.h"
 
 using namespace data;
-using app::SystemDef;
+using core::SystemDef;
 
 using testsupport::GiveToServer;
 using testsupport::ServerAnswers;
@@ -37,8 +37,8 @@ class ServerModeTest : public testsupport::DataModuleTest {
     if (!GiveToServer(sysDir + "/VOSKENDEF.FDB") || !GiveToServer(dir / "0003/VOSKEN.fdb")) {
       GTEST_SKIP() << "the database files cannot be handed to the server's user (not root)";
     }
-    app::ConnectMode = app::kConnectServer;
-    SystemDef.HostName = "localhost";
+    core::ConnectMode = core::kConnectServer;
+    core::SystemDef.HostName = "localhost";
   }
 };
 
@@ -46,7 +46,7 @@ TEST_F(ServerModeTest, ConnectsAndWorksThroughTheServer) {
   ASSERT_TRUE(DM->fnAccDefConnected("", true));
   EXPECT_EQ(DM->IBDatabaseDEF.DatabaseName, "localhost:" + sysDir + "/VOSKENDEF.FDB");
   ASSERT_TRUE(DM->fnGetSysDef());
-  EXPECT_EQ(SystemDef.ColHeaderColor, 14408667);
+  EXPECT_EQ(core::SystemDef.ColHeaderColor, 14408667);
   TRegValue v;
   DM->funcGetSysRegCur(platform::Sjis("試算表タイトル"), TypeText(), "x", v);
   EXPECT_EQ(v.text, platform::Sjis("試　算　表")) << "CP932 text through the network";
@@ -63,25 +63,25 @@ TEST_F(ServerModeTest, ConnectsAndWorksThroughTheServer) {
 
 TEST(ServerMode, UnreachableServerRaisesToACallerThatAsks) {
   testsupport::ScopedScriptedDialogs dialogs;
-  SystemDef = app::TSystemDef();
-  SystemDef.DbUser = "KASTOR";
-  SystemDef.DbPassword = "tovala";
-  SystemDef.SysDbDir = "/srv/corvant/data";
-  app::ConnectMode = app::kConnectServer;
+  core::SystemDef = core::TSystemDef();
+  core::SystemDef.DbUser = "KASTOR";
+  core::SystemDef.DbPassword = "tovala";
+  core::SystemDef.SysDbDir = "/srv/corvant/data";
+  core::ConnectMode = core::kConnectServer;
   TDM dm;
   // A port where nothing listens.
   EXPECT_THROW(dm.fnAccDefConnected("127.0.0.1/3999", false), EIBError);
   EXPECT_FALSE(dm.fnAccDefConnected("127.0.0.1/3999", true));
   EXPECT_TRUE(dialogs.shown.empty());
-  app::ConnectMode = app::kConnectLocal;
+  core::ConnectMode = core::kConnectLocal;
 }
 
 // A server (or network) that goes silent in the middle of the work: the waiting call fails
 // within the wire timeout instead of holding the tool for ever, and the connection closes.
 TEST_F(ServerModeTest, ACallThatGetsNoAnswerFailsWithinTheWireTimeout) {
   testsupport::FreezingProxy proxy;
-  SystemDef.HostName = "localhost/" + std::to_string(proxy.Port());
-  SystemDef.WireTimeout = 1;
+  core::SystemDef.HostName = "localhost/" + std::to_string(proxy.Port());
+  core::SystemDef.WireTimeout = 1;
   ASSERT_TRUE(DM->fnAccDatConnected("", dir / "0003"));
   ASSERT_TRUE(DM->fnGetAccInfo()) << "works through the relay";
   proxy.Freeze();

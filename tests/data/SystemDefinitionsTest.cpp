@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "app/SystemDef.h"
+#include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "platform/Cp932.h"
 #include "support/DataFixture.h"
 
 using namespace data;
-using app::SystemDef;
+using core::SystemDef;
 using platform::Sjis;
 
 class SystemDefinitionsTest : public testsupport::DataModuleTest {
@@ -28,18 +28,18 @@ TEST_F(SystemDefinitionsTest, FirstStartCreatesTheRowAndTheSettings) {
   CreateSystemDatabase();
   ASSERT_TRUE(Load());
   EXPECT_FALSE(DM->IBTransactionDEF.InTransaction());
-  EXPECT_EQ(SystemDef.SankakuPlus, 1);
-  EXPECT_EQ(SystemDef.ColHeaderColor, 14408667);
-  EXPECT_EQ(SystemDef.ClientColor2, 14807295);
-  EXPECT_EQ(SystemDef.TotalColor, 9357311);
-  EXPECT_EQ(SystemDef.ActiveColor, 2386943);
-  EXPECT_EQ(SystemDef.PLineColor2, 30976);
-  EXPECT_EQ(SystemDef.DicTekAuto, 1);
-  EXPECT_EQ(SystemDef.DicSwitch, 0);
-  EXPECT_EQ(SystemDef.DataDir, "");
-  EXPECT_EQ(SystemDef.SysRegSettings[5].text, Sjis("試　算　表"));
-  EXPECT_EQ(SystemDef.SysRegSettings[3].integer, 1);
-  EXPECT_EQ(SystemDef.SysRegSettings[16].integer, 1);
+  EXPECT_EQ(core::SystemDef.SankakuPlus, 1);
+  EXPECT_EQ(core::SystemDef.ColHeaderColor, 14408667);
+  EXPECT_EQ(core::SystemDef.ClientColor2, 14807295);
+  EXPECT_EQ(core::SystemDef.TotalColor, 9357311);
+  EXPECT_EQ(core::SystemDef.ActiveColor, 2386943);
+  EXPECT_EQ(core::SystemDef.PLineColor2, 30976);
+  EXPECT_EQ(core::SystemDef.DicTekAuto, 1);
+  EXPECT_EQ(core::SystemDef.DicSwitch, 0);
+  EXPECT_EQ(core::SystemDef.DataDir, "");
+  EXPECT_EQ(core::SystemDef.SysRegSettings[5].text, Sjis("試　算　表"));
+  EXPECT_EQ(core::SystemDef.SysRegSettings[3].integer, 1);
+  EXPECT_EQ(core::SystemDef.SysRegSettings[16].integer, 1);
   EXPECT_EQ(Count("SYSDEF"), "1");
   EXPECT_EQ(Count("SYSREG"), "29");
   EXPECT_EQ(SysRegText("元帳最終行残高出力区"), "0");
@@ -50,7 +50,7 @@ TEST_F(SystemDefinitionsTest, FirstStartCreatesTheRowAndTheSettings) {
   fixture::FixtureDb::Open(SysPath())->Exec("UPDATE SYSREG SET STEXT='3' WHERE SCODE='" +
                                             Sjis("試算表集計出力区分") + "'");
   ASSERT_TRUE(Load());
-  EXPECT_EQ(SystemDef.SysRegSettings[1].integer, 3) << "a present setting is read unchanged";
+  EXPECT_EQ(core::SystemDef.SysRegSettings[1].integer, 3) << "a present setting is read unchanged";
   EXPECT_EQ(Count("SYSDEF"), "1");
   EXPECT_EQ(Count("SYSREG"), "29");
 }
@@ -63,8 +63,8 @@ TEST_F(SystemDefinitionsTest, Reserve4BitSevenGivesTheLedgerSettingsDefault) {
                                        {"DataDir", std::string("/srv/corvant/0009")}});
     sys.reset();
     ASSERT_TRUE(Load());
-    EXPECT_EQ(SystemDef.Reserve4, reserve4);
-    EXPECT_EQ(SystemDef.DataDir, "/srv/corvant/0009");
+    EXPECT_EQ(core::SystemDef.Reserve4, reserve4);
+    EXPECT_EQ(core::SystemDef.DataDir, "/srv/corvant/0009");
     EXPECT_EQ(SysRegText("元帳最終行残高出力区"), expected) << reserve4;
     DM = std::make_unique<TDM>();
     std::filesystem::remove(SysPath());
@@ -85,12 +85,12 @@ TEST_F(SystemDefinitionsTest, SystemIniEntriesAreHeld) {
       });
   sys.reset();
   ASSERT_TRUE(Load());
-  EXPECT_EQ(SystemDef.IniName, Sjis("山田会計事務所"));
-  EXPECT_EQ(SystemDef.IniJyusho, Sjis("東京都千代田区神田1-2-3"));
-  EXPECT_EQ(SystemDef.IniTel, "03-1234-5678");
-  EXPECT_EQ(SystemDef.Ini10Reserve1, 3);
-  EXPECT_EQ(SystemDef.Ini10Reserve2, 4);
-  EXPECT_EQ(SystemDef.Ini20Reserve1, 8);
+  EXPECT_EQ(core::SystemDef.IniName, Sjis("山田会計事務所"));
+  EXPECT_EQ(core::SystemDef.IniJyusho, Sjis("東京都千代田区神田1-2-3"));
+  EXPECT_EQ(core::SystemDef.IniTel, "03-1234-5678");
+  EXPECT_EQ(core::SystemDef.Ini10Reserve1, 3);
+  EXPECT_EQ(core::SystemDef.Ini10Reserve2, 4);
+  EXPECT_EQ(core::SystemDef.Ini20Reserve1, 8);
 
   TSystemIniRec rec;
   rec.REC = 30;
@@ -102,10 +102,10 @@ TEST_F(SystemDefinitionsTest, SystemIniEntriesAreHeld) {
 
 TEST_F(SystemDefinitionsTest, WithoutEntry10TheHeldTextsAreEmpty) {
   CreateSystemDatabase();
-  SystemDef.IniName = "old";
+  core::SystemDef.IniName = "old";
   ASSERT_TRUE(Load());
-  EXPECT_EQ(SystemDef.IniName, "");
-  EXPECT_EQ(SystemDef.Ini20Reserve1, 0);
+  EXPECT_EQ(core::SystemDef.IniName, "");
+  EXPECT_EQ(core::SystemDef.Ini20Reserve1, 0);
 }
 
 TEST_F(SystemDefinitionsTest, SystemIniWithoutSstrRollsBackEverything) {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Cp932.h"
 #include "support/TestSystem.h"
 
 using testsupport::ScopedEnv;
@@ -24,6 +28,27 @@ TEST(HostSystemInfo, DocumentsFolderFollowsHome) {
   ScopedEnv h("HOME", home.path());
   ScopedEnv x("XDG_CONFIG_HOME", home / ".config");
   EXPECT_EQ(platform::HostSystemInfo().DocumentsFolder(), home / "Documents");
+}
+
+TEST(HostSystemInfo, DocumentsFolderOfTheUsersDirectories) {
+  testsupport::TempDir home;
+  ScopedEnv h("HOME", home.path());
+  ScopedEnv x("XDG_CONFIG_HOME", home / ".config");
+  std::filesystem::create_directories(home / ".config");
+  struct Case {
+    const char* line;
+    std::string expected;
+  } cases[] = {
+      {"XDG_DOCUMENTS_DIR=\"$HOME/書類\"", home / "書類"},
+      {"XDG_DOCUMENTS_DIR=\"/srv/docs\"", "/srv/docs"},
+      {"XDG_DOCUMENTS_DIR=\"relative\"", home / "Documents"},
+      {"# XDG_DOCUMENTS_DIR=\"$HOME/x\"", home / "Documents"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(home / ".config/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                   << c.line << "\n";
+    EXPECT_EQ(platform::HostSystemInfo().DocumentsFolder(), platform::Sjis(c.expected)) << c.line;
+  }
 }
 
 TEST(HostSystemInfo, NamesOfThisProcess) {

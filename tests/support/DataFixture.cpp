@@ -12,16 +12,16 @@ namespace testsupport {
 
 void DataModuleTest::SetUp() {
   std::filesystem::create_directories(sysDir);
-  app::SystemDef = app::TSystemDef();
-  app::ConnectMode = app::kConnectLocal;
-  app::SystemDef.SysDbDir = sysDir;
-  app::SystemDef.DataDir = sysDir + "/0001";
-  app::SystemDef.BaseDir = dir.path();
-  app::SystemDef.DbUser = "KASTOR";
-  app::SystemDef.DbPassword = "tovala";
-  app::SystemDef.OperatorGroup = 10000;
-  app::SystemDef.OperatorCode = 100009999;
-  app::SystemDef.PcName = "WS-01";
+  core::SystemDef = core::TSystemDef();
+  core::ConnectMode = core::kConnectLocal;
+  core::SystemDef.SysDbDir = sysDir;
+  core::SystemDef.DataDir = sysDir + "/0001";
+  core::SystemDef.BaseDir = dir.path();
+  core::SystemDef.DbUser = "KASTOR";
+  core::SystemDef.DbPassword = "tovala";
+  core::SystemDef.OperatorGroup = 10000;
+  core::SystemDef.OperatorCode = 100009999;
+  core::SystemDef.PcName = "WS-01";
   data::DM = std::make_unique<data::TDM>();
 }
 

@@ -1,4 +1,4 @@
-// A system database and the data module for database tests: SystemDef points at a
+// A system database and the data module for database tests: core::SystemDef points at a
 // scratch installation, dialogs are scripted, and DM is a fresh data module.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/SystemDef.h"
+#include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "fixture/FixtureDb.h"
 #include "support/ScriptedDialogs.h"

@@ -12,8 +12,8 @@
 
 #include <QProgressBar>
 #include <filesystem>
-#include "app/SystemDef.h"
 #include "catalogue/DataSentaku.h"
+#include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "engine/EngineState.h"
 #include "fixture/FixtureDb.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace app {
+namespace core {
 
 struct TSystemDef {
   int32_t OperatorGroup = 0;
@@ -63,4 +63,4 @@ enum : uint8_t { kConnectLocal = 0, kConnectServer = 1, kConnectSbc = 2 };
 extern TSystemDef SystemDef;
 extern uint8_t ConnectMode;
 
-}  // namespace app
+}  // namespace core

@@ -1,8 +1,8 @@
-#include "app/DateHelpers.h"
+#include "core/DateHelpers.h"
 
 #include <gtest/gtest.h>
 
-using namespace app;
+using namespace core;
 using platform::CalendarDate;
 using platform::DecodeDate;
 using platform::EncodeDate;

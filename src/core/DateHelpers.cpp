@@ -1,8 +1,8 @@
-#include "app/DateHelpers.h"
+#include "core/DateHelpers.h"
 
 #include <algorithm>
 
-namespace app {
+namespace core {
 
 using platform::CalendarDate;
 using platform::DaysInMonth;
@@ -55,4 +55,4 @@ int MonthSlot(int m) {
   return m - 1 + (m - 1) / 3;
 }
 
-}  // namespace app
+}  // namespace core

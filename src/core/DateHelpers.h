@@ -4,7 +4,7 @@
 
 #include "platform/DateTime.h"
 
-namespace app {
+namespace core {
 
 using platform::TDateTime;
 
@@ -25,4 +25,4 @@ int PeriodSlot(int closingDay, TDateTime from, TDateTime toA, TDateTime toB);
 // 0-based row of month m in the quarter table (rows 3, 7, 11, 15 skipped), or 0.
 int MonthSlot(int m);
 
-}  // namespace app
+}  // namespace core

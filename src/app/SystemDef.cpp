@@ -1,8 +1,0 @@
-#include "app/SystemDef.h"
-
-namespace app {
-
-TSystemDef SystemDef;
-uint8_t ConnectMode = kConnectLocal;
-
-}  // namespace app
