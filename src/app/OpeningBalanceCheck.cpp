@@ -3,6 +3,7 @@
 #include "app/Form1.h"
 #include "data/DataModule.h"
 #include "data/Errors.h"
+#include "data/ScopedTransaction.h"
 #include "platform/Cp932.h"
 
 namespace app {
@@ -45,7 +46,8 @@ std::optional<std::string> TForm1::CheckOpeningBalances() {
   data::TIBQuery accounts(&data::DM->IBDatabaseDAT, &tr);
   try {
     AccountBalanceReader balances;
-    if (!tr.InTransaction()) tr.StartTransaction();
+    data::ScopedTransaction transaction(tr, data::ScopedTransaction::Leave::RollingBack,
+                                        data::ScopedTransaction::Own::Active);
     accounts.SetSQL(
         "SELECT SZ.SCODE,SZ.KCODE,SZ.BCODE,KM.USERCODE, KM.KNAME FROM KAMOKU_SZ SZ INNER JOIN "
         "KAMOKUMST KM ON ( KM.KCODE = SZ.KCODE ) WHERE SZ.HCODE<>' ' GROUP BY "
@@ -62,15 +64,13 @@ std::optional<std::string> TForm1::CheckOpeningBalances() {
       }
     }
     accounts.Close();
-    tr.Commit();
+    transaction.Commit();
   } catch (const data::EIBError& e) {
     accounts.Close();
-    data::EndQuietly(tr, false);
     data::fnShowIBError(e, Sjis("残高チェック"));
     return std::nullopt;
   } catch (const std::exception& e) {
     accounts.Close();
-    data::EndQuietly(tr, false);
     data::fnShowError(Sjis("残高チェック"), e.what());
     return std::nullopt;
   }

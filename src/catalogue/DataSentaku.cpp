@@ -5,6 +5,7 @@
 #include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "data/Errors.h"
+#include "data/ScopedTransaction.h"
 #include "platform/Cp932.h"
 #include "platform/Paths.h"
 
@@ -72,7 +73,8 @@ bool TFDATASENTAKU::LoadDatasetList() {
   TIBQuery list(&dm.IBDatabaseDEF, &tr);
   TIBQuery children(&dm.IBDatabaseDEF, &tr);
   try {
-    if (!tr.InTransaction()) tr.StartTransaction();
+    data::ScopedTransaction transaction(tr, data::ScopedTransaction::Leave::RollingBack,
+                                        data::ScopedTransaction::Own::Active);
     list.SetSQL("SELECT COUNT(REC) FROM DATALIST");
     list.Open();
     const int64_t count = list.Eof() ? 0 : list.Fields(0).AsInteger();
@@ -116,18 +118,16 @@ bool TFDATASENTAKU::LoadDatasetList() {
       }
     }
     list.Close();
-    tr.Commit();
+    transaction.Commit();
     return true;
   } catch (const data::EIBError& e) {
     list.Close();
     children.Close();
-    data::EndQuietly(tr, false);
     data::fnShowIBError(e, "");
     return false;
   } catch (...) {
     list.Close();
     children.Close();
-    data::EndQuietly(tr, false);
     throw;
   }
 }

@@ -6,6 +6,7 @@
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
 #include "data/Errors.h"
+#include "data/ScopedTransaction.h"
 #include "platform/Cp932.h"
 
 namespace data {
@@ -60,7 +61,10 @@ class RowReader {
 bool TDM::fnGetAccInfo() {
   TACCINF& a = AccInfo;
   try {
-    if (!IBTransactionDAT.InTransaction()) IBTransactionDAT.StartTransaction();
+    // Ends with a commit in any case, of a transaction already active too: the ACCREG rows
+    // written on the way stay, even after a failure.
+    ScopedTransaction transaction(IBTransactionDAT, ScopedTransaction::Leave::Committing,
+                                  ScopedTransaction::Own::Active);
     IBQACC1.SetSQL("SELECT * FROM ACCDEF1");
     IBQACC1.Open();
     if (IBQACC1.Eof()) {
@@ -259,12 +263,11 @@ bool TDM::fnGetAccInfo() {
     }
     IBQACC1.Close();
 
-    IBTransactionDAT.Commit();
+    transaction.Commit();
     return true;
   } catch (...) {
     ReportCaught(Sjis("基本情報の取得に失敗しました。\r"));
     IBQACC1.Close();
-    EndQuietly(IBTransactionDAT, true);
     return false;
   }
 }

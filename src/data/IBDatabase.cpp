@@ -46,7 +46,7 @@ std::string BuildDpb(const std::vector<std::string>& params, int dialect, bool l
     } else if (key == "sql_role_name") {
       AddDpbString(dpb, isc_dpb_sql_role_name, value);
     } else {
-      throw EIBClientError("unknown connection parameter: " + key);
+      throw EClientMisuse("unknown connection parameter: " + key);
     }
   }
   dpb += static_cast<char>(isc_dpb_sql_dialect);
@@ -95,7 +95,7 @@ std::string BuildTpb(const std::vector<std::string>& params) {
     } else if (p == "write") {
       tpb += static_cast<char>(isc_tpb_write);
     } else {
-      throw EIBClientError("unknown transaction parameter: " + p);
+      throw EClientMisuse("unknown transaction parameter: " + p);
     }
   }
   return tpb;
@@ -196,7 +196,7 @@ void TIBTransaction::SetDefaultDatabase(TIBDatabase* database) {
 }
 
 void TIBTransaction::StartTransaction() {
-  if (InTransaction()) throw EIBClientError("transaction is already active");
+  if (InTransaction()) throw EClientMisuse("transaction is already active");
   if (!database_ || !database_->Connected()) throw EIBClientError("database not open");
   std::string tpb = BuildTpb(Params);
   ISC_STATUS_ARRAY status;
@@ -217,7 +217,7 @@ void TIBTransaction::CloseCursors() {
 }
 
 void TIBTransaction::Commit() {
-  if (!InTransaction()) throw EIBClientError("transaction is not active");
+  if (!InTransaction()) throw EClientMisuse("transaction is not active");
   CloseCursors();
   ISC_STATUS_ARRAY status;
   {
@@ -229,7 +229,7 @@ void TIBTransaction::Commit() {
 }
 
 void TIBTransaction::Rollback() {
-  if (!InTransaction()) throw EIBClientError("transaction is not active");
+  if (!InTransaction()) throw EClientMisuse("transaction is not active");
   CloseCursors();
   ISC_STATUS_ARRAY status;
   {

@@ -21,10 +21,19 @@ class EIBError : public std::runtime_error {
   int32_t IBErrorCode;
 };
 
-// A misuse of the client layer (no connection, no statement); SQLCODE and status 0.
+// A failure the client layer finds itself (no connection, a value it cannot take); SQLCODE
+// and status 0. Handled as a database error.
 class EIBClientError : public EIBError {
  public:
   explicit EIBClientError(const std::string& message) : EIBError(message, 0, 0) {}
+};
+
+// A programming fault in the use of the client layer (a parameter the statement lacks, a
+// transaction started twice). Not a database error: the data module's convention of passing
+// over database errors quietly must not hide it, so it reaches the general error display.
+class EClientMisuse : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
 };
 
 // A column asked for by name that the result does not have. Not a database error.

@@ -346,7 +346,7 @@ bool TIBQuery::Prepared() const {
 
 void TIBQuery::EnsureTransaction() {
   if (!database_ || !database_->Connected()) throw EIBClientError("database not open");
-  if (!transaction_) throw EIBClientError("no transaction for the statement");
+  if (!transaction_) throw EClientMisuse("no transaction for the statement");
   if (!transaction_->InTransaction()) transaction_->StartTransaction();
 }
 
@@ -422,7 +422,7 @@ TIBParam& TIBQuery::ParamByName(const std::string& name) {
   for (TIBParam& p : params_) {
     if (platform::SameTextAscii(p.Name(), name)) return p;
   }
-  throw EIBClientError("parameter not found: " + name);
+  throw EClientMisuse("parameter not found: " + name);
 }
 
 TIBField* TIBQuery::FindField(const std::string& name) {
@@ -444,7 +444,7 @@ void TIBQuery::Execute(bool cursor) {
   XSQLDA* in = impl_->in.get();
   int markers = in->sqld;
   if (markers != static_cast<int>(markerNames_.size())) {
-    throw EIBClientError("parameter markers do not match the statement");
+    throw EClientMisuse("parameter markers do not match the statement");
   }
   std::vector<std::vector<char>>& buffers = impl_->inBuffers;
   std::vector<short>& nulls = impl_->inNulls;

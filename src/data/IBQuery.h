@@ -83,6 +83,10 @@ class TIBQuery {
   void SQLClear();
   void SQLAdd(const std::string& line);
   void SetSQL(const std::string& text);
+  // Sets the statement unless it is the one already there, so its preparation is kept.
+  void UseSQL(const std::string& text) {
+    if (sql_ != text) SetSQL(text);
+  }
   const std::string& SQLText() const { return sql_; }
 
   bool Prepared() const;

@@ -4,6 +4,7 @@
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
 #include "data/Errors.h"
+#include "data/ScopedTransaction.h"
 #include "platform/Cp932.h"
 
 namespace data {
@@ -28,21 +29,6 @@ std::string Refusal(const char* head, const char* format, int32_t value) {
   throw std::runtime_error(
       Refusal("このプログラムでは、該当のコードタイプを処理することが出来ません。", "(CodeType=%d)",
               codeType));
-}
-
-// Starts the dataset transaction when it is not active; tells whether it did.
-bool StartIfIdle(TIBTransaction& t) {
-  if (t.InTransaction()) return false;
-  t.StartTransaction();
-  return true;
-}
-
-void EndIfStarted(TIBTransaction& t, bool started, bool commit) {
-  if (started) EndQuietly(t, commit);
-}
-
-void UseSql(TIBQuery& q, const std::string& sql) {
-  if (q.SQLText() != sql) q.SetSQL(sql);
 }
 
 }  // namespace
@@ -79,7 +65,7 @@ std::string TDM::fnCodeTypeName(int32_t dataType, int32_t codeType) {
 }
 
 void TDM::SetSystemCode(const std::string& name, std::string& kcode, std::string& userCode) {
-  bool started = StartIfIdle(IBTransactionDAT);
+  ScopedTransaction transaction(IBTransactionDAT);
   try {
     IBQACC1.SQLClear();
     IBQACC1.SQLAdd("SELECT A.KCODE,K.USERCODE FROM ACCDEF2 A");
@@ -94,10 +80,9 @@ void TDM::SetSystemCode(const std::string& name, std::string& kcode, std::string
       userCode = IBQACC1.FieldByName("USERCODE").AsString();
     }
     IBQACC1.Close();
-    EndIfStarted(IBTransactionDAT, started, true);
+    transaction.EndQuietly(true);
   } catch (...) {
     IBQACC1.Close();
-    EndIfStarted(IBTransactionDAT, started, false);
     throw;
   }
 }
@@ -105,18 +90,16 @@ void TDM::SetSystemCode(const std::string& name, std::string& kcode, std::string
 std::string TDM::fnGetUserCode(const std::string& kcode) {
   std::string result;
   if (kcode.find_first_not_of(' ') == std::string::npos) return result;
-  bool started = StartIfIdle(IBTransactionDAT);
+  ScopedTransaction transaction(IBTransactionDAT, ScopedTransaction::Leave::Committing);
   try {
-    UseSql(IBQACC1, "SELECT USERCODE FROM KAMOKUMST\r\nWHERE KCODE=:KCODE");
+    IBQACC1.UseSQL("SELECT USERCODE FROM KAMOKUMST\r\nWHERE KCODE=:KCODE");
     if (!IBQACC1.Prepared()) IBQACC1.Prepare();
     IBQACC1.ParamByName("KCODE").SetAsString(kcode);
     IBQACC1.Open();
     if (!IBQACC1.Eof()) result = IBQACC1.FieldByName("USERCODE").AsString();
     IBQACC1.Close();
-    EndIfStarted(IBTransactionDAT, started, true);
   } catch (...) {
     IBQACC1.Close();
-    EndIfStarted(IBTransactionDAT, started, true);
     throw;
   }
   return result;
@@ -124,20 +107,17 @@ std::string TDM::fnGetUserCode(const std::string& kcode) {
 
 std::string TDM::fnGetAccTotalName(const std::string& group, const std::string& column) {
   std::string result;
-  bool started = false;
   try {
-    started = StartIfIdle(IBTransactionDAT);
+    ScopedTransaction transaction(IBTransactionDAT, ScopedTransaction::Leave::Committing);
     IBQACC1.SQLClear();
     IBQACC1.SQLAdd("SELECT " + column + " FROM ACCTOTALNAME");
     IBQACC1.SQLAdd("WHERE KGROUP=:KGROUP");
     IBQACC1.ParamByName("KGROUP").SetAsString(group);
     for (IBQACC1.Open(); !IBQACC1.Eof(); IBQACC1.Next()) result = IBQACC1.Fields(0).AsString();
     IBQACC1.Close();
-    EndIfStarted(IBTransactionDAT, started, true);
   } catch (...) {
     ReportCaught(Sjis("集計名称の取得に失敗しました。"));
     IBQACC1.Close();
-    EndIfStarted(IBTransactionDAT, started, true);
   }
   return result;
 }
@@ -146,7 +126,7 @@ void TDM::fnGetTusinId(int32_t rec, int entry) {
   AccInfo.AccHolders.at(entry).clear();
   AccInfo.AccPasswords.at(entry).clear();
   if (!fnExistence_Table("TUSIN_ID")) return;
-  bool started = StartIfIdle(IBTransactionDAT);
+  ScopedTransaction transaction(IBTransactionDAT, ScopedTransaction::Leave::Committing);
   try {
     IBQACC1.SQLClear();
     IBQACC1.SQLAdd("SELECT REC,HOLDER,PASWORD FROM TUSIN_ID");
@@ -157,10 +137,8 @@ void TDM::fnGetTusinId(int32_t rec, int entry) {
       AccInfo.AccPasswords[entry] = IBQACC1.FieldByName("PASWORD").AsString();
     }
     IBQACC1.Close();
-    EndIfStarted(IBTransactionDAT, started, true);
   } catch (...) {
     IBQACC1.Close();
-    EndIfStarted(IBTransactionDAT, started, true);
     throw;
   }
 }
@@ -168,7 +146,7 @@ void TDM::fnGetTusinId(int32_t rec, int entry) {
 bool TDM::fnExistence_Table(const std::string& tableName) {
   bool result = false;
   try {
-    UseSql(IBQACC1, "SELECT Count(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME=:Table_NAME");
+    IBQACC1.UseSQL("SELECT Count(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME=:Table_NAME");
     if (!IBQACC1.Prepared()) IBQACC1.Prepare();
     IBQACC1.ParamByName("Table_NAME").SetAsString(tableName);
     IBQACC1.Open();

@@ -2,34 +2,18 @@
 #include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "data/Errors.h"
+#include "data/ScopedTransaction.h"
 #include "platform/Cp932.h"
 
 namespace data {
 
 using platform::Sjis;
 
-namespace {
-
-// Sets the statement unless it is the one already there, so a prepared statement is kept.
-void UseSql(TIBQuery& q, const std::string& sql) {
-  if (q.SQLText() != sql) q.SetSQL(sql);
-}
-
-void RollbackIfStarted(TIBTransaction& t, bool started) {
-  if (started) EndQuietly(t, false);
-}
-
-}  // namespace
-
 void TDM::funcGetSysReg(const std::string& code, const std::string& typeName, int32_t opCode,
                         const std::string& defaultText, TRegValue& value) {
-  bool started = false;
   try {
-    if (!IBTransactionDEF.InTransaction()) {
-      IBTransactionDEF.StartTransaction();
-      started = true;
-    }
-    UseSql(QueryDef, "SELECT STEXT FROM SYSREG WHERE OPCODE=:OPCODE AND SCODE=:SCODE ");
+    ScopedTransaction transaction(IBTransactionDEF);
+    QueryDef.UseSQL("SELECT STEXT FROM SYSREG WHERE OPCODE=:OPCODE AND SCODE=:SCODE ");
     QueryDef.ParamByName("OPCODE").SetAsInteger(opCode);
     QueryDef.ParamByName("SCODE").SetAsString(code);
     QueryDef.Open();
@@ -38,8 +22,8 @@ void TDM::funcGetSysReg(const std::string& code, const std::string& typeName, in
       text = QueryDef.FieldByName("STEXT").AsString();
     } else {
       QueryDef.Close();
-      UseSql(QueryDef,
-             "INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(:OPCODE,:SCODE,:STYPE,:STEXT )");
+      QueryDef.UseSQL(
+          "INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(:OPCODE,:SCODE,:STYPE,:STEXT )");
       QueryDef.ParamByName("OPCODE").SetAsInteger(opCode);
       QueryDef.ParamByName("SCODE").SetAsString(code);
       QueryDef.ParamByName("STYPE").SetAsString(typeName);
@@ -49,11 +33,10 @@ void TDM::funcGetSysReg(const std::string& code, const std::string& typeName, in
     }
     value = RegValueFromText(text, typeName, BooleanRule::UpperCaseOnly);
     QueryDef.Close();
-    if (started) IBTransactionDEF.Commit();
+    transaction.Commit();
   } catch (...) {
     ReportCaught(Sjis("システム共通変数の取得に失敗しました。"));
     QueryDef.Close();
-    RollbackIfStarted(IBTransactionDEF, started);
   }
 }
 
@@ -64,13 +47,9 @@ void TDM::funcGetSysRegCur(const std::string& code, const std::string& typeName,
 
 void TDM::funcPutSysReg(const std::string& code, const std::string& typeName, int32_t opCode,
                         const TRegValue& value) {
-  bool started = false;
   try {
-    if (!IBTransactionDEF.InTransaction()) {
-      IBTransactionDEF.StartTransaction();
-      started = true;
-    }
-    UseSql(QueryDef, "UPDATE SYSREG SET STEXT=:STEXT WHERE OPCODE=:OPCODE AND SCODE=:SCODE ");
+    ScopedTransaction transaction(IBTransactionDEF);
+    QueryDef.UseSQL("UPDATE SYSREG SET STEXT=:STEXT WHERE OPCODE=:OPCODE AND SCODE=:SCODE ");
     QueryDef.ParamByName("OPCODE").SetAsInteger(opCode);
     QueryDef.ParamByName("SCODE").SetAsString(code);
     std::string text;
@@ -80,10 +59,9 @@ void TDM::funcPutSysReg(const std::string& code, const std::string& typeName, in
       QueryDef.ParamByName("STEXT").Clear();
     }
     QueryDef.ExecSQL();
-    if (started) IBTransactionDEF.Commit();
+    transaction.Commit();
   } catch (...) {
     ReportCaught(Sjis("システム共通変数の保存に失敗しました。"));
-    RollbackIfStarted(IBTransactionDEF, started);
   }
 }
 
@@ -97,12 +75,8 @@ void funcGetAccReg(const std::string& group, const std::string& code, const std:
   TIBDatabase& db = DM->IBDatabaseDAT;
   TIBTransaction& tr = *db.DefaultTransaction;
   TIBQuery q(&db, &tr);
-  bool started = false;
   try {
-    if (!tr.InTransaction()) {
-      tr.StartTransaction();
-      started = true;
-    }
+    ScopedTransaction transaction(tr);
     q.SetSQL("SELECT ATYPE,ATEXT FROM ACCREG WHERE AGROUP=:AGROUP AND ACODE=:ACODE ");
     q.ParamByName("AGROUP").SetAsString(group);
     q.ParamByName("ACODE").SetAsString(code);
@@ -122,10 +96,9 @@ void funcGetAccReg(const std::string& group, const std::string& code, const std:
     }
     value = RegValueFromText(text, typeName, BooleanRule::AnyCase);
     q.Close();
-    if (started) tr.Commit();
+    transaction.Commit();
   } catch (...) {
     q.Close();
-    RollbackIfStarted(tr, started);
     throw;
   }
 }

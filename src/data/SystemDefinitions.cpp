@@ -4,6 +4,7 @@
 #include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "data/Errors.h"
+#include "data/ScopedTransaction.h"
 #include "platform/Cp932.h"
 
 namespace data {
@@ -177,12 +178,9 @@ std::string ValueOf(const std::string& lines, const std::string& key) {
 bool TDM::GetSysIni(TSystemIniRec& rec) {
   rec.RESERVE1 = rec.RESERVE2 = rec.RESERVE3 = rec.RESERVE4 = rec.RESERVE5 = 0;
   rec.SSTR.clear();
-  bool started = false;
+  // A failure inside a caller's transaction is the caller's to report.
+  ScopedTransaction transaction(IBTransactionDEF);
   try {
-    if (!IBTransactionDEF.InTransaction()) {
-      IBTransactionDEF.StartTransaction();
-      started = true;
-    }
     IBQSysDefGet.SQLClear();
     IBQSysDefGet.SQLAdd("SELECT RESERVE1,RESERVE2,RESERVE3,RESERVE4,RESERVE5,SSTR FROM SYSTEMINI");
     IBQSysDefGet.SQLAdd("WHERE REC=:REC");
@@ -200,13 +198,13 @@ bool TDM::GetSysIni(TSystemIniRec& rec) {
       if (IBQSysDefGet.Eof()) rec = found;  // only exactly one row counts
     }
     IBQSysDefGet.Close();
-    if (started) IBTransactionDEF.Commit();
+    transaction.Commit();
     return true;
   } catch (...) {
     IBQSysDefGet.Close();
-    if (!started) throw;
+    if (!transaction.Started()) throw;
     ReportCaught(FailureMessage());
-    EndQuietly(IBTransactionDEF, false);
+    transaction.EndQuietly(false);
     return false;
   }
 }
@@ -214,9 +212,10 @@ bool TDM::GetSysIni(TSystemIniRec& rec) {
 bool TDM::fnGetSysDef() {
   core::TSystemDef& def = core::SystemDef;
   try {
-    if (!IBTransactionDEF.InTransaction()) IBTransactionDEF.StartTransaction();
-    const std::string select = "SELECT * FROM SYSDEF WHERE OPCODE=:OPCODE";
-    if (IBQSysDefGet.SQLText() != select) IBQSysDefGet.SetSQL(select);
+    // Ends the transaction in any case, one already active too.
+    ScopedTransaction transaction(IBTransactionDEF, ScopedTransaction::Leave::RollingBack,
+                                  ScopedTransaction::Own::Active);
+    IBQSysDefGet.UseSQL("SELECT * FROM SYSDEF WHERE OPCODE=:OPCODE");
     IBQSysDefGet.ParamByName("OPCODE").SetAsInteger(def.OperatorCode);
     if (!IBQSysDefGet.Prepared()) IBQSysDefGet.Prepare();
     IBQSysDefGet.Open();
@@ -285,12 +284,11 @@ bool TDM::fnGetSysDef() {
       def.SysRegSettings[i].text = value.text;
     }
 
-    IBTransactionDEF.Commit();
+    transaction.Commit();
     return true;
   } catch (...) {
     ReportCaught(FailureMessage());
     IBQSysDefGet.Close();
-    EndQuietly(IBTransactionDEF, false);
     return false;
   }
 }

@@ -9,6 +9,7 @@
 
 #include "core/SystemDef.h"
 #include "data/DataModule.h"
+#include "data/IBQuery.h"
 #include "platform/Cp932.h"
 #include "support/DataFixture.h"
 
@@ -41,6 +42,39 @@ TEST_F(ErrorsTest, ShowErrorAddsTheDetailBlockWithCarriageReturns) {
   EXPECT_EQ(dialogs.shown[0].icon, platform::MessageIcon::Error);
   EXPECT_EQ(dialogs.shown[1].text, Sjis("\r\r[詳細情報]\rdetail"));
   EXPECT_EQ(dialogs.shown[2].text, "message");
+}
+
+// The data module passes over database errors quietly (they were shown where they happened);
+// a programming fault in the client layer's use reaches the general error display.
+TEST_F(ErrorsTest, MisuseOfTheClientLayerIsShownWhereDatabaseErrorsAreNot) {
+  CreateSystemDatabase();
+  ASSERT_TRUE(DM->fnAccDefConnected("", true));
+  struct Case {
+    const char* sql;
+    const char* param;
+    size_t shown;
+  } cases[] = {
+      {"SELECT X FROM NOWHERE", nullptr, 0},                     // a database error
+      {"SELECT REC FROM DATALIST WHERE REC=:REC", "RECORD", 1},  // a parameter it lacks
+  };
+  for (const Case& c : cases) {
+    dialogs.shown.clear();
+    TIBQuery q(&DM->IBDatabaseDEF, &DM->IBTransactionDEF);
+    try {
+      q.SetSQL(c.sql);
+      if (c.param) q.ParamByName(c.param).SetAsInteger(1);
+      q.Open();
+    } catch (...) {
+      ReportCaught(Sjis("取得に失敗しました。"));
+    }
+    ASSERT_EQ(dialogs.shown.size(), c.shown) << c.sql;
+    if (c.shown) {
+      EXPECT_NE(dialogs.shown[0].text.find("parameter not found: RECORD"), std::string::npos)
+          << dialogs.shown[0].text;
+    }
+    q.Close();
+    EndQuietly(DM->IBTransactionDEF, false);
+  }
 }
 
 TEST_F(ErrorsTest, SplitLinesOnEveryKindOfBreak) {

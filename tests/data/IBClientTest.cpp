@@ -6,6 +6,7 @@
 #include "data/IBDatabase.h"
 #include "data/IBError.h"
 #include "data/IBQuery.h"
+#include "data/ScopedTransaction.h"
 #include "platform/Cp932.h"
 #include "platform/Paths.h"
 #include "support/TestSystem.h"
@@ -252,4 +253,87 @@ TEST_F(IBClientTest, CommitClosesOpenCursorsAndClosingTheDatabaseEndsEverything)
   db.Open();
   q.Open();
   EXPECT_FALSE(q.Eof()) << "the statement prepares again on the new connection";
+}
+
+// The scope starts the transaction only when none is active, and ends only the one it
+// started, unless it claims an active one too.
+TEST_F(IBClientTest, AScopedTransactionEndsOnlyWhatItOwns) {
+  auto rows = [&] {
+    TIBTransaction reader(&db);
+    TIBQuery q(&db, &reader);
+    q.SetSQL("SELECT COUNT(*) FROM T");
+    q.Open();
+    const int64_t n = q.Fields(0).AsInteger();
+    q.Close();
+    reader.Commit();
+    return n;
+  };
+  auto insert = [&](int id) {
+    TIBQuery q(&db, &tr);
+    q.SetSQL("INSERT INTO T (ID) VALUES (" + std::to_string(id) + ")");
+    q.ExecSQL();
+  };
+  {
+    ScopedTransaction scope(tr);
+    EXPECT_TRUE(scope.Started());
+    insert(1);
+  }  // left without a commit: rolled back
+  EXPECT_FALSE(tr.InTransaction());
+  EXPECT_EQ(rows(), 0);
+  {
+    ScopedTransaction scope(tr);
+    insert(2);
+    scope.Commit();
+  }
+  EXPECT_EQ(rows(), 1);
+
+  tr.StartTransaction();  // a caller's transaction
+  {
+    ScopedTransaction inner(tr);
+    EXPECT_FALSE(inner.Started());
+    insert(3);
+    inner.Commit();  // not its own: nothing ends
+  }
+  EXPECT_TRUE(tr.InTransaction());
+  EXPECT_EQ(rows(), 1);
+  {
+    ScopedTransaction inner(tr);
+    inner.Rollback();
+  }
+  EXPECT_TRUE(tr.InTransaction());
+  {
+    ScopedTransaction claiming(tr, ScopedTransaction::Leave::Committing,
+                               ScopedTransaction::Own::Active);
+    EXPECT_FALSE(claiming.Started());
+  }  // left: commits the caller's transaction it claimed
+  EXPECT_FALSE(tr.InTransaction());
+  EXPECT_EQ(rows(), 2);
+
+  // A failure unwinds through the scope: its work is rolled back.
+  EXPECT_THROW(
+      {
+        ScopedTransaction scope(tr);
+        insert(4);
+        TIBQuery bad(&db, &tr);
+        bad.SetSQL("INSERT INTO NOWHERE (ID) VALUES (1)");
+        bad.ExecSQL();
+      },
+      EIBError);
+  EXPECT_FALSE(tr.InTransaction());
+  EXPECT_EQ(rows(), 2);
+}
+
+// Misuse of the client layer is a programming fault, not a database error.
+TEST_F(IBClientTest, MisuseIsNotADatabaseError) {
+  TIBQuery q(&db, &tr);
+  q.SetSQL("SELECT ID FROM T WHERE ID=:ID");
+  EXPECT_THROW(q.ParamByName("NAME"), EClientMisuse);
+  tr.StartTransaction();
+  EXPECT_THROW(tr.StartTransaction(), EClientMisuse);
+  tr.Rollback();
+  EXPECT_THROW(tr.Commit(), EClientMisuse);
+  TIBQuery orphan(&db, nullptr);
+  orphan.SetSQL("SELECT ID FROM T");
+  EXPECT_THROW(orphan.Open(), EClientMisuse);
+  static_assert(!std::is_base_of_v<EIBError, EClientMisuse>);
 }
