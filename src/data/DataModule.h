@@ -26,6 +26,8 @@ inline constexpr const char* kUserDatabaseFile = "VOSKEN.fdb";
 std::string DatabaseNameFor(uint8_t connectMode, const std::string& host, const std::string& folder,
                             const std::string& file);
 
+struct TACCINF;
+
 class TDM {
  public:
   TDM();
@@ -72,6 +74,12 @@ class TDM {
   bool fnExistence_Table(const std::string& tableName);
 
  private:
+  // The steps of fnGetAccInfo.
+  void ReadBasicSettings(TACCINF& a);
+  void LookUpSystemAccounts(TACCINF& a);
+  void ReadDatasetSettings(TACCINF& a);
+  void ReadDataVersion(TACCINF& a);
+
   void Prepare(TIBDatabase& db, const std::string& host, const std::string& folder,
                const std::string& file);
 };

@@ -27,7 +27,30 @@ bool IsPageEnd(std::string_view line);
 // The first ten characters of the first line are "*VELLOMAR*".
 bool IsPrintFileMagic(std::string_view firstLine);
 
-// The value of a header key such as "*PAPERSIZE=": the rest of the first line that
+// The keys of the print file's header: one line each, "*KEY=value", between the magic line
+// and the closing line of asterisks.
+namespace header {
+inline constexpr std::string_view kPath = "*PATH=";
+inline constexpr std::string_view kVersion = "*VERSION=";
+inline constexpr std::string_view kDate = "*DATE=";
+inline constexpr std::string_view kTitle = "*TITLE=";
+inline constexpr std::string_view kFormFile = "*FORMFILE=";
+inline constexpr std::string_view kPaperSize = "*PAPERSIZE=";
+inline constexpr std::string_view kOutputPaper = "*OUTPUTPAPER=";
+inline constexpr std::string_view kOrientation = "*ORIENTATION=";
+inline constexpr std::string_view kTopMargin = "*TOPMARGIN=";
+inline constexpr std::string_view kLeftMargin = "*LEFTMARGIN=";
+inline constexpr std::string_view kFormTopMargin = "*FORMTOPMARGIN=";
+inline constexpr std::string_view kFormLeftMargin = "*FORMLEFTMARGIN=";
+inline constexpr std::string_view kNetColor1 = "*NETC1=";
+inline constexpr std::string_view kNetColor2 = "*NETC2=";
+inline constexpr std::string_view kUserColor1 = "*USERC1=";
+inline constexpr std::string_view kUserColor2 = "*USERC2=";
+inline constexpr std::string_view kFormPrint = "*FORMPRINT=";
+inline constexpr std::string_view kCopies = "*COPIES=";
+}  // namespace header
+
+// The value of a header key such as header::kPaperSize: the rest of the first line that
 // begins with the key exactly, without leading and trailing blanks; empty when absent.
 std::string HeaderValue(const std::vector<std::string>& lines, std::string_view key);
 std::string HeaderValue(const std::string& cp932Path, std::string_view key);

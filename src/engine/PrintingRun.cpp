@@ -10,6 +10,7 @@
 #include "engine/ErrorLog.h"
 #include "engine/FormVariables.h"
 #include "engine/PageLocation.h"
+#include "engine/PageLoop.h"
 #include "engine/PageRenderer.h"
 #include "engine/PrintFile.h"
 #include "engine/VdbPrint.h"
@@ -35,12 +36,6 @@ std::function<void(TPVLMDEF&)>& BlockedPrintPreview() {
 
 void LogQuietly(const char* context, const std::string& message) {
   LogFailureQuietly(Sjis(context), message);
-}
-
-PrintJobDevice& Jobs() {
-  PrintJobDevice* jobs = PrinterObject().Jobs();
-  if (!jobs) throw std::runtime_error("this printer cannot print");
-  return *jobs;
 }
 
 PrintingUi& Ui() {
@@ -229,176 +224,11 @@ void TNowPrintingdlg::PrintStart() {
 }
 
 void TNowPrintingdlg::Loop() {
-  EngineState& e = Engine();
-  TPVLMDEF& b = VlmDef();
-  TVDBPrint& printer = PrinterObject();
-  int32_t copiesLeft = 1;
-  const int32_t startPage = e.CurrentPageNo;
-
-  // Collated copies are printed by the loop itself, one copy a job.
-  if (b.Collate == 1 || (b.Copie > 1 && start_.Collate)) {
-    start_.Collate = true;
-    copiesLeft = b.Copie;
-    b.Collate = 0;
-    b.Copie = 1;
-    printer.SetDevMode(b);
-  } else if ((b.DevFields & DM_COLLATE) && b.ColorMode == 1) {
-    printer.SetDevMode(b);
-  }
-
-  PrintJobDevice& jobs = Jobs();
-  const double scaleX = jobs.PixelsPerInchX() / 254.0;
-  const double scaleY = jobs.PixelsPerInchY() / 254.0;
-  const int32_t dpi = jobs.PixelsPerInchX();
-  const std::string title = b.DocTitle.str();
-
-  // A run that cannot start ends here; the dialog closes, as nothing is printing.
-  auto endEarly = [&] {
-    e.CancelRequested = true;
-    closeWhenDone_ = true;
-  };
-  const bool formNamed = !e.FormFileName.empty();
-  std::ifstream form;
-  if (formNamed) {
-    HensuuYomikomi(e.FormFileName, 0, 0, scaleY, scaleX);
-    if (!platform::FileExists(e.FormFileName)) {
-      ShowNotFound(e.FormFileName);
-      return endEarly();
-    }
-    form.open(platform::OsPath(e.FormFileName), std::ios::binary);
-  }
-  if (e.DataFileName.empty()) {
-    platform::ShowErrorBox(Sjis("印刷ファイルの指定がありません。"));
-    return endEarly();
-  }
-  if (!platform::FileExists(e.DataFileName)) {
-    ShowNotFound(e.DataFileName);
-    return endEarly();
-  }
-  std::ifstream document(platform::OsPath(e.DataFileName), std::ios::binary);
-  const std::vector<int32_t> orientations = PageOrientations(e.DataFileName, b.Orientation);
-  auto orientationAt = [&](int32_t index, int32_t& o) {
-    if (index < 0 || index >= static_cast<int32_t>(orientations.size())) return false;
-    o = orientations[index];
-    return true;
-  };
-
-  // Page offsets: the printable area is taken as centred on the paper.
-  PaperSizeMm paper = PaperDimensions(printer.GetPaper());
-  printer.ResetUserPaperSize();
-  const PrintableSize area = printer.PrintableArea();
-  if (!e.PaperFallback) {
-    if (printer.Orientation() == 1) std::swap(paper.width, paper.height);
+  PageLoop loop(start_, ui_);
+  if (loop.Open()) {
+    loop.Run();
   } else {
-    paper = {area.width + 20, area.height + 20};
-  }
-  e.PageOffsetLeft = b.LeftMargin - Rnd((paper.width - area.width) / 2.0) * 10;
-  e.PageOffsetTop = b.TopMargin - Rnd((paper.height - area.height) / 2.0) * 10;
-  e.EvenPageExtra = b.EvenLeftShift;
-
-  printer.SetTTOption(1);
-  int32_t o = 0;
-  if (orientationAt(startPage - 1, o) && o != printer.Orientation()) printer.SetOrientation(o);
-  if (!jobs.BeginJob(title)) throw std::runtime_error("the printer did not start the job");
-  auto newJob = [&] {
-    if (!jobs.BeginJob(title)) throw std::runtime_error("the printer did not start the job");
-  };
-  auto even = [&] { return jobs.PageNumber() % 2 == 0; };
-  auto pageMessage = [&] {
-    char text[32];
-    std::snprintf(text, sizeof text, "(Page=%d)", jobs.PageNumber());
-    ui_.SetPageMessage(text);
-  };
-  auto showPending = [&] {
-    if (!e.PendingMessage.empty()) platform::ShowInformation(e.PendingMessage);
-  };
-  bool formEnded = false;
-  auto drawForm = [&] {
-    formEnded = DrawPage(PageKind::FOM, form, jobs.PageCanvas(), dpi, scaleX, scaleY, b.Zoom,
-                         even(), 0, 0, 0);
-  };
-  const bool printForm = b.PrintFom && formNamed;
-
-  while (copiesLeft > 0) {
-    document.clear();
-    document.seekg(0);
-    e.CurrentPageNo = startPage;
-    int32_t pagesLeft = start_.PageRange ? start_.ToPage - start_.FromPage + 1 : start_.MaxPage;
-    ui_.SetPageMessage("");
-
-    // With a page range the job takes the first page's orientation before anything is
-    // drawn on it, so a new job never discards a form page already drawn.
-    int32_t i = 0;
-    if (start_.PageRange) {
-      SkipToPage(document, start_.FromPage, false);
-      i = start_.FromPage - 1;
-      if (orientationAt(i, o) && o != printer.Orientation()) {
-        jobs.AbortJob();
-        printer.SetOrientation(o);
-        newJob();
-      }
-    }
-    if (printForm) {
-      form.clear();
-      form.seekg(0);
-      if (start_.PageRange && e.FormPageCount > 0) SkipToPage(form, start_.FromPage, true);
-      drawForm();
-    }
-
-    while (!e.CancelRequested) {
-      if (document.peek() == std::char_traits<char>::eof() || pagesLeft <= 0) break;
-      --pagesLeft;
-      const int32_t offset = start_.FromPage != 1 ? start_.FromPage - 1 : 0;
-      int32_t n = (jobs.PageNumber() + offset) % (e.FormPageCount + 1);
-      if (n == 0) n = e.FormPageCount + 1;
-      const bool pageEnded = !DrawPage(PageKind::DAT, document, jobs.PageCanvas(), dpi, scaleX,
-                                       scaleY, b.Zoom, even(), n - 1, 0, 0);
-      ++i;
-      if (pageEnded && pagesLeft > 0) {
-        if (orientationAt(i, o) && o != printer.Orientation()) {
-          jobs.EndJob();
-          printer.SetOrientation(o);
-          showPending();
-          newJob();
-        } else if (!e.PendingMessage.empty()) {
-          jobs.EndJob();
-          showPending();
-          newJob();
-        } else {
-          jobs.NewPage();
-        }
-        pageMessage();
-        if (printForm) {
-          if (formEnded) {
-            form.clear();
-            form.seekg(0);
-          }
-          drawForm();
-        }
-      }
-      ++e.CurrentPageNo;
-      ui_.ProcessEvents();
-    }
-
-    // Every page of a longer form is printed at least once.
-    if (printForm && !e.CancelRequested && !start_.PageRange) {
-      while (!formEnded) {
-        jobs.NewPage();
-        pageMessage();
-        drawForm();
-      }
-    }
-    copiesLeft = e.CancelRequested ? 0 : copiesLeft - 1;
-    if (copiesLeft > 0) {
-      jobs.EndJob();
-      printer.SetOrientation(b.Orientation);
-      newJob();
-    }
-  }
-  if (e.CancelRequested) {
-    jobs.AbortJob();
-  } else {
-    jobs.EndJob();
+    Engine().CancelRequested = true;  // nothing is printing: the dialog closes
   }
   closeWhenDone_ = true;
 }

@@ -1,5 +1,7 @@
 #include "engine/RunBlock.h"
 
+#include <tuple>
+
 #include "engine/PrintFile.h"
 #include "platform/Cp932.h"
 
@@ -33,50 +35,57 @@ TPVLMDEF& VlmDef() {
   return block;
 }
 
-void CopyRunSettings(const TPVLMDEF& from, TPVLMDEF& to) {
-  to.Title = from.Title;
-  to.PrinterNum = from.PrinterNum;
-  to.PaperSize = from.PaperSize;
-  to.OutPutPaper = from.OutPutPaper;
-  to.PaperName = from.PaperName;
-  to.Orientation = from.Orientation;
-  to.TopMargin = from.TopMargin;
-  to.LeftMargin = from.LeftMargin;
-  to.EvenLeftShift = from.EvenLeftShift;
-  to.TopCorrect = from.TopCorrect;
-  to.LeftCorrect = from.LeftCorrect;
-  to.FormTopMargin = from.FormTopMargin;
-  to.FormLeftMargin = from.FormLeftMargin;
-  to.NetColor1 = from.NetColor1;
-  to.NetColor2 = from.NetColor2;
-  to.UserColor1 = from.UserColor1;
-  to.UserColor2 = from.UserColor2;
-  to.PrintFom = from.PrintFom;
-  to.PrnDlg = from.PrnDlg;
-  to.Zoom = from.Zoom;
-  to.ModeSw = from.ModeSw;
-  to.PaperLength = from.PaperLength;
-  to.PaperWidth = from.PaperWidth;
-  to.Scale = from.Scale;
-  to.Copie = from.Copie;
-  to.PrintQuality = from.PrintQuality;
-  to.ColorMode = from.ColorMode;
-  to.Duplex = from.Duplex;
-  to.Collate = from.Collate;
-  to.YResolution = from.YResolution;
+namespace {
+
+// What CopyRunSettings takes over, field by field.
+constexpr auto kRunSettings = std::make_tuple(
+    &TPVLMDEF::Title, &TPVLMDEF::PrinterNum, &TPVLMDEF::PaperSize, &TPVLMDEF::OutPutPaper,
+    &TPVLMDEF::PaperName, &TPVLMDEF::Orientation, &TPVLMDEF::TopMargin, &TPVLMDEF::LeftMargin,
+    &TPVLMDEF::EvenLeftShift, &TPVLMDEF::TopCorrect, &TPVLMDEF::LeftCorrect,
+    &TPVLMDEF::FormTopMargin, &TPVLMDEF::FormLeftMargin, &TPVLMDEF::NetColor1, &TPVLMDEF::NetColor2,
+    &TPVLMDEF::UserColor1, &TPVLMDEF::UserColor2, &TPVLMDEF::PrintFom, &TPVLMDEF::PrnDlg,
+    &TPVLMDEF::Zoom, &TPVLMDEF::ModeSw, &TPVLMDEF::PaperLength, &TPVLMDEF::PaperWidth,
+    &TPVLMDEF::Scale, &TPVLMDEF::Copie, &TPVLMDEF::PrintQuality, &TPVLMDEF::ColorMode,
+    &TPVLMDEF::Duplex, &TPVLMDEF::Collate, &TPVLMDEF::YResolution);
+
+// The numeric settings of the header: key, field, value when the key is absent or unreadable.
+struct HeaderNumber {
+  std::string_view key;
+  int32_t TPVLMDEF::*field;
+  int32_t absent;
+};
+constexpr HeaderNumber kHeaderNumbers[] = {
+    {header::kPaperSize, &TPVLMDEF::PaperSize, 9},
+    {header::kOutputPaper, &TPVLMDEF::OutPutPaper, 9},
+    {header::kOrientation, &TPVLMDEF::Orientation, 0},
+    {header::kTopMargin, &TPVLMDEF::TopMargin, 0},
+    {header::kLeftMargin, &TPVLMDEF::LeftMargin, 0},
+    {header::kNetColor1, &TPVLMDEF::NetColor1, 0},
+    {header::kNetColor2, &TPVLMDEF::NetColor2, 0},
+    {header::kUserColor1, &TPVLMDEF::UserColor1, 0},
+    {header::kUserColor2, &TPVLMDEF::UserColor2, 0},
+};
+
+template <class Fields>
+void CopyFields(const Fields& fields, const TPVLMDEF& from, TPVLMDEF& to) {
+  std::apply([&](auto... field) { ((to.*field = from.*field), ...); }, fields);
 }
 
-void ReadHeaderSettings(const std::function<std::string(const char* key)>& value, TPVLMDEF& b) {
-  b.PaperSize = ParseIntField(value("*PAPERSIZE="), 9);
-  b.OutPutPaper = ParseIntField(value("*OUTPUTPAPER="), 9);
-  b.Orientation = ParseIntField(value("*ORIENTATION="), 0);
-  b.TopMargin = ParseIntField(value("*TOPMARGIN="), 0);
-  b.LeftMargin = ParseIntField(value("*LEFTMARGIN="), 0);
-  b.NetColor1 = ParseIntField(value("*NETC1="), 0);
-  b.NetColor2 = ParseIntField(value("*NETC2="), 0);
-  b.UserColor1 = ParseIntField(value("*USERC1="), 0);
-  b.UserColor2 = ParseIntField(value("*USERC2="), 0);
-  b.PrintFom = value("*FORMPRINT=") == "TRUE";
+}  // namespace
+
+void CopyRunSettings(const TPVLMDEF& from, TPVLMDEF& to) {
+  CopyFields(kRunSettings, from, to);
+}
+
+void ReadHeaderSettings(const std::function<std::string(std::string_view key)>& value,
+                        TPVLMDEF& b) {
+  for (const HeaderNumber& n : kHeaderNumbers) b.*n.field = ParseIntField(value(n.key), n.absent);
+  b.PrintFom = value(header::kFormPrint) == "TRUE";
+}
+
+void CopyHeaderSettings(const TPVLMDEF& from, TPVLMDEF& to) {
+  for (const HeaderNumber& n : kHeaderNumbers) to.*n.field = from.*n.field;
+  to.PrintFom = from.PrintFom;
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -96,8 +97,12 @@ void CopyRunSettings(const TPVLMDEF& from, TPVLMDEF& to);
 
 // The settings a print file's header carries: paper and output paper (9 when absent),
 // orientation, margins, the net and user colours (0) and whether the form prints.
-// value gives the header value of a key such as "*PAPERSIZE=".
-void ReadHeaderSettings(const std::function<std::string(const char* key)>& value, TPVLMDEF& block);
+// value gives the header value of a key such as header::kPaperSize.
+void ReadHeaderSettings(const std::function<std::string(std::string_view key)>& value,
+                        TPVLMDEF& block);
+// Copies the settings a print file's header carries (a load replaces them; a cancelled
+// load puts them back).
+void CopyHeaderSettings(const TPVLMDEF& from, TPVLMDEF& to);
 
 // The engine's one block, with its defaults from program start.
 TPVLMDEF& VlmDef();

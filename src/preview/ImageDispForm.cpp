@@ -62,6 +62,15 @@ int32_t ScreenPixels(int32_t ppi, double mm, int32_t step) {
 
 }  // namespace
 
+engine::TPVLMDEF NoHeaderSettings() {
+  engine::TPVLMDEF b;
+  b.PaperSize = 9;
+  b.OutPutPaper = b.Orientation = b.TopMargin = b.LeftMargin = 0;
+  b.NetColor1 = b.NetColor2 = b.UserColor1 = b.UserColor2 = 0;
+  b.PrintFom = true;
+  return b;
+}
+
 TImageDispForm::TImageDispForm(engine::TPVLMDEF& block, PreviewView& view)
     : block_(block), view_(view) {}
 
@@ -447,9 +456,7 @@ void TImageDispForm::LoadFile(const std::string& chosen) {
   engine::EngineState& e = Engine();
   // Settings of the run's own file; a second load keeps them, so a cancel returns there.
   if (e.DataFileName == block_.DataFile.str()) {
-    SavedSettings = {block_.PaperSize,  block_.OutPutPaper, block_.Orientation, block_.TopMargin,
-                     block_.LeftMargin, block_.NetColor1,   block_.NetColor2,   block_.UserColor1,
-                     block_.UserColor2, block_.PrintFom};
+    engine::CopyHeaderSettings(block_, SavedSettings);
   }
   if (!platform::FileExists(chosen)) return;
   const std::vector<std::string> lines = engine::ReadAllLines(chosen);
@@ -457,11 +464,11 @@ void TImageDispForm::LoadFile(const std::string& chosen) {
     platform::ShowErrorBox(Sjis("[VELLOMAR]印刷ファイルではありません。"));
     return;
   }
-  const std::string formFile = engine::HeaderValue(lines, "*FORMFILE=");
+  const std::string formFile = engine::HeaderValue(lines, engine::header::kFormFile);
   if (!formFile.empty() && !platform::FileExists(formFile)) return;
   e.DataFileName = chosen;
   e.FormFileName = formFile;
-  engine::ReadHeaderSettings([&](const char* key) { return engine::HeaderValue(lines, key); },
+  engine::ReadHeaderSettings([&](std::string_view key) { return engine::HeaderValue(lines, key); },
                              block_);
   RebuildForFile();
   view_.SetControlEnabled(Control::ImageOpenCancel, true);
@@ -516,17 +523,7 @@ void TImageDispForm::ImageOpenCancel_Click() {
     if (e.DataFileName != block_.DataFile.str()) {
       e.FormFileName = block_.FormFile.str();
       e.DataFileName = block_.DataFile.str();
-      const SavedBlockSettings& s = SavedSettings;
-      block_.PaperSize = s.PaperSize;
-      block_.OutPutPaper = s.OutPutPaper;
-      block_.Orientation = s.Orientation;
-      block_.TopMargin = s.TopMargin;
-      block_.LeftMargin = s.LeftMargin;
-      block_.NetColor1 = s.NetColor1;
-      block_.NetColor2 = s.NetColor2;
-      block_.UserColor1 = s.UserColor1;
-      block_.UserColor2 = s.UserColor2;
-      block_.PrintFom = s.PrintFom;
+      engine::CopyHeaderSettings(SavedSettings, block_);
     }
     RebuildForFile();
   });

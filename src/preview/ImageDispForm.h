@@ -24,12 +24,9 @@ struct PreviewGlobals {
 };
 PreviewGlobals& Preview();
 
-// The block's settings a load replaces, kept for cancelling the load.
-struct SavedBlockSettings {
-  int32_t PaperSize = 9, OutPutPaper = 0, Orientation = 0, TopMargin = 0, LeftMargin = 0;
-  int32_t NetColor1 = 0, NetColor2 = 0, UserColor1 = 0, UserColor2 = 0;
-  bool PrintFom = true;
-};
+// The header settings a preview keeps until a load replaces them: A4, no margins, no net or
+// user colours, the form printed.
+engine::TPVLMDEF NoHeaderSettings();
 
 class TImageDispForm {
  public:
@@ -84,7 +81,9 @@ class TImageDispForm {
   std::vector<std::string> PageOrientationList;
   double ScaleX = 0, ScaleY = 0;
   int32_t DragX = 0, DragY = 0;
-  SavedBlockSettings SavedSettings;
+  // The header settings a load replaces (engine::CopyHeaderSettings), kept for cancelling
+  // the load; until a load keeps them: A4, no margins, no colours, the form printed.
+  engine::TPVLMDEF SavedSettings = NoHeaderSettings();
   bool PreviewResult = false;
   Tfmyohaku* MarginDialog = nullptr;
 

@@ -20,7 +20,7 @@ std::string WithDefaultExtension(const std::string& path) {
 
 namespace {
 
-bool StartsWith(const std::string& line, const char* prefix) {
+bool StartsWith(const std::string& line, std::string_view prefix) {
   return line.rfind(prefix, 0) == 0;
 }
 
@@ -48,8 +48,9 @@ void SavePrintFile(const std::string& dataFile, const std::string& formFile,
   };
 
   for (std::string& line : lines) {
-    if (!StartsWith(line, "*FORMFILE=")) continue;
-    line = "*FORMFILE=" + (formFile.empty() ? std::string() : target(".vlf"));
+    if (!StartsWith(line, engine::header::kFormFile)) continue;
+    line = std::string(engine::header::kFormFile) +
+           (formFile.empty() ? std::string() : target(".vlf"));
     break;
   }
   int form = 0;

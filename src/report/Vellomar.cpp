@@ -4,8 +4,11 @@
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include "engine/PageNumberFormat.h"
+#include "engine/PrintFile.h"
 #include "platform/Cp932.h"
 #include "platform/Paths.h"
 #include "platform/TempFile.h"
@@ -174,24 +177,26 @@ void TVellomar::WriteHeader() {
   std::strftime(date, sizeof date, "%Y/%m/%d", &local);
   WriteLine("*VELLOMAR*" + std::string(60, '*'));
   WriteLine("*[SETTING]");
-  WriteLine("*PATH=" + platform::ExtractFolder(DataFile));
-  WriteLine(std::string("*VERSION=") + engine::kEngineVersion);
-  WriteLine(std::string("*DATE=") + date);
-  WriteLine("*TITLE=" + Title);
-  WriteLine("*FORMFILE=" + FormFile);
-  WriteLine("*PAPERSIZE=" + std::to_string(PaperSize));
-  WriteLine("*OUTPUTPAPER=" + std::to_string(OutPutPaper));
-  WriteLine("*ORIENTATION=" + std::to_string(Orientation));
-  WriteLine("*TOPMARGIN=" + std::to_string(TopMargin));
-  WriteLine("*LEFTMARGIN=" + std::to_string(LeftMargin));
-  WriteLine("*FORMTOPMARGIN=" + std::to_string(FormTopMargin));
-  WriteLine("*FORMLEFTMARGIN=" + std::to_string(FormLeftMargin));
-  WriteLine("*NETC1=" + Hex6(NetColor1));
-  WriteLine("*NETC2=" + Hex6(NetColor2));
-  WriteLine("*USERC1=" + Hex6(UserColor1));
-  WriteLine("*USERC2=" + Hex6(UserColor2));
-  WriteLine(std::string("*FORMPRINT=") + (PrintFom ? "TRUE" : "FALSE"));
-  WriteLine("*COPIES=" + std::to_string(copie_));
+  using namespace engine::header;
+  auto key = [](std::string_view k) { return std::string(k); };
+  WriteLine(key(kPath) + platform::ExtractFolder(DataFile));
+  WriteLine(key(kVersion) + engine::kEngineVersion);
+  WriteLine(key(kDate) + date);
+  WriteLine(key(kTitle) + Title);
+  WriteLine(key(kFormFile) + FormFile);
+  WriteLine(key(kPaperSize) + std::to_string(PaperSize));
+  WriteLine(key(kOutputPaper) + std::to_string(OutPutPaper));
+  WriteLine(key(kOrientation) + std::to_string(Orientation));
+  WriteLine(key(kTopMargin) + std::to_string(TopMargin));
+  WriteLine(key(kLeftMargin) + std::to_string(LeftMargin));
+  WriteLine(key(kFormTopMargin) + std::to_string(FormTopMargin));
+  WriteLine(key(kFormLeftMargin) + std::to_string(FormLeftMargin));
+  WriteLine(key(kNetColor1) + Hex6(NetColor1));
+  WriteLine(key(kNetColor2) + Hex6(NetColor2));
+  WriteLine(key(kUserColor1) + Hex6(UserColor1));
+  WriteLine(key(kUserColor2) + Hex6(UserColor2));
+  WriteLine(key(kFormPrint) + (PrintFom ? "TRUE" : "FALSE"));
+  WriteLine(key(kCopies) + std::to_string(copie_));
   WriteLine(std::string(61, '*') + "VELLOMAR*");
 }
 
@@ -242,40 +247,37 @@ engine::TPVLMDEF& TVellomar::PrepareRunBlock() {
   b.OcrPink = OcrBrown;
   b.OcrBrown = OcrOrange;
   b.OcrOrange = OcrPink;
-  b.Orientation = Orientation;
-  b.PaperSize = PaperSize;
-  b.OutPutPaper = OutPutPaper;
-  b.LeftMargin = LeftMargin;
-  b.TopMargin = TopMargin;
   b.EvenLeftShift = EvenLeftMargin != 0 ? EvenLeftMargin - LeftMargin : 0;
-  b.LeftCorrect = LeftCorrect;
-  b.TopCorrect = TopCorrect;
-  b.FormLeftMargin = FormLeftMargin;
-  b.FormTopMargin = FormTopMargin;
-  b.PrintFom = PrintFom;
-  b.PrnDlg = PrnDlg;
-  b.Copie = copie_;
-  b.PrinterNum = PrinterNum;
-  b.NetColor1 = NetColor1;
-  b.NetColor2 = NetColor2;
-  b.UserColor1 = UserColor1;
-  b.UserColor2 = UserColor2;
-  b.Zoom = zoom_;
-  b.SizeChange = SizeChange;
-  b.PaperLength = PaperLength;
-  b.PaperWidth = PaperWidth;
-  b.Scale = scale_;
-  b.PrintQuality = printQuality_;
-  b.ColorMode = colorMode_;
-  b.Duplex = duplex_;
-  b.Collate = collate_;
-  b.VRATIO = vratio_;
-  b.HRATIO = hratio_;
-  b.ModeSw = ModeSw;
-  b.Permit = Permit;
-  b.CurrentPage = CurrentPage;
-  b.ImageOut = ImageOut;
-  b.GrayScale = GrayScale;
+  // The settings the block takes over as the component holds them.
+  using B = engine::TPVLMDEF;
+  static constexpr auto kSame = std::make_tuple(
+      std::pair{&TVellomar::Orientation, &B::Orientation},
+      std::pair{&TVellomar::PaperSize, &B::PaperSize},
+      std::pair{&TVellomar::OutPutPaper, &B::OutPutPaper},
+      std::pair{&TVellomar::LeftMargin, &B::LeftMargin},
+      std::pair{&TVellomar::TopMargin, &B::TopMargin},
+      std::pair{&TVellomar::LeftCorrect, &B::LeftCorrect},
+      std::pair{&TVellomar::TopCorrect, &B::TopCorrect},
+      std::pair{&TVellomar::FormLeftMargin, &B::FormLeftMargin},
+      std::pair{&TVellomar::FormTopMargin, &B::FormTopMargin},
+      std::pair{&TVellomar::PrintFom, &B::PrintFom}, std::pair{&TVellomar::PrnDlg, &B::PrnDlg},
+      std::pair{&TVellomar::copie_, &B::Copie}, std::pair{&TVellomar::PrinterNum, &B::PrinterNum},
+      std::pair{&TVellomar::NetColor1, &B::NetColor1},
+      std::pair{&TVellomar::NetColor2, &B::NetColor2},
+      std::pair{&TVellomar::UserColor1, &B::UserColor1},
+      std::pair{&TVellomar::UserColor2, &B::UserColor2}, std::pair{&TVellomar::zoom_, &B::Zoom},
+      std::pair{&TVellomar::SizeChange, &B::SizeChange},
+      std::pair{&TVellomar::PaperLength, &B::PaperLength},
+      std::pair{&TVellomar::PaperWidth, &B::PaperWidth}, std::pair{&TVellomar::scale_, &B::Scale},
+      std::pair{&TVellomar::printQuality_, &B::PrintQuality},
+      std::pair{&TVellomar::colorMode_, &B::ColorMode}, std::pair{&TVellomar::duplex_, &B::Duplex},
+      std::pair{&TVellomar::collate_, &B::Collate}, std::pair{&TVellomar::vratio_, &B::VRATIO},
+      std::pair{&TVellomar::hratio_, &B::HRATIO}, std::pair{&TVellomar::ModeSw, &B::ModeSw},
+      std::pair{&TVellomar::Permit, &B::Permit},
+      std::pair{&TVellomar::CurrentPage, &B::CurrentPage},
+      std::pair{&TVellomar::ImageOut, &B::ImageOut},
+      std::pair{&TVellomar::GrayScale, &B::GrayScale});
+  std::apply([&](auto... field) { ((b.*field.second = this->*field.first), ...); }, kSame);
   b.PageBango.PageBango = PageBango;
   b.PageBango.PageBangoLeft = PageBangoLeft;
   b.PageBango.PageBangoTop = PageBangoTop;

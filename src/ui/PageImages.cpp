@@ -80,8 +80,8 @@ bool OpenForWriting(QFile& file, const std::string& osName) {
 void LoadHeaderSettings(const std::string& printFile) {
   const std::string path = platform::FromOsPath(printFile);
   engine::TPVLMDEF& b = engine::VlmDef();
-  auto value = [&](const char* key) { return engine::HeaderValue(path, key); };
-  b.FormFile.Assign(value("*FORMFILE="));
+  auto value = [&](std::string_view key) { return engine::HeaderValue(path, key); };
+  b.FormFile.Assign(value(engine::header::kFormFile));
   b.DataFile.Assign(path);
   engine::ReadHeaderSettings(value, b);
 }

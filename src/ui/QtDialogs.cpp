@@ -31,7 +31,7 @@ QMessageBox::Icon ToQt(platform::MessageIcon icon) {
 QString BoxText(const std::string& text) {
   QString t = Q(text);
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(QChar('\r'), QChar('\n'));
+  t.replace(u'\r', u'\n');
   return t;
 }
 
@@ -67,11 +67,11 @@ std::optional<std::string> QtDialogs::InputBox(const std::string& caption,
 }
 
 QString QtDialogs::QtFilter(const std::string& windowsFilter) {
-  QStringList parts = Q(windowsFilter).split(QChar('|'));
+  QStringList parts = Q(windowsFilter).split(u'|');
   QStringList filters;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     QString patterns = parts[i + 1];
-    patterns.replace(QChar(';'), QChar(' '));
+    patterns.replace(u';', u' ');
     patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
     filters << parts[i] + QStringLiteral(" (") + patterns + QStringLiteral(")");
   }

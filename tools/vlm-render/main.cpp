@@ -47,7 +47,7 @@ bool Print(const std::string& printFile, const std::string& queue, const std::st
   ui::LoadHeaderSettings(printFile);
   engine::TPVLMDEF& b = engine::VlmDef();
   const std::string path = platform::FromOsPath(printFile);
-  const std::string header = engine::HeaderValue(path, "*TITLE=");
+  const std::string header = engine::HeaderValue(path, engine::header::kTitle);
   b.DocTitle.Assign(!title.empty()    ? platform::Utf8ToCp932(title)
                     : !header.empty() ? header
                                       : platform::ExtractFileName(path));
@@ -64,7 +64,8 @@ std::optional<platform::InputFile> OpenForm(const std::string& option, const std
                                             std::string& name, std::string& error) {
   name = option;
   if (name.empty()) {
-    const std::string header = engine::HeaderValue(platform::FromOsPath(printFile), "*FORMFILE=");
+    const std::string header =
+        engine::HeaderValue(platform::FromOsPath(printFile), engine::header::kFormFile);
     if (header.find_first_not_of(" \t") == std::string::npos) return std::nullopt;
     name = platform::OsPath(header);
   }
