@@ -7,7 +7,6 @@
 
 namespace data {
 
-using core::SystemDef;
 using platform::Sjis;
 
 std::unique_ptr<TDM> DM;

@@ -9,8 +9,6 @@
 
 namespace data {
 
-using core::SystemDef;
-using core::TSystemDef;
 using platform::Sjis;
 
 namespace {

@@ -112,9 +112,10 @@ std::optional<Bitmap> DecodeJpeg(const std::string& path, JpegMode mode, int32_t
     jpeg_read_scanlines(&info, rows, 1);
     uint32_t* out = bitmap.pixels.data() + static_cast<size_t>(y) * bitmap.width;
     for (int32_t x = 0; x < bitmap.width; ++x) {
-      out[x] = cmyk ? CmykToRgb(&row[4 * x], inverted)
-                    : 0xFF000000u | (uint32_t{row[3 * x]} << 16) | (uint32_t{row[3 * x + 1]} << 8) |
-                          row[3 * x + 2];
+      const size_t at = static_cast<size_t>(x) * (cmyk ? 4 : 3);
+      out[x] = cmyk ? CmykToRgb(&row[at], inverted)
+                    : 0xFF000000u | (uint32_t{row[at]} << 16) | (uint32_t{row[at + 1]} << 8) |
+                          row[at + 2];
     }
   }
   jpeg_finish_decompress(&info);

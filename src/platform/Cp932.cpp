@@ -14,7 +14,7 @@ enum class OnInvalid { Replace, Throw };
 std::string Convert(const char* to, const char* from, std::string_view in,
                     std::string_view replacement, OnInvalid onInvalid) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
+  if (cd == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr): iconv's failure
     throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
   }
   std::string out;

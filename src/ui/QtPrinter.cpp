@@ -3,6 +3,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinterInfo>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -90,8 +91,9 @@ std::vector<engine::PaperInfo> QtPrinterBackend::Papers() {
   std::vector<engine::PaperInfo> papers;
   for (const QPageSize& s : sizes) {
     const QSizeF mm = s.size(QPageSize::Millimeter);
-    papers.push_back({s.windowsId(), FromQ(s.name()), static_cast<int32_t>(mm.width() * 10 + 0.5),
-                      static_cast<int32_t>(mm.height() * 10 + 0.5)});
+    papers.push_back({s.windowsId(), FromQ(s.name()),
+                      static_cast<int32_t>(std::lround(mm.width() * 10)),
+                      static_cast<int32_t>(std::lround(mm.height() * 10))});
   }
   return papers;
 }

@@ -10,7 +10,6 @@
 #include "support/DataFixture.h"
 
 using namespace catalogue;
-using core::SystemDef;
 using fixture::RegisteredDataset;
 using platform::EncodeDate;
 using platform::Sjis;

@@ -6,7 +6,6 @@
 #include "support/DataFixture.h"
 
 using namespace data;
-using core::SystemDef;
 
 TEST(DatabaseName, FormsByModeHostAndFolder) {
   struct Case {

@@ -14,7 +14,6 @@
 #include "support/FreezingProxy.h"
 
 using namespace data;
-using core::SystemDef;
 
 using testsupport::GiveToServer;
 using testsupport::ServerAnswers;

@@ -6,7 +6,6 @@
 #include "support/DataFixture.h"
 
 using namespace data;
-using core::SystemDef;
 using platform::Sjis;
 
 class SystemDefinitionsTest : public testsupport::DataModuleTest {
