@@ -58,7 +58,7 @@ PreviewFigures RunPreview(const std::string& file, int turns) {
   b = engine::TPVLMDEF();
   b.DataFile.Assign(platform::FromOsPath(file));
   Clock::time_point start;
-  preview::SetPreviewWindowFactory([&](engine::TPVLMDEF& block) {
+  preview::SetModalPreviewFactory([&](engine::TPVLMDEF& block) {
     auto window = std::make_unique<ui::PreviewWindow>(block);
     ui::PreviewWindow* w = window.get();
     QTimer::singleShot(0, w, [&, w] {
@@ -82,7 +82,7 @@ PreviewFigures RunPreview(const std::string& file, int turns) {
       f.lastTurn = Ms(Clock::now() - t0) / turns;
       w->close();
     });
-    return std::unique_ptr<preview::PreviewWindow>(std::move(window));
+    return std::unique_ptr<preview::ModalPreview>(std::move(window));
   });
   start = Clock::now();
   preview::ShowPreview(b);

@@ -61,12 +61,31 @@ struct Bitmap {
   std::vector<uint32_t> pixels;
 };
 
+// What a target does differently from the screen's preview, as the renderer asks it.
+struct TargetTraits {
+  bool printsFormsOnRequest = false;  // forms print only when the block asks (shown always)
+  bool accurateJpeg = false;          // JPEG pictures decoded at full quality
+  bool showsMessages = false;         // MESSAGE records are shown between print jobs
+  bool appliesCorrections = false;    // the block's top and left corrections move the page
+  bool printsBitmaps = false;         // pictures go out as the printer's bitmaps
+  bool scalesPenWidths = false;       // framed text's pen widths follow the resolution
+};
+inline constexpr TargetTraits kScreenTraits{};
+inline constexpr TargetTraits kPaperTraits{true, true, true, true, true, true};
+
 class Canvas {
  public:
   virtual ~Canvas() = default;
 
-  // True for the printer's page (forms and corrections follow the printer's rules).
-  virtual bool IsPrinter() const = 0;
+  // The target's traits; a back end overrides this one question, the renderer asks the
+  // named ones below.
+  virtual const TargetTraits& Traits() const = 0;
+  bool PrintsFormsOnRequest() const { return Traits().printsFormsOnRequest; }
+  bool WantsAccurateJpeg() const { return Traits().accurateJpeg; }
+  bool ShowsMessages() const { return Traits().showsMessages; }
+  bool AppliesCorrections() const { return Traits().appliesCorrections; }
+  bool PrintsBitmaps() const { return Traits().printsBitmaps; }
+  bool ScalesPenWidths() const { return Traits().scalesPenWidths; }
   // Every device unit is drawn zoom/10 pixels wide.
   virtual void SetZoom(int32_t zoom) = 0;
 

@@ -137,7 +137,7 @@ void PageDrawer::ComputeOrigin() {
     x += b.FormLeftMargin;
     y += b.FormTopMargin;
   }
-  if (c_.IsPrinter()) {
+  if (c_.AppliesCorrections()) {
     x += b.LeftCorrect;
     y += b.TopCorrect;
   }
@@ -279,7 +279,7 @@ void PageDrawer::DrawRecord(RecordCursor& r) {
       {"MEMO", [](PageDrawer& d, RecordCursor& r) { DrawMemoRecord(d.Geometry(), r); }},
       {"MESSAGE",
        [](PageDrawer& d, RecordCursor& r) {
-         if (d.c_.IsPrinter()) Engine().PendingMessage = r.NextField();
+         if (d.c_.ShowsMessages()) Engine().PendingMessage = r.NextField();
        }},
       {"NTEXT", [](PageDrawer& d, RecordCursor& r) { DrawTextRecord(d.Geometry(), r); }},
       {"RRECT", [](PageDrawer& d, RecordCursor& r) { d.RRect(r); }},
@@ -421,7 +421,7 @@ void PageDrawer::Margin(RecordCursor& r, bool left) {
 }
 
 void PageDrawer::Form(RecordCursor& r) {
-  if (!VlmDef().PrintFom && c_.IsPrinter()) return;
+  if (!VlmDef().PrintFom && c_.PrintsFormsOnRequest()) return;
   const std::string path = r.NextField();
   const bool readVariables = r.NextUpper() == "TRUE";
   const int32_t x = r.NextInt(), y = r.NextInt();
@@ -455,7 +455,7 @@ void PageDrawer::Image(RecordCursor& r) {
   } else if (ext == ".JPG") {
     // Decoded no larger than it is drawn (at the canvas's zoom), as a picture may be huge.
     const double zoom = std::max(1.0, zoom_ / 10.0);
-    bitmap = DecodeJpeg(path, c_.IsPrinter() ? JpegMode::Accurate : JpegMode::Fast,
+    bitmap = DecodeJpeg(path, c_.WantsAccurateJpeg() ? JpegMode::Accurate : JpegMode::Fast,
                         static_cast<int32_t>(std::ceil(std::abs(box.right - box.left) * zoom)),
                         static_cast<int32_t>(std::ceil(std::abs(box.bottom - box.top) * zoom)));
     if (!bitmap) throw std::runtime_error("cannot read the JPEG file " + path);
@@ -465,7 +465,7 @@ void PageDrawer::Image(RecordCursor& r) {
   } else {
     return;  // other kinds draw nothing
   }
-  if (c_.IsPrinter()) {
+  if (c_.PrintsBitmaps()) {
     PrintDIB(c_, box.left, box.top, path, copy == CopyMode::And, *bitmap, box.right, box.bottom);
   } else {
     c_.StretchBitmap(box, *bitmap, copy);

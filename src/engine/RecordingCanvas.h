@@ -28,7 +28,7 @@ class RecordingCanvas : public Canvas {
   std::vector<CanvasCall> calls;
   int32_t zoom = 10;
 
-  bool IsPrinter() const override { return printer_; }
+  const TargetTraits& Traits() const override { return printer_ ? kPaperTraits : kScreenTraits; }
   void SetZoom(int32_t z) override { zoom = z; }
   void SetPen(const Pen& p) override { pen_ = p; }
   void SetBrush(const Brush& b) override { brush_ = b; }

@@ -370,7 +370,7 @@ void DrawMarumojiRecord(const PageGeometry& g, RecordCursor& r) {
   c.SetFont(f);
   c.SetBackground(false, 0xFFFFFF);
   int32_t penWidth = style == "B" ? 2 : 1;
-  if (c.IsPrinter()) penWidth = Rnd(penWidth * g.scaleX);
+  if (c.ScalesPenWidths()) penWidth = Rnd(penWidth * g.scaleX);
   c.SetPen({penWidth, PenStyle::Solid, f.colour});
   c.SetBrush({0xFFFFFF, BrushStyle::Clear});
   const int32_t radius = Rnd(diameter * 0.5 * g.scaleY);

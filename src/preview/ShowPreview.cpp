@@ -16,8 +16,8 @@ namespace preview {
 
 namespace {
 
-PreviewWindowFactory& Factory() {
-  static PreviewWindowFactory factory;
+ModalPreviewFactory& Factory() {
+  static ModalPreviewFactory factory;
   return factory;
 }
 
@@ -30,7 +30,7 @@ void CopyIntoEngineBlock(const engine::TPVLMDEF& from, engine::TPVLMDEF& to) {
 
 }  // namespace
 
-void SetPreviewWindowFactory(PreviewWindowFactory factory) {
+void SetModalPreviewFactory(ModalPreviewFactory factory) {
   Factory() = std::move(factory);
 }
 
@@ -60,7 +60,7 @@ bool ShowPreview(engine::TPVLMDEF& given) {
       b.PaperSize = printer.GetPaperNumber(b.PaperName.str(), b.PaperLength, 9, b.PaperWidth);
     }
     if (!Factory()) throw std::runtime_error("no preview window in this program");
-    std::unique_ptr<PreviewWindow> window = Factory()(b);
+    std::unique_ptr<ModalPreview> window = Factory()(b);
     TImageDispForm& form = window->Form();
     form.PrepareControls();
     printer.SetPaper(b.OutPutPaper != 0 ? b.OutPutPaper : b.PaperSize);

@@ -11,17 +11,17 @@ namespace preview {
 
 class TImageDispForm;
 
-// The preview window as ShowPreview drives it.
-class PreviewWindow {
+// The preview window as ShowPreview drives it (the user interface implements it).
+class ModalPreview {
  public:
-  virtual ~PreviewWindow() = default;
+  virtual ~ModalPreview() = default;
   virtual TImageDispForm& Form() = 0;
   // Opens the window maximised and returns when it has closed.
   virtual void ShowModal() = 0;
 };
 
-using PreviewWindowFactory = std::function<std::unique_ptr<PreviewWindow>(engine::TPVLMDEF&)>;
-void SetPreviewWindowFactory(PreviewWindowFactory factory);
+using ModalPreviewFactory = std::function<std::unique_ptr<ModalPreview>(engine::TPVLMDEF&)>;
+void SetModalPreviewFactory(ModalPreviewFactory factory);
 
 // Checks the block's files, prepares the printer and shows the window modally; the
 // window's result (false also when nothing could be shown).

@@ -12,7 +12,7 @@
 #include "platform/Cp932.h"
 #include "platform/Paths.h"
 #include "platform/TempFile.h"
-#include "report/ShowPreview.h"
+#include "report/PreviewEntry.h"
 
 namespace report {
 
@@ -213,7 +213,7 @@ void TVellomar::EndDoc() {
 
 bool TVellomar::Execute() {
   engine::TPVLMDEF& b = PrepareRunBlock();
-  bool result = ShowPreview(b);
+  bool result = OpenPreview(b);
 
   if (DelFile) {
     std::error_code ec;

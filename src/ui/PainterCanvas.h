@@ -17,7 +17,9 @@ class PainterCanvas : public engine::Canvas {
   // canvas is made is kept under every zoom.
   PainterCanvas(QPainter& painter, bool printer);
 
-  bool IsPrinter() const override { return printer_; }
+  const engine::TargetTraits& Traits() const override {
+    return printer_ ? engine::kPaperTraits : engine::kScreenTraits;
+  }
   void SetZoom(int32_t zoom) override;
   void SetPen(const engine::Pen& pen) override;
   void SetBrush(const engine::Brush& brush) override;

@@ -14,7 +14,7 @@
 
 #include "engine/EngineState.h"
 #include "preview/MarginDialog.h"
-#include "report/ShowPreview.h"
+#include "report/PreviewEntry.h"
 #include "ui/FaceMap.h"
 #include "ui/MarginWindow.h"
 #include "ui/PainterCanvas.h"
@@ -514,10 +514,10 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void InstallPreview() {
-  preview::SetPreviewWindowFactory([](engine::TPVLMDEF& block) {
+  preview::SetModalPreviewFactory([](engine::TPVLMDEF& block) {
     auto window = std::make_unique<PreviewWindow>(block, QApplication::activeWindow());
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    return std::unique_ptr<preview::PreviewWindow>(std::move(window));
+    return std::unique_ptr<preview::ModalPreview>(std::move(window));
   });
   report::SetPreviewEntry([](engine::TPVLMDEF& block) { return preview::ShowPreview(block); });
 }

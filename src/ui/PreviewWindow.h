@@ -22,13 +22,13 @@ namespace ui {
 class MarginWindow;
 class PaintBox;
 
-class PreviewWindow : public QDialog, public preview::PreviewView, public preview::PreviewWindow {
+class PreviewWindow : public QDialog, public preview::PreviewView, public preview::ModalPreview {
   Q_OBJECT
  public:
   explicit PreviewWindow(engine::TPVLMDEF& block, QWidget* parent = nullptr);
   ~PreviewWindow() override;
 
-  // preview::PreviewWindow
+  // preview::ModalPreview
   preview::TImageDispForm& Form() override { return form_; }
   void ShowModal() override;
 

@@ -9,7 +9,7 @@
 #include "engine/PrintFile.h"
 #include "platform/Cp932.h"
 #include "platform/Paths.h"
-#include "report/ShowPreview.h"
+#include "report/PreviewEntry.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
 

@@ -150,7 +150,7 @@ class DesktopTest : public QObject {
   // Opens the preview as Execute does; drive runs once the window manager has maximised it
   // and the zoom has settled.
   bool Run(engine::TPVLMDEF& block, const std::function<void(ui::PreviewWindow&)>& drive) {
-    preview::SetPreviewWindowFactory([&](engine::TPVLMDEF& b) {
+    preview::SetModalPreviewFactory([&](engine::TPVLMDEF& b) {
       auto window = std::make_unique<ui::PreviewWindow>(b);
       ui::PreviewWindow* w = window.get();
       QTimer::singleShot(0, w, [w, &drive] {
@@ -159,7 +159,7 @@ class DesktopTest : public QObject {
         drive(*w);
         if (w->isVisible()) w->close();
       });
-      return std::unique_ptr<preview::PreviewWindow>(std::move(window));
+      return std::unique_ptr<preview::ModalPreview>(std::move(window));
     });
     return preview::ShowPreview(block);
   }

@@ -8,7 +8,7 @@
 #include "engine/PrintFile.h"
 #include "engine/RunBlock.h"
 #include "platform/Cp932.h"
-#include "report/ShowPreview.h"
+#include "report/PreviewEntry.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
 

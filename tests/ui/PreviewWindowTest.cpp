@@ -81,7 +81,7 @@ class PreviewWindowTest : public QObject {
 
   // Opens the preview as Execute does and drives it once its set-up has run.
   bool Run(engine::TPVLMDEF& block, const std::function<void(ui::PreviewWindow&)>& drive) {
-    preview::SetPreviewWindowFactory([&](engine::TPVLMDEF& b) {
+    preview::SetModalPreviewFactory([&](engine::TPVLMDEF& b) {
       ++windowsMade;
       auto window = std::make_unique<ui::PreviewWindow>(b);
       ui::PreviewWindow* w = window.get();
@@ -91,7 +91,7 @@ class PreviewWindowTest : public QObject {
         drive(*w);
         if (w->isVisible()) w->close();  // as the title bar closes it: the result stays true
       });
-      return std::unique_ptr<preview::PreviewWindow>(std::move(window));
+      return std::unique_ptr<preview::ModalPreview>(std::move(window));
     });
     return preview::ShowPreview(block);
   }
@@ -198,7 +198,7 @@ class PreviewWindowTest : public QObject {
     QCOMPARE(windowsMade, 0);
     QVERIFY(dialogs->shown.empty());
     QVERIFY(log->Text().empty());
-    preview::SetPreviewWindowFactory(nullptr);
+    preview::SetModalPreviewFactory(nullptr);
     QVERIFY(!preview::ShowPreview(Block(print)));
     QVERIFY(log->Text().find(Sjis("PREVIEW.開始:")) != std::string::npos);
   }

@@ -147,7 +147,7 @@ class PrintingWindowsTest : public QObject {
     b.Title.Assign("doc");
     const QString pdf = QString::fromStdString(*dir / "out.pdf");
     bool printed = false;
-    preview::SetPreviewWindowFactory([&](engine::TPVLMDEF& block) {
+    preview::SetModalPreviewFactory([&](engine::TPVLMDEF& block) {
       auto window = std::make_unique<ui::PreviewWindow>(block);
       ui::PreviewWindow* w = window.get();
       QTimer::singleShot(0, w, [&, w] {
@@ -162,7 +162,7 @@ class PrintingWindowsTest : public QObject {
         printed = true;
         w->close();
       });
-      return std::unique_ptr<preview::PreviewWindow>(std::move(window));
+      return std::unique_ptr<preview::ModalPreview>(std::move(window));
     });
     QVERIFY(preview::ShowPreview(b));
     QVERIFY(printed);

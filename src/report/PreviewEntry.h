@@ -12,6 +12,6 @@ void SetPreviewEntry(PreviewEntry entry);
 
 // Shows the document of the block; the preview's result. With no preview window in
 // this program, says so in an error box and gives false.
-bool ShowPreview(engine::TPVLMDEF& block);
+bool OpenPreview(engine::TPVLMDEF& block);
 
 }  // namespace report

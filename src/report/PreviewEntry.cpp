@@ -1,4 +1,4 @@
-#include "report/ShowPreview.h"
+#include "report/PreviewEntry.h"
 
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
@@ -15,7 +15,7 @@ void SetPreviewEntry(PreviewEntry entry) {
   Entry() = std::move(entry);
 }
 
-bool ShowPreview(engine::TPVLMDEF& block) {
+bool OpenPreview(engine::TPVLMDEF& block) {
   if (!Entry()) {
     platform::ShowErrorBox(
         platform::Sjis("印刷プレビューを表示できません。プレビュー画面がありません。"));
