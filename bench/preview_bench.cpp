@@ -19,6 +19,7 @@
 
 #include "ChildProcess.h"
 #include "GeneratedPrintFile.h"
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/PageLocation.h"
 #include "engine/PageRenderer.h"
@@ -107,8 +108,8 @@ double Floor(const std::string& file, int page, const PreviewFigures& f, double*
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
     ui::PainterCanvas canvas(painter, false);
-    engine::DrawPage(engine::PageKind::DAT, in, canvas, f.ppi, f.scale, f.scale, f.zoom,
-                     page % 2 == 0, 0, 0, 0);
+    engine::DrawPage(engine::ProcessContext(), engine::PageKind::DAT, in, canvas, f.ppi, f.scale,
+                     f.scale, f.zoom, page % 2 == 0, 0, 0, 0);
   }
   *drawOnly = Ms(Clock::now() - t0);
   return count + *drawOnly;

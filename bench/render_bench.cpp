@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "ChildProcess.h"
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/PageRenderer.h"
 #include "engine/RecordingCanvas.h"
@@ -67,8 +68,10 @@ std::string DataPage() {
 void Draw(engine::Canvas& canvas, const std::string& form, const std::string& data) {
   std::istringstream f(form), d(data);
   const double scale = 150 / 254.0;
-  engine::DrawPage(engine::PageKind::FOM, f, canvas, 150, scale, scale, 10, false, 0, 0, 0);
-  engine::DrawPage(engine::PageKind::DAT, d, canvas, 150, scale, scale, 10, false, 0, 0, 0);
+  engine::DrawPage(engine::ProcessContext(), engine::PageKind::FOM, f, canvas, 150, scale, scale,
+                   10, false, 0, 0, 0);
+  engine::DrawPage(engine::ProcessContext(), engine::PageKind::DAT, d, canvas, 150, scale, scale,
+                   10, false, 0, 0, 0);
 }
 
 // The recorded calls issued straight to QPainter: the floor of drawing this page.

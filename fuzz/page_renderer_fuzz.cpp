@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/ErrorLog.h"
 #include "engine/PageLocation.h"
@@ -126,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     formStream.clear();
     formStream.seekg(0);
     engine::SkipToPage(formStream, p, true);
-    engine::DrawPage(engine::PageKind::FOM, formStream, screen, 96, 0.4, 0.4, 10, p % 2 == 0, 0, 0,
-                     0);
+    engine::DrawPage(engine::ProcessContext(), engine::PageKind::FOM, formStream, screen, 96, 0.4,
+                     0.4, 10, p % 2 == 0, 0, 0, 0);
     if (p % 4 == 1) {
       // The Qt canvas at a small zoom: its own mapping of fonts, hatches and pictures, on an
       // image or on a small PDF page (where AND pictures are composed with what lies under).
@@ -140,10 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       QPainter painter;
       if (onPdf ? !painter.begin(&pdf) : !painter.begin(&image)) continue;
       ui::PainterCanvas canvas(painter, onPdf);
-      engine::DrawPage(engine::PageKind::DAT, doc, canvas, 96, 0.2, 0.2, 10, p % 2 == 0, 0, 0, 0);
+      engine::DrawPage(engine::ProcessContext(), engine::PageKind::DAT, doc, canvas, 96, 0.2, 0.2,
+                       10, p % 2 == 0, 0, 0, 0);
     } else {
-      engine::DrawPage(engine::PageKind::DAT, doc, p % 3 == 0 ? printer : screen, 600, 2.36, 2.36,
-                       7 + p % 13, p % 2 == 0, 0, 0, 0);
+      engine::DrawPage(engine::ProcessContext(), engine::PageKind::DAT, doc,
+                       p % 3 == 0 ? printer : screen, 600, 2.36, 2.36, 7 + p % 13, p % 2 == 0, 0, 0,
+                       0);
     }
     if (screen.calls.size() > 100000) screen.calls.clear();
     if (printer.calls.size() > 100000) printer.calls.clear();

@@ -6,6 +6,8 @@ scripts/install-deps.sh
 scripts/build.sh
 # The engine reads files that other programs wrote: its tests also run sanitized.
 scripts/sanitize.sh
+# Engine contexts on two threads share nothing: the engine's tests under ThreadSanitizer.
+scripts/tsan.sh
 # The server-mode tests run against a real server on loopback.
 # The printing test prints on a CUPS queue of this machine.
 if [ "$(id -u)" -eq 0 ]; then

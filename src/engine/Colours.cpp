@@ -39,14 +39,21 @@ int32_t SystemColour(int32_t index) {
 }
 
 int32_t GrayOf(int32_t value) {
-  if (!VlmDef().GrayScale || value == 0 || value == 0xFFFFFF) return value;
+  return GrayOf(VlmDef(), value);
+}
+
+int32_t ColorOf(std::string_view field, PageKind kind) {
+  return ColorOf(VlmDef(), field, kind);
+}
+
+int32_t GrayOf(const TPVLMDEF& block, int32_t value) {
+  if (!block.GrayScale || value == 0 || value == 0xFFFFFF) return value;
   const int r = value & 0xFF, g = (value >> 8) & 0xFF, b = (value >> 16) & 0xFF;
   const int c = static_cast<int>(std::nearbyint(0.299 * r + 0.587 * g + 0.114 * b));
   return Rgb(c, c, c);
 }
 
-int32_t ColorOf(std::string_view field, PageKind kind) {
-  const TPVLMDEF& b = VlmDef();
+int32_t ColorOf(const TPVLMDEF& b, std::string_view field, PageKind kind) {
   if ((kind == PageKind::FOM || kind == PageKind::SUBFORM) && !b.PrintFom) {
     return Rgb(230, 230, 230);
   }
@@ -106,7 +113,7 @@ int32_t ColorOf(std::string_view field, PageKind kind) {
       }
       break;
   }
-  return GrayOf(value);
+  return GrayOf(b, value);
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/EngineState.h"
+#include "engine/EngineContext.h"
 
 #include <stdexcept>
 
@@ -13,8 +14,7 @@ EngineState::EngineState(EngineState&&) noexcept = default;
 EngineState& EngineState::operator=(EngineState&&) noexcept = default;
 
 EngineState& Engine() {
-  static EngineState state;
-  return state;
+  return ProcessContext().state;
 }
 
 void EngineStartUp() {
@@ -56,7 +56,11 @@ void ComputeSizeFactors(int32_t d, int32_t p) {
 }
 
 TVDBPrint& PrinterObject() {
-  TVDBPrint* printer = Engine().PrinterSettings.get();
+  return PrinterOf(Engine());
+}
+
+TVDBPrint& PrinterOf(const EngineState& state) {
+  TVDBPrint* printer = state.PrinterSettings.get();
   if (!printer) throw std::runtime_error("no printer object");
   return *printer;
 }

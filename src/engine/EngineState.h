@@ -43,7 +43,8 @@ EngineState& Engine();
 void EngineStartUp();
 void EngineShutDown();
 
-// The printer-settings object; throws when the engine has none.
+// The printer-settings object of a state, of the process's state; throws when there is none.
+TVDBPrint& PrinterOf(const EngineState& state);
 TVDBPrint& PrinterObject();
 
 // Paper codes: 8 A3, 9 A4, 11 A5, 12 B4, 13 B5.

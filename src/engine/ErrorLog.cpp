@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "engine/EngineContext.h"
+
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
 #include "platform/FileWrite.h"
@@ -12,13 +14,11 @@ namespace engine {
 namespace {
 
 std::function<std::string()>& FolderSource() {
-  static std::function<std::string()> source = [] { return SpecialFolderPath(5); };
-  return source;
+  return ProcessContext().errorLogFolder;
 }
 
 std::function<std::time_t()>& Clock() {
-  static std::function<std::time_t()> clock = [] { return std::time(nullptr); };
-  return clock;
+  return ProcessContext().errorLogClock;
 }
 
 }  // namespace

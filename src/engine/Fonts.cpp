@@ -21,16 +21,22 @@ bool Holds(const std::vector<std::string>& list, const std::string& face) {
 }  // namespace
 
 std::string MapFontName(const std::string& face) {
+  return MapFontName(Engine(), face);
+}
+
+int32_t CharsetOf(const std::string& face) {
+  return CharsetOf(Engine(), face);
+}
+
+std::string MapFontName(const EngineState& e, const std::string& face) {
   if (face.empty()) return DefaultFace();
   if (face != "OCR-B") return face;
-  const EngineState& e = Engine();
   if (Holds(e.FontListAll, "OCR-B")) return "OCR-B";
   if (Holds(e.FontListAll, "OCRB")) return "OCRB";
   return platform::Sjis("ＭＳ ゴシック");
 }
 
-int32_t CharsetOf(const std::string& face) {
-  const EngineState& e = Engine();
+int32_t CharsetOf(const EngineState& e, const std::string& face) {
   if (Holds(e.FontListShiftJis, face)) return 128;
   if (Holds(e.FontListSymbol, face)) return 2;
   if (Holds(e.FontListEastEurope, face)) return 238;

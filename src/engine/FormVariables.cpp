@@ -1,4 +1,5 @@
 #include "engine/FormVariables.h"
+#include "engine/EngineContext.h"
 
 #include <fstream>
 
@@ -12,22 +13,27 @@
 namespace engine {
 
 FormTables& FormFields() {
-  static FormTables tables;
-  return tables;
+  return ProcessContext().forms;
 }
 
-void ResetPageCounts(int32_t formPage) {
+void ResetPageCounts(FormTables& tables, int32_t formPage) {
   if (formPage < 0 || formPage >= kFormPages) return;
   for (int i = 0; i <= 100; ++i) {
-    FormFields().Variables[formPage][i].Count = 0;
-    FormFields().Totals[formPage][i].Total = {};
+    tables.Variables[formPage][i].Count = 0;
+    tables.Totals[formPage][i].Total = {};
   }
 }
 
-bool HensuuYomikomi(const std::string& path, int32_t xOffset, int32_t yOffset, double, double) {
+bool HensuuYomikomi(const std::string& path, int32_t xOffset, int32_t yOffset, double scaleY,
+                    double scaleX) {
+  return HensuuYomikomi(ProcessContext(), path, xOffset, yOffset, scaleY, scaleX);
+}
+
+bool HensuuYomikomi(EngineContext& context, const std::string& path, int32_t xOffset,
+                    int32_t yOffset, double, double) {
   try {
-    EngineState& e = Engine();
-    FormTables& t = FormFields();
+    EngineState& e = context.state;
+    FormTables& t = context.forms;
     e.FormPageCount = 0;
     std::array<int, kFormPages> nextNumber{};
     for (int p = 0; p < kFormPages; ++p) {

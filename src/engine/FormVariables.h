@@ -41,14 +41,20 @@ struct FormTables {
   std::array<std::array<TTotalField, kFieldEntries>, kFormPages> Totals;
 };
 
+// The process's context's tables.
 FormTables& FormFields();
 
+struct EngineContext;
+
 // Reads a form file's "&" and "$" lines (at most five form pages) with the offset of
-// the FORM record that places it. Always true; failures are logged and raised.
+// the FORM record that places it, into the context's tables. Always true; failures are
+// logged and raised.
+bool HensuuYomikomi(EngineContext& context, const std::string& cp932Path, int32_t xOffset,
+                    int32_t yOffset, double scaleY, double scaleX);
 bool HensuuYomikomi(const std::string& cp932Path, int32_t xOffset, int32_t yOffset, double scaleY,
                     double scaleX);
 
 // The start of a page: counts and running totals of entries 0 to 100 of the form page.
-void ResetPageCounts(int32_t formPage);
+void ResetPageCounts(FormTables& tables, int32_t formPage);
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/Images.h"
+#include "engine/EngineContext.h"
 
 #include <jpeglib.h>
 // jerror.h needs jpeglib.h first.
@@ -44,13 +45,11 @@ uint32_t CmykToRgb(const unsigned char* p, bool inverted) {
 }
 
 BitmapLoader& Loader() {
-  static BitmapLoader loader = [](const std::string&) { return std::optional<Bitmap>(); };
-  return loader;
+  return ProcessContext().bitmapLoader;
 }
 
 std::shared_ptr<ChartHolder>& Holder() {
-  static std::shared_ptr<ChartHolder> holder;
-  return holder;
+  return ProcessContext().chartHolder;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "engine/PageLocation.h"
+#include "engine/EngineContext.h"
 
 #include "engine/EngineState.h"
 #include "engine/PageScan.h"
@@ -138,8 +139,7 @@ int32_t FormPageOf(int32_t page, int32_t formPageCount) {
 
 namespace {
 std::function<PaperSizeMm()>& PrintableArea() {
-  static std::function<PaperSizeMm()> source = [] { return PaperSizeMm{210, 297}; };
-  return source;
+  return ProcessContext().printableArea;
 }
 }  // namespace
 
@@ -148,6 +148,10 @@ void SetPrintableAreaSource(std::function<PaperSizeMm()> source) {
 }
 
 PaperSizeMm PaperDimensions(int32_t code) {
+  return PaperDimensions(ProcessContext(), code);
+}
+
+PaperSizeMm PaperDimensions(EngineContext& context, int32_t code) {
   static const struct {
     int32_t code, width, height;
   } kPapers[] = {{8, 297, 420},  {9, 210, 297},  {11, 148, 210}, {12, 250, 354},
@@ -155,12 +159,12 @@ PaperSizeMm PaperDimensions(int32_t code) {
                  {45, 254, 280}, {46, 381, 280}, {90, 305, 280}};
   for (const auto& p : kPapers) {
     if (p.code == code) {
-      Engine().PaperFallback = false;
+      context.state.PaperFallback = false;
       return {p.width, p.height};
     }
   }
-  Engine().PaperFallback = true;
-  PaperSizeMm area = PrintableArea()();
+  context.state.PaperFallback = true;
+  PaperSizeMm area = context.printableArea();
   return {area.width, area.height + 20};
 }
 

@@ -45,7 +45,9 @@ struct PaperSizeMm {
 };
 // Portrait dimensions of a paper code; other codes take the printer's printable area
 // (height + 20) and set PaperFallback.
-PaperSizeMm PaperDimensions(int32_t paperCode);
+struct EngineContext;
+PaperSizeMm PaperDimensions(EngineContext& context, int32_t paperCode);
+PaperSizeMm PaperDimensions(int32_t paperCode);  // the process's context
 // The printer's printable area in millimetres, for PaperDimensions' fallback.
 void SetPrintableAreaSource(std::function<PaperSizeMm()> source);
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/FormVariables.h"
 #include "engine/PageLocation.h"
@@ -19,12 +20,13 @@ namespace engine {
 
 using platform::Sjis;
 
-PageLoop::PageLoop(TStartPrintDlg& start, PrintingUi& ui)
-    : start_(start),
+PageLoop::PageLoop(EngineContext& context, TStartPrintDlg& start, PrintingUi& ui)
+    : ctx_(context),
+      start_(start),
       ui_(ui),
-      e_(Engine()),
-      block_(VlmDef()),
-      printer_(PrinterObject()),
+      e_(context.state),
+      block_(context.block),
+      printer_(PrinterOf(context.state)),
       startPage_(e_.CurrentPageNo) {}
 
 // Collated copies are printed by the loop itself, one copy a job.
@@ -52,7 +54,7 @@ bool PageLoop::Open() {
 
   formNamed_ = !e_.FormFileName.empty();
   if (formNamed_) {
-    HensuuYomikomi(e_.FormFileName, 0, 0, scaleY_, scaleX_);
+    HensuuYomikomi(ctx_, e_.FormFileName, 0, 0, scaleY_, scaleX_);
     if (!platform::FileExists(e_.FormFileName)) {
       ShowNotFound(e_.FormFileName);
       return false;
@@ -85,7 +87,7 @@ bool PageLoop::Even() const {
 
 // Page offsets: the printable area is taken as centred on the paper.
 void PageLoop::PlaceOnPaper() {
-  PaperSizeMm paper = PaperDimensions(printer_.GetPaper());
+  PaperSizeMm paper = PaperDimensions(ctx_, printer_.GetPaper());
   printer_.ResetUserPaperSize();
   const PrintableSize area = printer_.PrintableArea();
   if (!e_.PaperFallback) {
@@ -116,7 +118,7 @@ void PageLoop::ShowPageNumber() {
 }
 
 void PageLoop::DrawFormPage() {
-  formEnded_ = DrawPage(PageKind::FOM, form_, jobs_->PageCanvas(), dpi_, scaleX_, scaleY_,
+  formEnded_ = DrawPage(ctx_, PageKind::FOM, form_, jobs_->PageCanvas(), dpi_, scaleX_, scaleY_,
                         block_.Zoom, Even(), 0, 0, 0);
 }
 
@@ -178,8 +180,8 @@ void PageLoop::PrintPages(int32_t index) {
     const int32_t offset = start_.FromPage != 1 ? start_.FromPage - 1 : 0;
     int32_t n = (jobs_->PageNumber() + offset) % (e_.FormPageCount + 1);
     if (n == 0) n = e_.FormPageCount + 1;
-    const bool pageEnded = !DrawPage(PageKind::DAT, document_, jobs_->PageCanvas(), dpi_, scaleX_,
-                                     scaleY_, block_.Zoom, Even(), n - 1, 0, 0);
+    const bool pageEnded = !DrawPage(ctx_, PageKind::DAT, document_, jobs_->PageCanvas(), dpi_,
+                                     scaleX_, scaleY_, block_.Zoom, Even(), n - 1, 0, 0);
     ++index;
     if (pageEnded && pagesLeft_ > 0) TurnPage(index);
     ++e_.CurrentPageNo;

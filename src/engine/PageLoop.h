@@ -11,6 +11,7 @@
 
 namespace engine {
 
+struct EngineContext;
 struct EngineState;
 class PrintJobDevice;
 class TVDBPrint;
@@ -18,7 +19,7 @@ struct TPVLMDEF;
 
 class PageLoop {
  public:
-  PageLoop(TStartPrintDlg& start, PrintingUi& ui);
+  PageLoop(EngineContext& context, TStartPrintDlg& start, PrintingUi& ui);
 
   // Settles the copies, opens the form and the document; false (after its message) when
   // the run cannot start.
@@ -42,6 +43,7 @@ class PageLoop {
   bool OrientationAt(int32_t index, int32_t& orientation) const;
   bool Even() const;
 
+  EngineContext& ctx_;
   TStartPrintDlg& start_;
   PrintingUi& ui_;
   EngineState& e_;

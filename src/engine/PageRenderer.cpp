@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/ErrorLog.h"
 #include "engine/Fonts.h"
@@ -37,13 +38,13 @@ int32_t Saturate(int64_t value) {
   return static_cast<int32_t>(std::clamp(value, -kLimit, kLimit));
 }
 
-int32_t ScaleV(int32_t v) {
-  const double f = Engine().SizeFactorV;
+int32_t ScaleV(const EngineState& state, int32_t v) {
+  const double f = state.SizeFactorV;
   return f != 0 ? Rnd(f * v * 0.001) : v;
 }
 
-int32_t ScaleH(int32_t h) {
-  const double f = Engine().SizeFactorH;
+int32_t ScaleH(const EngineState& state, int32_t h) {
+  const double f = state.SizeFactorH;
   return f != 0 ? Rnd(f * h * 0.001) : h;
 }
 
@@ -60,9 +61,11 @@ constexpr int32_t kWhite = 0xFFFFFF;
 
 class PageDrawer {
  public:
-  PageDrawer(PageKind kind, Canvas& canvas, int32_t dpi, double sx, double sy, int32_t zoom,
-             bool evenPage, int32_t formPage, int32_t originX, int32_t originY)
-      : kind_(kind),
+  PageDrawer(EngineContext& context, PageKind kind, Canvas& canvas, int32_t dpi, double sx,
+             double sy, int32_t zoom, bool evenPage, int32_t formPage, int32_t originX,
+             int32_t originY)
+      : ctx_(context),
+        kind_(kind),
         c_(canvas),
         dpi_(dpi),
         sx_(sx),
@@ -78,8 +81,8 @@ class PageDrawer {
 
  private:
   void ComputeOrigin();
-  int32_t X(int32_t x) const { return ScaleH(Rnd(x * sx_) + originX_ + offsetX_); }
-  int32_t Y(int32_t y) const { return ScaleV(Rnd(y * sy_) + originY_ + offsetY_); }
+  int32_t X(int32_t x) const { return ScaleH(ctx_.state, Rnd(x * sx_) + originX_ + offsetX_); }
+  int32_t Y(int32_t y) const { return ScaleV(ctx_.state, Rnd(y * sy_) + originY_ + offsetY_); }
   Rect Box(RecordCursor& r) {
     int32_t x1 = r.NextInt(), y1 = r.NextInt(), x2 = r.NextInt(), y2 = r.NextInt();
     return {X(x1), Y(y1), X(x2), Y(y2)};
@@ -87,7 +90,8 @@ class PageDrawer {
   void WhiteBackground() { c_.SetBackground(true, kWhite); }
   void OutlineAndFill(RecordCursor& r, int32_t defaultWidth, bool formFill);
   PageGeometry Geometry() const {
-    return {c_, kind_, dpi_, sx_, sy_, originX_, originY_, offsetX_, offsetY_, formPage_, atLimit_};
+    return {ctx_,     c_,       kind_,    dpi_,     sx_,       sy_,
+            originX_, originY_, offsetX_, offsetY_, formPage_, atLimit_};
   }
   void AddPageNumber();
   void ApplyEmptyPageRule();
@@ -107,6 +111,7 @@ class PageDrawer {
   void Image(RecordCursor& r);
   void Chart(RecordCursor& r);
 
+  EngineContext& ctx_;
   PageKind kind_;
   Canvas& c_;
   int32_t dpi_;
@@ -128,8 +133,8 @@ class PageDrawer {
 };
 
 void PageDrawer::ComputeOrigin() {
-  const EngineState& e = Engine();
-  const TPVLMDEF& b = VlmDef();
+  const EngineState& e = ctx_.state;
+  const TPVLMDEF& b = ctx_.block;
   const int32_t left = e.PageOffsetLeft + (even_ ? e.EvenPageExtra : 0);
   const int32_t top = e.PageOffsetTop;
   int32_t x = left, y = top;
@@ -146,12 +151,12 @@ void PageDrawer::ComputeOrigin() {
 }
 
 void PageDrawer::AddPageNumber() {
-  const TPVLMDEF& b = VlmDef();
+  const TPVLMDEF& b = ctx_.block;
   const TPAGEBANGO& p = b.PageBango;
   if (kind_ != PageKind::DAT || !p.PageBango || (p.PageBangoMode != 1 && p.PageBangoMode != 2)) {
     return;
   }
-  const EngineState& e = Engine();
+  const EngineState& e = ctx_.state;
   const int32_t index = e.CurrentPageNo - 1;
   if (index < 0 || index >= static_cast<int32_t>(e.PageNumberList.size())) return;
   int32_t number = 0;
@@ -170,7 +175,7 @@ void PageDrawer::AddPageNumber() {
 }
 
 void PageDrawer::ApplyEmptyPageRule() {
-  if (kind_ != PageKind::DAT || !VlmDef().PageBango.PageBango || lines_.size() >= 3) return;
+  if (kind_ != PageKind::DAT || !ctx_.block.PageBango.PageBango || lines_.size() >= 3) return;
   auto isNumber = [](const std::string& l) { return l.find("*AUTO*") != std::string::npos; };
   if (lines_.size() == 1 && isNumber(lines_[0])) {
     lines_[0].insert(0, "*");
@@ -182,13 +187,13 @@ void PageDrawer::ApplyEmptyPageRule() {
 }
 
 bool PageDrawer::Draw(std::istream& file) {
-  EngineState& e = Engine();
+  EngineState& e = ctx_.state;
   e.PendingMessage.clear();
   ComputeOrigin();
   savedLeft_ = e.PageOffsetLeft;
   savedTop_ = e.PageOffsetTop;
-  atLimit_ = (PaperDimensions(VlmDef().PaperSize).height - 10) * 10;
-  ResetPageCounts(formPage_);
+  atLimit_ = (PaperDimensions(ctx_, ctx_.block.PaperSize).height - 10) * 10;
+  ResetPageCounts(ctx_.forms, formPage_);
 
   try {
     AddPageNumber();
@@ -233,7 +238,7 @@ bool PageDrawer::Draw(std::istream& file) {
       Rect box = Box(r);
       const std::string colour = r.NextField();
       if (r.NextInt() != 1) continue;
-      c_.SetBrush({ColorOf(colour, kind_), BrushStyle::Solid});
+      c_.SetBrush({ColorOf(ctx_.block, colour, kind_), BrushStyle::Solid});
       WhiteBackground();
       c_.FillRect(box);
     }
@@ -279,7 +284,7 @@ void PageDrawer::DrawRecord(RecordCursor& r) {
       {"MEMO", [](PageDrawer& d, RecordCursor& r) { DrawMemoRecord(d.Geometry(), r); }},
       {"MESSAGE",
        [](PageDrawer& d, RecordCursor& r) {
-         if (d.c_.ShowsMessages()) Engine().PendingMessage = r.NextField();
+         if (d.c_.ShowsMessages()) d.ctx_.state.PendingMessage = r.NextField();
        }},
       {"NTEXT", [](PageDrawer& d, RecordCursor& r) { DrawTextRecord(d.Geometry(), r); }},
       {"RRECT", [](PageDrawer& d, RecordCursor& r) { d.RRect(r); }},
@@ -302,7 +307,8 @@ void PageDrawer::Line(RecordCursor& r, bool fine) {
   const int32_t width = r.NextInt(1);
   const int32_t style = r.NextInt();
   const std::string colour = r.NextField();
-  c_.SetPen({Rnd(width * (fine ? 0.1 : 1.0) * sx_), PenStyleOf(style), ColorOf(colour, kind_)});
+  c_.SetPen({Rnd(width * (fine ? 0.1 : 1.0) * sx_), PenStyleOf(style),
+             ColorOf(ctx_.block, colour, kind_)});
   c_.SetCopyMode(CopyMode::Copy);
   c_.SetBackground(false, kWhite);
   c_.MoveTo({X(x1), Y(y1)});
@@ -316,8 +322,9 @@ void PageDrawer::OutlineAndFill(RecordCursor& r, int32_t defaultWidth, bool form
   const int32_t width = r.NextInt(defaultWidth), style = r.NextInt();
   const std::string pen = r.NextField(), fill = r.NextField();
   const int32_t fillStyle = r.NextInt();
-  c_.SetPen({Rnd(width * sx_), PenStyleOf(style), ColorOf(pen, kind_)});
-  c_.SetBrush({formFill ? ColorOf(fill, kind_) : ColorOf(fill), BrushStyleOf(fillStyle)});
+  c_.SetPen({Rnd(width * sx_), PenStyleOf(style), ColorOf(ctx_.block, pen, kind_)});
+  c_.SetBrush({formFill ? ColorOf(ctx_.block, fill, kind_) : ColorOf(ctx_.block, fill),
+               BrushStyleOf(fillStyle)});
   WhiteBackground();
 }
 
@@ -339,9 +346,10 @@ void PageDrawer::RRect(RecordCursor& r) {
   const int32_t x1 = r.NextInt(), y1 = r.NextInt(), x2 = r.NextInt(), y2 = r.NextInt();
   const int32_t cw = r.NextInt(), ch = r.NextInt();
   OutlineAndFill(r, 0, false);
-  Rect box{ScaleH(Rnd(x1 * sx_) + offsetX_), ScaleV(Rnd(y1 * sy_) + offsetY_),
-           ScaleH(Rnd(x2 * sx_) + offsetX_), ScaleV(Rnd(y2 * sy_) + offsetY_)};
-  c_.RoundRect(box, ScaleH(Rnd(cw * sx_) + 1), ScaleV(Rnd(ch * sy_) + 1));
+  Rect box{
+      ScaleH(ctx_.state, Rnd(x1 * sx_) + offsetX_), ScaleV(ctx_.state, Rnd(y1 * sy_) + offsetY_),
+      ScaleH(ctx_.state, Rnd(x2 * sx_) + offsetX_), ScaleV(ctx_.state, Rnd(y2 * sy_) + offsetY_)};
+  c_.RoundRect(box, ScaleH(ctx_.state, Rnd(cw * sx_) + 1), ScaleV(ctx_.state, Rnd(ch * sy_) + 1));
 }
 
 void PageDrawer::FRect(RecordCursor& r) {
@@ -351,14 +359,14 @@ void PageDrawer::FRect(RecordCursor& r) {
   if (mode == 1) return;
   if (mode == 2) {
     // A single pixel of the colour, stretched: the same picture as a full bitmap.
-    const uint32_t v = static_cast<uint32_t>(ColorOf(colour, kind_));
+    const uint32_t v = static_cast<uint32_t>(ColorOf(ctx_.block, colour, kind_));
     const uint32_t argb = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
     char name[64];
     std::snprintf(name, sizeof name, "FRECT %d;%d;%d;%d", box.left, box.top, box.right, box.bottom);
     PrintDIB(c_, box.left, box.top, name, true, Bitmap{1, 1, {argb}}, box.right, box.bottom);
     return;
   }
-  c_.SetBrush({ColorOf(colour, kind_), BrushStyle::Solid});
+  c_.SetBrush({ColorOf(ctx_.block, colour, kind_), BrushStyle::Solid});
   WhiteBackground();
   c_.FillRect(box);
 }
@@ -367,10 +375,10 @@ void PageDrawer::Bp(RecordCursor& r) {
   const int32_t x = r.NextInt(), y = r.NextInt();
   const int32_t width = r.NextInt(), style = r.NextInt();
   const std::string colour = r.NextField();
-  c_.SetPen({Rnd(width * sx_), PenStyleOf(style), ColorOf(colour, kind_)});
+  c_.SetPen({Rnd(width * sx_), PenStyleOf(style), ColorOf(ctx_.block, colour, kind_)});
   originX_ = Rnd(x * sx_);
   originY_ = Rnd(y * sy_);
-  c_.MoveTo({ScaleH(originX_ + offsetX_), ScaleV(originY_ + offsetY_)});
+  c_.MoveTo({ScaleH(ctx_.state, originX_ + offsetX_), ScaleV(ctx_.state, originY_ + offsetY_)});
 }
 
 void PageDrawer::LineB(RecordCursor& r) {
@@ -384,13 +392,13 @@ void PageDrawer::SLine(RecordCursor& r) {
   const int32_t width = r.NextInt(), style = r.NextInt();
   const std::string colour = r.NextField(), face = r.NextField();
   const int32_t size = r.NextInt();
-  c_.SetPen({Rnd(width * sx_), PenStyleOf(style), ColorOf(colour, kind_)});
+  c_.SetPen({Rnd(width * sx_), PenStyleOf(style), ColorOf(ctx_.block, colour, kind_)});
   Font f = c_.CurrentFont();
-  f.face = MapFontName(face);
+  f.face = MapFontName(ctx_.state, face);
   f.bold = f.italic = f.underline = f.strikeOut = false;
   f.height = RecordFontHeight(size, dpi_);
   f.colour = 0;
-  f.charset = CharsetOf(face);
+  f.charset = CharsetOf(ctx_.state, face);
   c_.SetFont(f);
   const int32_t d = c_.TextWidth("000");
   const int32_t right = Rnd(x * sx_) + originX_ + offsetX_;
@@ -398,7 +406,8 @@ void PageDrawer::SLine(RecordCursor& r) {
   // the widest paper (500 mm, wherever the origin stands) are skipped, so neither a huge
   // count nor a huge origin can keep a page busy.
   const int64_t widest = static_cast<int64_t>(Rnd(5000 * sx_));
-  const int64_t top = Y(y1), bottom = Y(y2), tallest = ScaleV(static_cast<int32_t>(widest));
+  const int64_t top = Y(y1), bottom = Y(y2),
+                tallest = ScaleV(ctx_.state, static_cast<int32_t>(widest));
   if ((top < 0 && bottom < 0) || (top > tallest && bottom > tallest)) return;
   int64_t first = 1;
   if (d > 0 && right - 1 - widest > 0) first = std::max<int64_t>(1, (right - 1 - widest) / d);
@@ -406,7 +415,7 @@ void PageDrawer::SLine(RecordCursor& r) {
     const int64_t before = static_cast<int64_t>(right) - k * d - 1;
     if (before < 0 || (d <= 0 && k > first)) break;
     if (before > widest) continue;
-    const int32_t at = ScaleH(static_cast<int32_t>(before));
+    const int32_t at = ScaleH(ctx_.state, static_cast<int32_t>(before));
     c_.MoveTo({at, Y(y1)});
     c_.LineTo({at, Y(y2)});
   }
@@ -415,25 +424,25 @@ void PageDrawer::SLine(RecordCursor& r) {
 void PageDrawer::Margin(RecordCursor& r, bool left) {
   const int32_t value = r.NextInt();
   if (value == 0) return;
-  EngineState& e = Engine();
+  EngineState& e = ctx_.state;
   (left ? e.PageOffsetLeft : e.PageOffsetTop) = value + (left ? savedLeft_ : savedTop_);
   ComputeOrigin();
 }
 
 void PageDrawer::Form(RecordCursor& r) {
-  if (!VlmDef().PrintFom && c_.PrintsFormsOnRequest()) return;
+  if (!ctx_.block.PrintFom && c_.PrintsFormsOnRequest()) return;
   const std::string path = r.NextField();
   const bool readVariables = r.NextUpper() == "TRUE";
   const int32_t x = r.NextInt(), y = r.NextInt();
   if (!platform::FileExists(path)) return;
-  if (readVariables) HensuuYomikomi(path, x, y, sy_, sx_);
+  if (readVariables) HensuuYomikomi(ctx_, path, x, y, sy_, sx_);
   if (depth_ >= kMaxFormDepth || --*formBudget_ < 0) {
     throw std::runtime_error("FORM records nested deeper than " + std::to_string(kMaxFormDepth) +
                              " or more than " + std::to_string(kMaxFormPages) +
                              " on one page: " + path);
   }
   std::ifstream sub(platform::OsPath(path), std::ios::binary);
-  PageDrawer drawer(PageKind::SUBFORM, c_, dpi_, sx_, sy_, zoom_, even_, 0, Rnd(x * sx_),
+  PageDrawer drawer(ctx_, PageKind::SUBFORM, c_, dpi_, sx_, sy_, zoom_, even_, 0, Rnd(x * sx_),
                     Rnd(y * sy_));
   drawer.depth_ = depth_ + 1;
   drawer.formBudget_ = formBudget_;
@@ -450,7 +459,7 @@ void PageDrawer::Image(RecordCursor& r) {
   const std::string ext = platform::UpperAscii(path.substr(std::min(path.size(), path.rfind('.'))));
   std::optional<Bitmap> bitmap;
   if (ext == ".BMP") {
-    bitmap = LoadBitmapFile(path);
+    bitmap = ctx_.bitmapLoader(path);
     if (!bitmap) throw std::runtime_error("cannot read the bitmap " + path);
   } else if (ext == ".JPG") {
     // Decoded no larger than it is drawn (at the canvas's zoom), as a picture may be huge.
@@ -476,19 +485,24 @@ void PageDrawer::Chart(RecordCursor& r) {
   const std::string path = r.NextField();
   ChartFileOk(path);
   const int32_t x1 = r.NextInt(), y1 = r.NextInt(), x2 = r.NextInt(), y2 = r.NextInt();
-  auto zx = [&](int32_t v) { return ScaleH(Rnd(v * sx_ * zoom_ * 0.1) + originX_ + offsetX_); };
-  auto zy = [&](int32_t v) { return ScaleV(Rnd(v * sy_ * zoom_ * 0.1) + originY_ + offsetY_); };
-  std::shared_ptr<ChartHolder> holder = CurrentChartHolder();
+  auto zx = [&](int32_t v) {
+    return ScaleH(ctx_.state, Rnd(v * sx_ * zoom_ * 0.1) + originX_ + offsetX_);
+  };
+  auto zy = [&](int32_t v) {
+    return ScaleV(ctx_.state, Rnd(v * sy_ * zoom_ * 0.1) + originY_ + offsetY_);
+  };
+  std::shared_ptr<ChartHolder> holder = ctx_.chartHolder;
   if (!holder) throw std::runtime_error("no chart to draw");
   holder->DrawChart(c_, {zx(x1), zy(y1), zx(x2), zy(y2)});
 }
 
 }  // namespace
 
-bool DrawPage(PageKind kind, std::istream& file, Canvas& canvas, int32_t dpi, double scaleX,
-              double scaleY, int32_t zoom, bool evenPage, int32_t formPage, int32_t originX,
-              int32_t originY) {
-  return PageDrawer(kind, canvas, dpi, scaleX, scaleY, zoom, evenPage, formPage, originX, originY)
+bool DrawPage(EngineContext& context, PageKind kind, std::istream& file, Canvas& canvas,
+              int32_t dpi, double scaleX, double scaleY, int32_t zoom, bool evenPage,
+              int32_t formPage, int32_t originX, int32_t originY) {
+  return PageDrawer(context, kind, canvas, dpi, scaleX, scaleY, zoom, evenPage, formPage, originX,
+                    originY)
       .Draw(file);
 }
 

@@ -15,9 +15,12 @@ namespace engine {
 int32_t Rnd(double value);
 // A sum of device values held within the same bounds.
 int32_t Saturate(int64_t value);
-// The size factors of the engine state applied to a device coordinate.
-int32_t ScaleV(int32_t v);
-int32_t ScaleH(int32_t h);
+struct EngineContext;
+struct EngineState;
+
+// The size factors of an engine state applied to a device coordinate.
+int32_t ScaleV(const EngineState& state, int32_t v);
+int32_t ScaleH(const EngineState& state, int32_t h);
 
 // What one page may hold: records past these are passed over (and logged once), since no
 // sheet shows more and a hostile file must not take the machine's memory or time.
@@ -29,8 +32,9 @@ inline constexpr int kMaxFormPages = 64;
 
 // Draws the page at which the file stands. False when the page ended with its page-end
 // record, true when the file ended first (or drawing stopped on a failure before it).
-bool DrawPage(PageKind kind, std::istream& file, Canvas& canvas, int32_t dpi, double scaleX,
-              double scaleY, int32_t zoom, bool evenPage, int32_t formPage, int32_t originX,
-              int32_t originY);
+// Everything the page reads and changes is the context's.
+bool DrawPage(EngineContext& context, PageKind kind, std::istream& file, Canvas& canvas,
+              int32_t dpi, double scaleX, double scaleY, int32_t zoom, bool evenPage,
+              int32_t formPage, int32_t originX, int32_t originY);
 
 }  // namespace engine

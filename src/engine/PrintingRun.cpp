@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/ErrorLog.h"
 #include "engine/FormVariables.h"
@@ -25,13 +26,11 @@ using platform::Sjis;
 namespace {
 
 PrintingUi*& CurrentUi() {
-  static PrintingUi* ui = nullptr;
-  return ui;
+  return ProcessContext().printingUi;
 }
 
 std::function<void(TPVLMDEF&)>& BlockedPrintPreview() {
-  static std::function<void(TPVLMDEF&)> preview;
-  return preview;
+  return ProcessContext().blockedPrintPreview;
 }
 
 void LogQuietly(const char* context, const std::string& message) {
@@ -56,7 +55,7 @@ void CopyIntoEngineBlock(const TPVLMDEF& from, TPVLMDEF& to) {
 
 // Runs the printing dialog with its page loop, as StartPrint and PrintCurrentPage do.
 void RunPrintingDialog(TStartPrintDlg& start) {
-  TNowPrintingdlg dialog(start, Ui());
+  TNowPrintingdlg dialog(ProcessContext(), start, Ui());
   Ui().ShowPrintingDialog(dialog);
 }
 
@@ -196,7 +195,7 @@ void PrintCurrentPage(TPVLMDEF& given, int32_t page, int32_t orientation) {
 
 void TNowPrintingdlg::CancelButtonClick() {
   if (platform::CurrentDialogs().Question(Sjis("印刷を中止しますか？"), Sjis("確認"), false)) {
-    Engine().CancelRequested = true;
+    ctx_.state.CancelRequested = true;
   }
   if (running_) {
     closeWhenDone_ = true;
@@ -210,10 +209,10 @@ void TNowPrintingdlg::PrintStart() {
   try {
     Loop();
   } catch (const std::exception& ex) {
-    Engine().CancelRequested = true;
+    ctx_.state.CancelRequested = true;
     LogQuietly("PRINT.メイン", ex.what());
     try {
-      if (PrintJobDevice* jobs = PrinterObject().Jobs(); jobs && jobs->JobActive())
+      if (PrintJobDevice* jobs = PrinterOf(ctx_.state).Jobs(); jobs && jobs->JobActive())
         jobs->AbortJob();
     } catch (...) {
     }
@@ -224,11 +223,11 @@ void TNowPrintingdlg::PrintStart() {
 }
 
 void TNowPrintingdlg::Loop() {
-  PageLoop loop(start_, ui_);
+  PageLoop loop(ctx_, start_, ui_);
   if (loop.Open()) {
     loop.Run();
   } else {
-    Engine().CancelRequested = true;  // nothing is printing: the dialog closes
+    ctx_.state.CancelRequested = true;  // nothing is printing: the dialog closes
   }
   closeWhenDone_ = true;
 }

@@ -21,6 +21,7 @@ struct TStartPrintDlg {
 };
 
 class TNowPrintingdlg;
+struct EngineContext;
 
 // The windows of the run, which the platform shows.
 class PrintingUi {
@@ -43,7 +44,8 @@ void SetPrintingUi(PrintingUi* ui);
 // The printing dialog's logic: the page loop and the Cancel button.
 class TNowPrintingdlg {
  public:
-  TNowPrintingdlg(TStartPrintDlg& start, PrintingUi& ui) : start_(start), ui_(ui) {}
+  TNowPrintingdlg(EngineContext& context, TStartPrintDlg& start, PrintingUi& ui)
+      : ctx_(context), start_(start), ui_(ui) {}
 
   void PrintStart();  // the page loop, run once from the dialog's timer
   // Asks whether to stop; yes stops after the page being printed and discards the job.
@@ -53,6 +55,7 @@ class TNowPrintingdlg {
  private:
   void Loop();
 
+  EngineContext& ctx_;
   TStartPrintDlg& start_;
   PrintingUi& ui_;
   bool running_ = false;

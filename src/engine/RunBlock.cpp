@@ -1,4 +1,5 @@
 #include "engine/RunBlock.h"
+#include "engine/EngineContext.h"
 
 #include <tuple>
 
@@ -31,8 +32,7 @@ TPVLMDEF::TPVLMDEF() {
 }
 
 TPVLMDEF& VlmDef() {
-  static TPVLMDEF block;
-  return block;
+  return ProcessContext().block;
 }
 
 namespace {

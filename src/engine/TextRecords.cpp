@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/ErrorLog.h"
 #include "engine/Fonts.h"
@@ -15,8 +16,8 @@
 
 namespace engine {
 
-int32_t TextFontHeight(int32_t points, int32_t dpi) {
-  const double f = Engine().SizeFactorV;
+int32_t TextFontHeight(const EngineState& state, int32_t points, int32_t dpi) {
+  const double f = state.SizeFactorV;
   if (f != 0 && f != 1000) return -(Rnd(points * dpi * f * 0.001) / 72);
   return PlainFontHeight(points, dpi);
 }
@@ -92,10 +93,10 @@ void ApplyTextAttributes(const PageGeometry& g, const TextFields& t) {
   f.italic = s.italic;
   f.underline = s.underline;
   f.strikeOut = s.strikeOut;
-  f.face = MapFontName(t.face);
-  if (t.size > 0) f.height = TextFontHeight(t.size, g.dpi);
-  f.colour = t.colourValue >= 0 ? t.colourValue : ColorOf(t.colour, g.kind);
-  f.charset = CharsetOf(t.face);
+  f.face = MapFontName(g.context.state, t.face);
+  if (t.size > 0) f.height = TextFontHeight(g.context.state, t.size, g.dpi);
+  f.colour = t.colourValue >= 0 ? t.colourValue : ColorOf(g.context.block, t.colour, g.kind);
+  f.charset = CharsetOf(g.context.state, t.face);
   c.SetFont(f);
   if (t.background >= 16) {
     c.SetBrush({t.background, BrushStyle::Solid});
@@ -116,7 +117,7 @@ void ResetTextAttributes(Canvas& c) {
 
 // The x of the text relative to the page origin, after alignment.
 int32_t AlignedX(const PageGeometry& g, const TextFields& t, const std::string& text) {
-  const int32_t a = ScaleH(Rnd(t.x * g.scaleX));
+  const int32_t a = ScaleH(g.context.state, Rnd(t.x * g.scaleX));
   switch (AlignmentOf(t.align)) {
     case Alignment::Center:
       return a - Rnd(g.canvas.TextWidth(text) / 2.0);
@@ -135,9 +136,10 @@ int32_t CentringShift(const PageGeometry& g, const TextFields& t) {
 
 }  // namespace
 
-void DrawSecondUnderline(Canvas& canvas, int32_t x, int32_t y, double scaleY, int32_t n) {
+void DrawSecondUnderline(const EngineState& state, Canvas& canvas, int32_t x, int32_t y,
+                         double scaleY, int32_t n) {
   if (n <= 0 || n >= 127) return;
-  canvas.TextOut({ScaleH(x), ScaleV(Rnd(scaleY * 4) + y)}, std::string(n, ' '));
+  canvas.TextOut({ScaleH(state, x), ScaleV(state, Rnd(scaleY * 4) + y)}, std::string(n, ' '));
 }
 
 namespace {
@@ -148,15 +150,15 @@ void DrawTextFields(const PageGeometry& g, const TextFields& t, int32_t vertical
   ApplyTextAttributes(g, t);
   if (!t.text.empty()) {
     const int32_t aligned = AlignedX(g, t, t.text);
-    const int32_t x = ScaleH(g.originX + g.offsetX) + aligned;
+    const int32_t x = ScaleH(g.context.state, g.originX + g.offsetX) + aligned;
     const int32_t shift = CentringShift(g, t);
     const int32_t top = Rnd(t.y * g.scaleY) + g.originY + g.offsetY;
     if (t.style == "DU") {
-      DrawSecondUnderline(c, g.originX + aligned + g.offsetX, top, g.scaleY,
+      DrawSecondUnderline(g.context.state, c, g.originX + aligned + g.offsetX, top, g.scaleY,
                           static_cast<int32_t>(t.text.size()));
     }
     if (t.text.find('\t') == std::string::npos) {
-      c.TextOut({x, ScaleV(top - shift)}, t.text);
+      c.TextOut({x, ScaleV(g.context.state, top - shift)}, t.text);
     } else {
       const int32_t h = c.TextHeight(t.text);
       const int32_t up = verticalAdjust < 0 ? Rnd(verticalAdjust * g.scaleY) : 0;
@@ -166,7 +168,9 @@ void DrawTextFields(const PageGeometry& g, const TextFields& t, int32_t vertical
         std::string piece =
             t.text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
         if (!piece.empty()) {
-          c.TextOut({x, ScaleV(Saturate(int64_t{top} + int64_t{j} * h - shift + up))}, piece);
+          c.TextOut(
+              {x, ScaleV(g.context.state, Saturate(int64_t{top} + int64_t{j} * h - shift + up))},
+              piece);
         }
         if (tab == std::string::npos) break;
         start = tab + 1;
@@ -199,11 +203,15 @@ void SpreadTextFields(const PageGeometry& g, const TextFields& t, bool variable)
       const int32_t shift = CentringShift(g, t);
       double p = t.x;
       for (const std::string& ch : chars) {
-        c.TextOut({ScaleH(Rnd(p * g.scaleX) + g.originX + g.offsetX), ScaleV(top - shift)}, ch);
+        c.TextOut({ScaleH(g.context.state, Rnd(p * g.scaleX) + g.originX + g.offsetX),
+                   ScaleV(g.context.state, top - shift)},
+                  ch);
         p += ch.size() == 2 ? 2 * step : step;
       }
     } else {
-      c.TextOut({ScaleH(g.originX + g.offsetX) + AlignedX(g, t, t.text), ScaleV(top)}, t.text);
+      c.TextOut({ScaleH(g.context.state, g.originX + g.offsetX) + AlignedX(g, t, t.text),
+                 ScaleV(g.context.state, top)},
+                t.text);
     }
   }
   ResetTextAttributes(c);
@@ -225,13 +233,13 @@ void DrawVTextRecord(const PageGeometry& g, RecordCursor& r) {
   ApplyTextAttributes(g, t);
   std::vector<std::string> chars = Characters(t.text);
   if (!chars.empty()) {
-    const int32_t x = ScaleH(g.originX + g.offsetX) + AlignedX(g, t, chars[0]);
+    const int32_t x = ScaleH(g.context.state, g.originX + g.offsetX) + AlignedX(g, t, chars[0]);
     const double first = c.TextHeight(chars[0]) / g.scaleX;
     const int32_t n = static_cast<int32_t>(chars.size());
     const int32_t pitch = n > 2 ? Rnd((t.width - first) / (n - 1)) : t.width - Rnd(first);
     if (pitch < 1) {
-      c.TextOut({ScaleH(g.originX + g.offsetX) + AlignedX(g, t, t.text),
-                 ScaleV(Rnd(t.y * g.scaleY) + g.originY + g.offsetY)},
+      c.TextOut({ScaleH(g.context.state, g.originX + g.offsetX) + AlignedX(g, t, t.text),
+                 ScaleV(g.context.state, Rnd(t.y * g.scaleY) + g.originY + g.offsetY)},
                 t.text);
     } else {
       const int32_t shift = CentringShift(g, t);
@@ -252,15 +260,16 @@ void DrawVTextRecord(const PageGeometry& g, RecordCursor& r) {
       int64_t y = t.y;
       for (const std::string& ch : chars) {
         // Positions run on the horizontal scale, as stored files expect.
-        const int32_t top = ScaleV(Rnd(y * g.scaleX) + g.originY + g.offsetY - shift);
+        const int32_t top =
+            ScaleV(g.context.state, Rnd(y * g.scaleX) + g.originY + g.offsetY - shift);
         if (ch == longVowel || isOne(turning, ch)) {
           // The long-vowel mark stands upright in the vertical-writing face, and so do the
           // brackets, dashes and the like that vertical writing turns.
           Font saved = c.CurrentFont();
           Font vertical = saved;
-          vertical.face = "@" + MapFontName(t.face);
+          vertical.face = "@" + MapFontName(g.context.state, t.face);
           if (ch == longVowel && t.size - 1 > 0) {
-            vertical.height = TextFontHeight(t.size - 1, g.dpi);
+            vertical.height = TextFontHeight(g.context.state, t.size - 1, g.dpi);
           }
           c.SetFont(vertical);
           c.TextOut({x, top}, ch == longVowel ? platform::Sjis("一") : ch);
@@ -294,10 +303,10 @@ void DrawMemoRecord(const PageGeometry& g, RecordCursor& r) {
   f.italic = s.italic;
   f.underline = s.underline;
   f.strikeOut = s.strikeOut;
-  f.face = MapFontName(face);
+  f.face = MapFontName(g.context.state, face);
   f.height = RecordFontHeight(size, g.dpi);
-  f.colour = ColorOf(colour, g.kind);
-  f.charset = CharsetOf(f.face);
+  f.colour = ColorOf(g.context.block, colour, g.kind);
+  f.charset = CharsetOf(g.context.state, f.face);
   c.SetFont(f);
   c.SetBackground(false, 0xFFFFFF);
   if (frame >= 0) {
@@ -345,8 +354,8 @@ void DrawMemoRecord(const PageGeometry& g, RecordCursor& r) {
       const size_t mid = fits + (tooMany - fits) / 2;
       (c.TextWidth(piece(next, mid)) <= boxWidth ? fits : tooMany) = mid;
     }
-    c.TextOut({ScaleH(Rnd(x1 * g.scaleX) + g.originX + g.offsetX),
-               ScaleV(Saturate(top + g.originY + g.offsetY))},
+    c.TextOut({ScaleH(g.context.state, Rnd(x1 * g.scaleX) + g.originX + g.offsetX),
+               ScaleV(g.context.state, Saturate(top + g.originY + g.offsetY))},
               piece(next, fits));
     next += fits;
   }
@@ -376,8 +385,8 @@ void DrawMarumojiRecord(const PageGeometry& g, RecordCursor& r) {
   const int32_t radius = Rnd(diameter * 0.5 * g.scaleY);
   const int32_t p = Rnd(x * g.scaleX), q = Rnd(y * g.scaleY);
   const int32_t w = c.TextWidth(text), h = c.TextHeight(text);
-  auto dx = [&](int32_t v) { return ScaleH(v + g.originX + g.offsetX); };
-  auto dy = [&](int32_t v) { return ScaleV(v + g.originY + g.offsetY); };
+  auto dx = [&](int32_t v) { return ScaleH(g.context.state, v + g.originX + g.offsetX); };
+  auto dy = [&](int32_t v) { return ScaleV(g.context.state, v + g.originY + g.offsetY); };
   c.TextOut({dx(p - Rnd(w / 2.0)), dy(q - Rnd(h * 0.5))}, text);
   c.Ellipse({dx(p - radius), dy(q - radius), dx(p + radius), dy(q + radius)});
   ResetTextAttributes(c);
@@ -389,7 +398,7 @@ void DrawVariableRecord(const PageGeometry& g, RecordCursor& r) {
   const int32_t size = r.NextInt();
   const std::string style = r.NextUpper();
   const int32_t verticalAdjust = r.NextInt();
-  auto& vars = FormFields().Variables[std::clamp(g.formPage, 0, kFormPages - 1)];
+  auto& vars = g.context.forms.Variables[std::clamp(g.formPage, 0, kFormPages - 1)];
   int found = 0;
   for (int i = 1; i <= 100 && found == 0; ++i) {
     if (!vars[i].Name.empty() && vars[i].Name == name) found = i;

@@ -10,8 +10,13 @@
 
 namespace engine {
 
-// Where the page stands on the canvas: the renderer's transform of a record point.
+struct EngineContext;
+struct EngineState;
+
+// Where the page stands on the canvas: the renderer's transform of a record point, and the
+// context the page is drawn in.
 struct PageGeometry {
+  EngineContext& context;
   Canvas& canvas;
   PageKind kind;
   int32_t dpi;
@@ -26,7 +31,7 @@ struct PageGeometry {
 inline constexpr size_t kMaxTextBytes = 16384;
 
 // The font height of s points for the TEXT family, with the vertical size factor.
-int32_t TextFontHeight(int32_t points, int32_t dpi);
+int32_t TextFontHeight(const EngineState& state, int32_t points, int32_t dpi);
 
 // The cursor stands after the keyword.
 void DrawTextRecord(const PageGeometry& g, RecordCursor& r);
@@ -38,6 +43,7 @@ void DrawMarumojiRecord(const PageGeometry& g, RecordCursor& r);
 void DrawVariableRecord(const PageGeometry& g, RecordCursor& r);
 
 // A second rule under n blanks drawn 0.4 mm below (x, y), for "DU".
-void DrawSecondUnderline(Canvas& canvas, int32_t x, int32_t y, double scaleY, int32_t n);
+void DrawSecondUnderline(const EngineState& state, Canvas& canvas, int32_t x, int32_t y,
+                         double scaleY, int32_t n);
 
 }  // namespace engine

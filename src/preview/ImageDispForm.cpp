@@ -71,8 +71,9 @@ engine::TPVLMDEF NoHeaderSettings() {
   return b;
 }
 
-TImageDispForm::TImageDispForm(engine::TPVLMDEF& block, PreviewView& view)
-    : block_(block), view_(view) {}
+TImageDispForm::TImageDispForm(engine::EngineContext& context, engine::TPVLMDEF& block,
+                               PreviewView& view)
+    : context_(context), block_(block), view_(view) {}
 
 void TImageDispForm::PrepareControls() {
   if (!block_.Title.empty()) view_.SetCaption(block_.Title.str());
@@ -90,7 +91,7 @@ void TImageDispForm::PrepareControls() {
 
 void TImageDispForm::FormShow() {
   ScaleX = ScaleY = view_.PixelsPerInch() / 254.0;
-  engine::HensuuYomikomi(Engine().FormFileName, 0, 0, ScaleY, ScaleX);
+  engine::HensuuYomikomi(context_.state.FormFileName, 0, 0, ScaleY, ScaleX);
 }
 
 void TImageDispForm::FormCreate() {
@@ -133,7 +134,7 @@ void TImageDispForm::WindowResized() {
 }
 
 TImageDispForm::Fit TImageDispForm::FitZoom() const {
-  engine::TVDBPrint& printer = engine::PrinterObject();
+  engine::TVDBPrint& printer = engine::PrinterOf(context_.state);
   engine::PaperSizeMm paper = engine::PaperDimensions(printer.GetPaper());
   if (printer.Orientation() == 1) std::swap(paper.width, paper.height);
   const int32_t ppi = view_.PixelsPerInch();
@@ -149,14 +150,14 @@ TImageDispForm::Fit TImageDispForm::FitZoom() const {
 void TImageDispForm::FormResize() {
   Logged("PREVIEW.FormResize", [&] {
     view_.ScrollTo(0, 0);
-    engine::TVDBPrint& printer = engine::PrinterObject();
+    engine::TVDBPrint& printer = engine::PrinterOf(context_.state);
     engine::PaperSizeMm paper = engine::PaperDimensions(printer.GetPaper());
     printer.ResetUserPaperSize();
     const engine::PrintableSize area = printer.PrintableArea();
     const int32_t ppi = view_.PixelsPerInch();
     const int32_t step = Preview().ZoomStep;
     int32_t panelWidth, panelHeight;
-    if (!Engine().PaperFallback) {
+    if (!context_.state.PaperFallback) {
       if (printer.Orientation() == 1) std::swap(paper.width, paper.height);
       panelWidth = ScreenPixels(ppi, paper.width, step);
       panelHeight = ScreenPixels(ppi, paper.height, step);
@@ -174,9 +175,9 @@ void TImageDispForm::FormResize() {
     // The printer's unprintable margins, taken as equal on both sides (0.1 mm).
     const int32_t unprintableLeft = Rnd((paper.width - area.width) / 2.0) * 10;
     const int32_t unprintableTop = Rnd((paper.height - area.height) / 2.0) * 10;
-    Engine().PageOffsetLeft = block_.LeftMargin - unprintableLeft;
-    Engine().PageOffsetTop = block_.TopMargin - unprintableTop;
-    Engine().EvenPageExtra = block_.EvenLeftShift;
+    context_.state.PageOffsetLeft = block_.LeftMargin - unprintableLeft;
+    context_.state.PageOffsetTop = block_.TopMargin - unprintableTop;
+    context_.state.EvenPageExtra = block_.EvenLeftShift;
   });
 }
 
@@ -193,7 +194,7 @@ bool TImageDispForm::ImagePaintBoxPaint(engine::Canvas& canvas) {
   BusyScope busy;
   bool painted = false;
   Logged("PREVIEW.ImageBoxPaint", [&] {
-    engine::EngineState& e = Engine();
+    engine::EngineState& e = context_.state;
     std::ifstream form;
     const bool formNamed = !e.FormFileName.empty();
     if (formNamed) engine::OpenTextIfExists(form, e.FormFileName);
@@ -218,12 +219,12 @@ bool TImageDispForm::ImagePaintBoxPaint(engine::Canvas& canvas) {
     const int32_t page = e.PreviewPage;
     const bool even = page % 2 == 0;
     if (formNamed && form.is_open() && engine::SkipToPage(form, page, true)) {
-      engine::DrawPage(engine::PageKind::FOM, form, canvas, ppi, ScaleX, ScaleY, Preview().ZoomStep,
-                       even, 0, 0, 0);
+      engine::DrawPage(context_, engine::PageKind::FOM, form, canvas, ppi, ScaleX, ScaleY,
+                       Preview().ZoomStep, even, 0, 0, 0);
     }
     std::ifstream document(platform::OsPath(e.DataFileName), std::ios::binary);
     if (SkipToDocumentPage(document, page)) {
-      engine::DrawPage(engine::PageKind::DAT, document, canvas, ppi, ScaleX, ScaleY,
+      engine::DrawPage(context_, engine::PageKind::DAT, document, canvas, ppi, ScaleX, ScaleY,
                        Preview().ZoomStep, even, (page - 1) % (e.FormPageCount + 1), 0, 0);
     }
   });
@@ -231,7 +232,7 @@ bool TImageDispForm::ImagePaintBoxPaint(engine::Canvas& canvas) {
 }
 
 bool TImageDispForm::SkipToDocumentPage(std::istream& document, int32_t page) {
-  const std::string& file = Engine().DataFileName;
+  const std::string& file = context_.state.DataFileName;
   // The page map finds the page at once; reading from the top finds the same place.
   if (pageMapFile_ == file && engine::PageMapCurrent(pageMap_, platform::OsPath(file))) {
     if (page < 1 || page > static_cast<int32_t>(pageMap_.starts.size())) return false;
@@ -281,29 +282,29 @@ void TImageDispForm::ZoomDisp() {
 }
 
 void TImageDispForm::ShowWherePage() {
-  view_.ShowPageText(std::to_string(Engine().PreviewPage) + "/" +
-                     std::to_string(Engine().PreviewPageCount));
+  view_.ShowPageText(std::to_string(context_.state.PreviewPage) + "/" +
+                     std::to_string(context_.state.PreviewPageCount));
 }
 
 void TImageDispForm::GoToPage(int32_t page) {
-  Engine().PreviewPage = page;
-  Engine().CurrentPageNo = page;
+  context_.state.PreviewPage = page;
+  context_.state.CurrentPageNo = page;
   ApplyPageOrientation();
   view_.RepaintPaintBox();
 }
 
 void TImageDispForm::ApplyPageOrientation() {
-  const int32_t page = Engine().PreviewPage;
+  const int32_t page = context_.state.PreviewPage;
   if (page < 1 || page > static_cast<int32_t>(PageOrientationList.size())) return;
   const int32_t o = engine::ParseIntField(PageOrientationList[page - 1], block_.Orientation);
-  engine::TVDBPrint& printer = engine::PrinterObject();
+  engine::TVDBPrint& printer = engine::PrinterOf(context_.state);
   if (printer.Orientation() == o) return;
   printer.SetOrientation(o);
   FormResize();
 }
 
 void TImageDispForm::DispPrev() {
-  const engine::EngineState& e = Engine();
+  const engine::EngineState& e = context_.state;
   if (e.PreviewPageCount > 1 && e.PreviewPage > 1) {
     view_.SetControlEnabled(Control::NextPage, true);
     GoToPage(e.PreviewPage - 1);
@@ -312,7 +313,7 @@ void TImageDispForm::DispPrev() {
 }
 
 void TImageDispForm::DispNext() {
-  const engine::EngineState& e = Engine();
+  const engine::EngineState& e = context_.state;
   if (e.PreviewPageCount > 1 && e.PreviewPage < e.PreviewPageCount) {
     view_.SetControlEnabled(Control::PrevPage, true);
     GoToPage(e.PreviewPage + 1);
@@ -326,7 +327,7 @@ void TImageDispForm::Top_PageClick() {
 }
 
 void TImageDispForm::Bottom_PageClick() {
-  GoToPage(Engine().PreviewPageCount);
+  GoToPage(context_.state.PreviewPageCount);
   ShowWherePage();
 }
 
@@ -335,9 +336,9 @@ void TImageDispForm::PgJumpClick() {
     const std::optional<std::string> answer = platform::CurrentDialogs().InputBox(
         Sjis("ページ指定"), Sjis("表示したいページ番号を入力してください"), "1");
     const int32_t page = engine::ParseIntField(answer ? *answer : "1", 1);
-    if (page >= 1 && page <= Engine().PreviewPageCount) {
-      Engine().PreviewPage = page;
-      Engine().CurrentPageNo = page;
+    if (page >= 1 && page <= context_.state.PreviewPageCount) {
+      context_.state.PreviewPage = page;
+      context_.state.CurrentPageNo = page;
     }
     ShowWherePage();
     ApplyPageOrientation();
@@ -350,14 +351,14 @@ void TImageDispForm::PrintWith(bool currentPageOnly) {
   if (!block_.Permit) return;
   const std::string formFile = block_.FormFile.str();
   const std::string dataFile = block_.DataFile.str();
-  const int32_t page = Engine().PreviewPage;
+  const int32_t page = context_.state.PreviewPage;
   int32_t orientation = block_.Orientation;
   Logged(currentPageOnly ? "PRINT.現在のページ" : "PRINT.開始", [&] {
-    orientation = engine::PrinterObject().Orientation();
-    block_.FormFile.Assign(Engine().FormFileName);
-    block_.DataFile.Assign(Engine().DataFileName);
+    orientation = engine::PrinterOf(context_.state).Orientation();
+    block_.FormFile.Assign(context_.state.FormFileName);
+    block_.DataFile.Assign(context_.state.DataFileName);
     block_.Zoom = 10;
-    block_.PrinterNum = engine::PrinterObject().PrinterIndex();
+    block_.PrinterNum = engine::PrinterOf(context_.state).PrinterIndex();
     engine::ComputeSizeFactors();
     if (currentPageOnly) {
       engine::PrintCurrentPage(block_, page, orientation);
@@ -365,12 +366,13 @@ void TImageDispForm::PrintWith(bool currentPageOnly) {
       engine::StartPrint(block_);
     }
   });
-  if (!currentPageOnly) Engine().PreviewPage = page;
-  Engine().CurrentPageNo = Engine().PreviewPage;
+  if (!currentPageOnly) context_.state.PreviewPage = page;
+  context_.state.CurrentPageNo = context_.state.PreviewPage;
   ShowWherePage();
   block_.FormFile.Assign(formFile);
   block_.DataFile.Assign(dataFile);
-  Logged("PREVIEW.FormResize", [&] { engine::PrinterObject().SetOrientation(orientation); });
+  Logged("PREVIEW.FormResize",
+         [&] { engine::PrinterOf(context_.state).SetOrientation(orientation); });
   FormResize();
 }
 
@@ -395,7 +397,7 @@ void TImageDispForm::SB_MARGINClick() {
     Tfmyohaku& dialog = *MarginDialog;
     dialog.SetTop(block_.TopMargin);
     dialog.SetLeft(block_.LeftMargin);
-    const bool samePaper = engine::PrinterObject().GetPaper() == block_.PaperSize;
+    const bool samePaper = engine::PrinterOf(context_.state).GetPaper() == block_.PaperSize;
     dialog.ShowRatioGroup(samePaper);
     if (samePaper) {
       dialog.SetVertical(block_.VRATIO);
@@ -404,7 +406,7 @@ void TImageDispForm::SB_MARGINClick() {
     if (dialog.ShowModal()) {
       block_.TopMargin = dialog.TopValue;
       block_.LeftMargin = dialog.LeftValue;
-      if (engine::PrinterObject().GetPaper() == block_.PaperSize) {
+      if (engine::PrinterOf(context_.state).GetPaper() == block_.PaperSize) {
         block_.VRATIO = 1000 + dialog.VerticalValue;
         block_.HRATIO = 1000 + dialog.HorizontalValue;
       }
@@ -430,7 +432,8 @@ void TImageDispForm::ImageSave_Click() {
     std::optional<std::string> chosen = platform::CurrentDialogs().SaveFileName(
         Sjis("名前を付けて保存"), folder, name, Sjis("印刷（プレビュー）ファイルの保存 |*.vlm;"));
     if (chosen) {
-      SavePrintFile(Engine().DataFileName, Engine().FormFileName, WithDefaultExtension(*chosen));
+      SavePrintFile(context_.state.DataFileName, context_.state.FormFileName,
+                    WithDefaultExtension(*chosen));
     }
   });
   FormResize();
@@ -453,7 +456,7 @@ void TImageDispForm::ImageOpen_Click() {
 }
 
 void TImageDispForm::LoadFile(const std::string& chosen) {
-  engine::EngineState& e = Engine();
+  engine::EngineState& e = context_.state;
   // Settings of the run's own file; a second load keeps them, so a cancel returns there.
   if (e.DataFileName == block_.DataFile.str()) {
     engine::CopyHeaderSettings(block_, SavedSettings);
@@ -476,14 +479,14 @@ void TImageDispForm::LoadFile(const std::string& chosen) {
 
 void TImageDispForm::ReadPageMap() {
   pageMapFile_.clear();
-  const std::string& file = Engine().DataFileName;
+  const std::string& file = context_.state.DataFileName;
   if (engine::ScanPageMap(platform::OsPath(file), block_.Orientation, pageMap_)) {
     pageMapFile_ = file;
   }
 }
 
 void TImageDispForm::SetPageNumberTotals() {
-  const engine::EngineState& e = Engine();
+  const engine::EngineState& e = context_.state;
   if (pageMapFile_ != e.DataFileName || e.DataFileName.empty()) {
     engine::SetPageNumberTotals(e.FormFileName, e.DataFileName);
     return;
@@ -495,7 +498,7 @@ void TImageDispForm::SetPageNumberTotals() {
 }
 
 void TImageDispForm::FillOrientationList() {
-  const std::string& file = Engine().DataFileName;
+  const std::string& file = context_.state.DataFileName;
   const std::vector<int32_t> orientations =
       pageMapFile_ == file && !file.empty() ? pageMap_.orientations
                                             : engine::PageOrientations(file, block_.Orientation);
@@ -505,7 +508,7 @@ void TImageDispForm::FillOrientationList() {
 }
 
 void TImageDispForm::RebuildForFile() {
-  engine::EngineState& e = Engine();
+  engine::EngineState& e = context_.state;
   ReadPageMap();
   SetPageNumberTotals();
   e.CurrentPageNo = e.PreviewPage;
@@ -519,7 +522,7 @@ void TImageDispForm::ImageOpenCancel_Click() {
   if (Preview().PreviewBusy) return;
   Logged("PREVIEW.読込取消", [&] {
     view_.SetControlEnabled(Control::ImageOpenCancel, false);
-    engine::EngineState& e = Engine();
+    engine::EngineState& e = context_.state;
     if (e.DataFileName != block_.DataFile.str()) {
       e.FormFileName = block_.FormFile.str();
       e.DataFileName = block_.DataFile.str();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Canvas.h"
+#include "engine/EngineContext.h"
 #include "engine/PageScan.h"
 #include "engine/RunBlock.h"
 #include "preview/PreviewView.h"
@@ -30,7 +31,8 @@ engine::TPVLMDEF NoHeaderSettings();
 
 class TImageDispForm {
  public:
-  TImageDispForm(engine::TPVLMDEF& block, PreviewView& view);
+  // The window's logic over a document of the block, drawn and printed in the context.
+  TImageDispForm(engine::EngineContext& context, engine::TPVLMDEF& block, PreviewView& view);
 
   // ShowPreview's step before the window shows: buttons by Permit, CurrentPage and
   // ImageOut, the caption.
@@ -104,6 +106,7 @@ class TImageDispForm {
   void LoadFile(const std::string& chosen);
   void PrintWith(bool currentPageOnly);
 
+  engine::EngineContext& context_;
   engine::TPVLMDEF& block_;
   PreviewView& view_;
   bool setUpDone_ = false;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/FormVariables.h"
 #include "engine/PageLocation.h"
@@ -131,11 +132,11 @@ int ForEachPage(
       if (formPages > 0 && (!printer || b.PrintFom)) {
         std::ifstream form(platform::OsPath(formFile), std::ios::binary);
         engine::SkipToPage(form, (p - 1) % formPages + 1, true);
-        engine::DrawPage(engine::PageKind::FOM, form, canvas, o.dpi, scale, scale, o.zoom,
-                         p % 2 == 0, 0, 0, 0);
+        engine::DrawPage(engine::ProcessContext(), engine::PageKind::FOM, form, canvas, o.dpi,
+                         scale, scale, o.zoom, p % 2 == 0, 0, 0, 0);
       }
-      engine::DrawPage(engine::PageKind::DAT, doc, canvas, o.dpi, scale, scale, o.zoom, p % 2 == 0,
-                       engine::FormPageOf(p, e.FormPageCount), 0, 0);
+      engine::DrawPage(engine::ProcessContext(), engine::PageKind::DAT, doc, canvas, o.dpi, scale,
+                       scale, o.zoom, p % 2 == 0, engine::FormPageOf(p, e.FormPageCount), 0, 0);
     };
     if (!target(p, sheet, draw)) return -1;
     ++written;
@@ -153,8 +154,8 @@ int ForEachPage(
         PainterCanvas canvas(painter, printer);
         std::ifstream form(platform::OsPath(formFile), std::ios::binary);
         engine::SkipToPage(form, f, true);
-        engine::DrawPage(engine::PageKind::FOM, form, canvas, o.dpi, scale, scale, o.zoom,
-                         (pages + f - lastForm) % 2 == 0, 0, 0, 0);
+        engine::DrawPage(engine::ProcessContext(), engine::PageKind::FOM, form, canvas, o.dpi,
+                         scale, scale, o.zoom, (pages + f - lastForm) % 2 == 0, 0, 0, 0);
       };
       if (!target(pages + f - lastForm, sheet, draw)) return -1;
       ++written;

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "preview/MarginDialog.h"
 #include "report/PreviewEntry.h"
@@ -168,7 +169,7 @@ QLabel* LoweredPanel(const char* name, int left, int width, QWidget* parent) {
 }  // namespace
 
 PreviewWindow::PreviewWindow(engine::TPVLMDEF& block, QWidget* parent)
-    : QDialog(parent), block_(block), form_(block, *this) {
+    : QDialog(parent), block_(block), form_(engine::ProcessContext(), block, *this) {
   setObjectName(QStringLiteral("ImageDispForm"));
   setWindowTitle(QString::fromUtf8("印刷ﾌﾟﾚﾋﾞｭｰ"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

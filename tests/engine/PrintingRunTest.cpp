@@ -1,5 +1,6 @@
 // The printing run on a recording printer: every job, page, orientation and canvas call
 // is kept, and the print dialog and the printing dialog answer from the test.
+#include "engine/EngineContext.h"
 #include "engine/PrintingRun.h"
 
 #include <gtest/gtest.h>
@@ -291,7 +292,7 @@ TEST_F(PrintingRunTest, AFailureInTheLoopIsLoggedAndTheJobDiscarded) {
 TEST_F(PrintingRunTest, ALoopThatCannotStartSaysWhyAndCloses) {
   Engine().DataFileName = dir / "gone.vlm";
   TStartPrintDlg start;
-  TNowPrintingdlg dialog(start, ui);
+  TNowPrintingdlg dialog(ProcessContext(), start, ui);
   dialog.PrintStart();
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].text, "<" + (dir / "gone.vlm") + Sjis("> が見つかりません。"));

@@ -1,3 +1,4 @@
+#include "engine/EngineContext.h"
 #include "engine/TextRecords.h"
 
 #include <gtest/gtest.h>
@@ -99,11 +100,11 @@ TEST_F(TextRecordsTest, UTextSpreadsCharacters) {
 }
 
 TEST_F(TextRecordsTest, FontHeightWithSizeFactor) {
-  EXPECT_EQ(TextFontHeight(10, 600), -83);
+  EXPECT_EQ(TextFontHeight(Engine(), 10, 600), -83);
   Engine().SizeFactorV = 865;
-  EXPECT_EQ(TextFontHeight(10, 600), -72) << "rnd(10 * 600 * 0.865) div 72";
+  EXPECT_EQ(TextFontHeight(Engine(), 10, 600), -72) << "rnd(10 * 600 * 0.865) div 72";
   Engine().SizeFactorV = 1000;
-  EXPECT_EQ(TextFontHeight(10, 600), -83);
+  EXPECT_EQ(TextFontHeight(Engine(), 10, 600), -83);
 }
 
 TEST_F(TextRecordsTest, VerticalText) {
@@ -142,7 +143,7 @@ TEST_F(TextRecordsTest, MemoWrapsInsideItsBox) {
   canvas.calls.clear();
   // Field order: box, text, frame, face, size, style, colour.
   std::istringstream memo("MEMO;100;100;160;300;ABCDEFGHIJ;0;;10;;;");
-  DrawPage(PageKind::DAT, memo, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+  DrawPage(ProcessContext(), PageKind::DAT, memo, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
   auto frame = canvas.Calls("Rectangle");
   ASSERT_EQ(frame.size(), 1u);
   EXPECT_EQ(frame[0].args, (std::vector<int32_t>{95, 95, 165, 305}));
@@ -153,7 +154,7 @@ TEST_F(TextRecordsTest, MemoWrapsInsideItsBox) {
   EXPECT_EQ(lines[1].args[1], 100 + 35 + 4);
   std::istringstream noFrame("MEMO;100;100;160;300;AB;-1;;10;;;");
   canvas.calls.clear();
-  DrawPage(PageKind::DAT, noFrame, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+  DrawPage(ProcessContext(), PageKind::DAT, noFrame, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
   EXPECT_TRUE(canvas.Calls("Rectangle").empty());
 }
 
@@ -164,14 +165,14 @@ TEST_F(TextRecordsTest, RecordsWithoutASizeDrawAtTheDefaultSize) {
                              "MEMO;100;100;2000;800;AB;-1;;0;;;", "MARUMOJI;500;500;100;A;;0;;"}) {
     canvas.calls.clear();
     std::istringstream in(record);
-    DrawPage(PageKind::DAT, in, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+    DrawPage(ProcessContext(), PageKind::DAT, in, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
     auto texts = canvas.Calls("TextOut");
     ASSERT_FALSE(texts.empty()) << record;
     EXPECT_EQ(texts[0].font.height, twelvePoints) << record;
   }
   canvas.calls.clear();
   std::istringstream sline("SLINE;1000;100;200;1;1;0;0;;;");
-  DrawPage(PageKind::DAT, sline, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+  DrawPage(ProcessContext(), PageKind::DAT, sline, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
   auto rules = canvas.Calls("LineTo");
   ASSERT_EQ(rules.size(), 1u);
   EXPECT_LT(rules[0].args[0], 1000 - 30) << "spaced by the width of \"000\" at 12 points";
@@ -180,7 +181,7 @@ TEST_F(TextRecordsTest, RecordsWithoutASizeDrawAtTheDefaultSize) {
 TEST_F(TextRecordsTest, CircledCharacter) {
   canvas.calls.clear();
   std::istringstream in("MARUMOJI;500;500;100;A;;10;B;");
-  DrawPage(PageKind::DAT, in, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+  DrawPage(ProcessContext(), PageKind::DAT, in, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
   auto circle = canvas.Calls("Ellipse");
   ASSERT_EQ(circle.size(), 1u);
   EXPECT_EQ(circle[0].args, (std::vector<int32_t>{450, 450, 550, 550}));

@@ -135,7 +135,7 @@ class ImageDispFormTest : public testsupport::EngineFixture {
 TEST_F(ImageDispFormTest, TheFirstPaintShowsPageOneWithItsNumber) {
   Open(3);
   engine::Engine().PreviewPage = 3;  // where the first preview was left
-  TImageDispForm form(engine::VlmDef(), view);
+  TImageDispForm form(engine::ProcessContext(), engine::VlmDef(), view);
   form.FormShow();
   EXPECT_TRUE(Painted(form).empty()) << "a paint before set-up draws no page";
   const int before = view.paintRequests;
@@ -158,7 +158,7 @@ TEST_F(ImageDispFormTest, TheZoomFitsTheWindowOnceItIsMaximised) {
   for (const Case& c : {Case{1920, 1050, "90%", 714, 1010}, Case{1280, 994, "80%", 635, 898}}) {
     RecordingView v;
     Open(2);
-    TImageDispForm form(engine::VlmDef(), v);
+    TImageDispForm form(engine::ProcessContext(), engine::VlmDef(), v);
     form.FormShow();
     form.FormCreate();
     EXPECT_EQ(v.Zoom(), "100%") << "693 x 400: not even 50 % fits";
@@ -188,7 +188,7 @@ TEST_F(ImageDispFormTest, TheZoomFitsTheWindowOnceItIsMaximised) {
 TEST_F(ImageDispFormTest, AResizeBeforeSetUpKeepsTheBlocksZoom) {
   Open(1);
   engine::VlmDef().Zoom = 12;
-  TImageDispForm form(engine::VlmDef(), view);
+  TImageDispForm form(engine::ProcessContext(), engine::VlmDef(), view);
   form.FormShow();
   view.width = 1920, view.height = 1050;
   form.WindowResized();
@@ -201,7 +201,7 @@ TEST_F(ImageDispFormTest, AResizeBeforeSetUpKeepsTheBlocksZoom) {
 // Paging: the page text, the page drawn and the paint requests follow each step.
 TEST_F(ImageDispFormTest, PagingDrawsThePageTheLabelNames) {
   Open(3);
-  TImageDispForm form(engine::VlmDef(), view);
+  TImageDispForm form(engine::ProcessContext(), engine::VlmDef(), view);
   form.FormShow();
   form.FormCreate();
   const struct {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/PageRenderer.h"
 #include "engine/RunBlock.h"
@@ -27,7 +28,8 @@ class EngineFixture : public ::testing::Test {
   static bool DrawPageText(const std::string& page, engine::Canvas& canvas, double scale = 1.0,
                            int zoom = 10, engine::PageKind kind = engine::PageKind::DAT) {
     std::istringstream in(page);
-    return engine::DrawPage(kind, in, canvas, 254, scale, scale, zoom, false, 0, 0, 0);
+    return engine::DrawPage(engine::ProcessContext(), kind, in, canvas, 254, scale, scale, zoom,
+                            false, 0, 0, 0);
   }
 };
 

@@ -1,0 +1,53 @@
+// The report engine's context: everything one engine instance works with — its state, the
+// run parameter block, the printer-settings object (in the state), the form tables, and the
+// program's hooks (bitmap loader, chart holder, printable area, printing windows, error log).
+// The program makes one and passes it to what draws, previews and prints; Engine() and
+// VlmDef() name the process's one context's parts. Two contexts never share state, so two
+// documents can be drawn at the same time on two threads.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/EngineState.h"
+#include "engine/FormVariables.h"
+#include "engine/Images.h"
+#include "engine/PageLocation.h"
+#include "engine/RunBlock.h"
+
+namespace engine {
+
+class PrintingUi;
+
+struct EngineContext {
+  EngineContext();
+  ~EngineContext();
+  EngineContext(const EngineContext&) = delete;
+  EngineContext& operator=(const EngineContext&) = delete;
+
+  EngineState state;
+  TPVLMDEF block;
+  FormTables forms;
+
+  // Bitmap files are decoded by the platform's image library.
+  BitmapLoader bitmapLoader;
+  // A chart that draws itself; this program supplies none.
+  std::shared_ptr<ChartHolder> chartHolder;
+  // The printer's printable area, for papers the engine does not know.
+  std::function<PaperSizeMm()> printableArea;
+  // The printing run's windows; none in a program that does not print.
+  PrintingUi* printingUi = nullptr;
+  // What StartPrint does for a block that does not permit printing.
+  std::function<void(TPVLMDEF&)> blockedPrintPreview;
+  // Where the error log goes (the documents folder) and what time it is.
+  std::function<std::string()> errorLogFolder;
+  std::function<std::time_t()> errorLogClock;
+};
+
+// The process's one context, which the programs hand to what they start.
+EngineContext& ProcessContext();
+
+}  // namespace engine
