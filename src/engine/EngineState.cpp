@@ -32,10 +32,14 @@ void EngineShutDown() {
 }
 
 void ComputeSizeFactors(int32_t d, int32_t p) {
-  EngineState& e = Engine();
+  ComputeSizeFactors(ProcessContext(), d, p);
+}
+
+void ComputeSizeFactors(EngineContext& context, int32_t d, int32_t p) {
+  EngineState& e = context.state;
   if (d == p) {
-    e.SizeFactorV = VlmDef().VRATIO;
-    e.SizeFactorH = VlmDef().HRATIO;
+    e.SizeFactorV = context.block.VRATIO;
+    e.SizeFactorH = context.block.HRATIO;
     return;
   }
   struct Pair {
@@ -66,8 +70,12 @@ TVDBPrint& PrinterOf(const EngineState& state) {
 }
 
 void ComputeSizeFactors() {
-  TVDBPrint* printer = Engine().PrinterSettings.get();
-  ComputeSizeFactors(VlmDef().PaperSize, printer ? printer->GetPaper() : 0);
+  ComputeSizeFactors(ProcessContext());
+}
+
+void ComputeSizeFactors(EngineContext& context) {
+  TVDBPrint* printer = context.state.PrinterSettings.get();
+  ComputeSizeFactors(context, context.block.PaperSize, printer ? printer->GetPaper() : 0);
 }
 
 }  // namespace engine

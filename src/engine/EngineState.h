@@ -47,9 +47,15 @@ void EngineShutDown();
 TVDBPrint& PrinterOf(const EngineState& state);
 TVDBPrint& PrinterObject();
 
-// Paper codes: 8 A3, 9 A4, 11 A5, 12 B4, 13 B5.
-void ComputeSizeFactors(int32_t documentPaper, int32_t printerPaper);
+struct EngineContext;
+
+// The size factors of a context's state for a document's paper printed on a printer's
+// paper. Paper codes: 8 A3, 9 A4, 11 A5, 12 B4, 13 B5.
+void ComputeSizeFactors(EngineContext& context, int32_t documentPaper, int32_t printerPaper);
 // The same for the block's paper and the printer's current paper.
+void ComputeSizeFactors(EngineContext& context);
+// The same in the process's context.
+void ComputeSizeFactors(int32_t documentPaper, int32_t printerPaper);
 void ComputeSizeFactors();
 
 }  // namespace engine

@@ -44,14 +44,19 @@ bool CarriesPageNumber(const std::vector<std::string>& lines) {
 }  // namespace
 
 int32_t CountPages(const std::string& path, bool rebuild) {
-  EngineState& e = Engine();
+  return CountPages(ProcessContext(), path, rebuild);
+}
+
+int32_t CountPages(EngineContext& context, const std::string& path, bool rebuild,
+                   std::optional<int32_t> knownEnds) {
+  EngineState& e = context.state;
   if (rebuild) e.PageNumberList.clear();
   int32_t pages = 1;
   std::ifstream file;
   if (!OpenTextIfExists(file, path)) return pages;
-  const bool numbering = rebuild && VlmDef().PageBango.PageBango;
+  const bool numbering = rebuild && context.block.PageBango.PageBango;
   if (!numbering) {
-    const int32_t ends = CountPageEndsOfFile(platform::OsPath(path));
+    const int32_t ends = knownEnds ? *knownEnds : CountPageEndsOfFile(platform::OsPath(path));
     if (ends >= 0) {
       if (rebuild) e.NumberedPageTotal = 0;
       return pages + ends;
@@ -122,9 +127,14 @@ std::vector<int32_t> PageOrientations(const std::string& path, int32_t defaultOr
 }
 
 void SetPageNumberTotals(const std::string& formFile, const std::string& printFile) {
-  const int32_t f = CountPages(formFile, false);
-  const int32_t d = CountPages(printFile, true);
-  EngineState& e = Engine();
+  SetPageNumberTotals(ProcessContext(), formFile, printFile);
+}
+
+void SetPageNumberTotals(EngineContext& context, const std::string& formFile,
+                         const std::string& printFile, std::optional<int32_t> knownPrintEnds) {
+  const int32_t f = CountPages(context, formFile, false);
+  const int32_t d = CountPages(context, printFile, true, knownPrintEnds);
+  EngineState& e = context.state;
   if (f >= d) {
     e.PreviewPageCount = f;
   } else {

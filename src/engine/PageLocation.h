@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+struct EngineContext;
 
 // Opens an existing file for reading. An empty name gives false quietly; a missing
 // file gives false after the error box "<name> が見つかりません。".
@@ -23,6 +26,9 @@ bool NamedButMissing(const std::string& cp932Name);
 // Page-end records + 1. With rebuild, PageNumberList gets one entry per page (the
 // number printed on it, "0" for none) when page numbering is on, and
 // NumberedPageTotal the count of numbered pages.
+// In the context's state and block; knownEnds: the file's page ends when already counted.
+int32_t CountPages(EngineContext& context, const std::string& cp932Path, bool rebuild,
+                   std::optional<int32_t> knownEnds = std::nullopt);
 int32_t CountPages(const std::string& cp932Path, bool rebuild);
 
 // Reads on from where the file stands until page n begins; with wrap the end of the
@@ -35,6 +41,11 @@ std::vector<int32_t> PageOrientations(const std::string& cp932Path, int32_t defa
 
 // PreviewPageCount from both files (the print file's pages rounded up to whole runs of
 // form pages), PreviewPage 1, PageNumberList rebuilt.
+// knownPrintEnds: the print file's page ends when the caller has just counted them (a page
+// map), so the file is not read again for them.
+void SetPageNumberTotals(EngineContext& context, const std::string& formFile,
+                         const std::string& printFile,
+                         std::optional<int32_t> knownPrintEnds = std::nullopt);
 void SetPageNumberTotals(const std::string& formFile, const std::string& printFile);
 
 // The form page (0-based) whose variables document page p (1-based) uses.
@@ -45,7 +56,6 @@ struct PaperSizeMm {
 };
 // Portrait dimensions of a paper code; other codes take the printer's printable area
 // (height + 20) and set PaperFallback.
-struct EngineContext;
 PaperSizeMm PaperDimensions(EngineContext& context, int32_t paperCode);
 PaperSizeMm PaperDimensions(int32_t paperCode);  // the process's context
 // The printer's printable area in millimetres, for PaperDimensions' fallback.

@@ -130,20 +130,9 @@ inline bool PageEndAt(const char* p, const char* end) {
   return end - p >= 2 && (p[0] == 'E' || p[0] == 'e') && p[1] == ';';
 }
 
-// A page-end count handed over by the caller for one file, while a KnownPageEnds lives.
-struct Known {
-  std::string osPath;
-  int32_t ends = -1;
-};
-Known& KnownEnds() {
-  static Known known;
-  return known;
-}
-
 }  // namespace
 
 int32_t CountPageEndsOfFile(const std::string& osPath) {
-  if (KnownEnds().ends >= 0 && KnownEnds().osPath == osPath) return KnownEnds().ends;
   MappedFile file(osPath);
   if (!file.ok()) return -1;
   const char* end = file.data() + file.size();
@@ -151,14 +140,6 @@ int32_t CountPageEndsOfFile(const std::string& osPath) {
   ForEachWantedLine<Firsts::PageEnds>(file,
                                       [&](const char* line) { count += PageEndAt(line, end); });
   return count;
-}
-
-KnownPageEnds::KnownPageEnds(const std::string& osPath, int32_t ends) {
-  KnownEnds() = {osPath, ends};
-}
-
-KnownPageEnds::~KnownPageEnds() {
-  KnownEnds() = {};
 }
 
 bool PageMapCurrent(const PageMap& map, const std::string& osPath) {

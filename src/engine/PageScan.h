@@ -25,16 +25,6 @@ bool PageMapCurrent(const PageMap& map, const std::string& osPath);
 // The page-end records ("E;" lines) of a file; -1 when it cannot be read.
 int32_t CountPageEndsOfFile(const std::string& osPath);
 
-// While one lives, CountPageEndsOfFile answers for that file from a page map just made
-// of it, so counting right after mapping reads the file once.
-class KnownPageEnds {
- public:
-  KnownPageEnds(const std::string& osPath, int32_t ends);
-  ~KnownPageEnds();
-  KnownPageEnds(const KnownPageEnds&) = delete;
-  KnownPageEnds& operator=(const KnownPageEnds&) = delete;
-};
-
 // False when the file cannot be read.
 bool ScanPageMap(const std::string& osPath, int32_t defaultOrientation, PageMap& map);
 

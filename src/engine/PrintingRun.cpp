@@ -37,9 +37,9 @@ void LogQuietly(const char* context, const std::string& message) {
   LogFailureQuietly(Sjis(context), message);
 }
 
-PrintingUi& Ui() {
-  if (!CurrentUi()) throw std::runtime_error("no printing dialog in this program");
-  return *CurrentUi();
+PrintingUi& PrintingUiOf(EngineContext& context) {
+  if (!context.printingUi) throw std::runtime_error("no printing dialog in this program");
+  return *context.printingUi;
 }
 
 // The engine's block takes the settings of another block that is printed.
@@ -54,9 +54,10 @@ void CopyIntoEngineBlock(const TPVLMDEF& from, TPVLMDEF& to) {
 }
 
 // Runs the printing dialog with its page loop, as StartPrint and PrintCurrentPage do.
-void RunPrintingDialog(TStartPrintDlg& start) {
-  TNowPrintingdlg dialog(ProcessContext(), start, Ui());
-  Ui().ShowPrintingDialog(dialog);
+void RunPrintingDialog(EngineContext& context, TStartPrintDlg& start) {
+  if (!context.printingUi) throw std::runtime_error("no printing dialog in this program");
+  TNowPrintingdlg dialog(context, start, *context.printingUi);
+  context.printingUi->ShowPrintingDialog(dialog);
 }
 
 }  // namespace
@@ -70,14 +71,18 @@ void SetPreviewForBlockedPrint(std::function<void(TPVLMDEF&)> preview) {
 }
 
 bool StartPrint(TPVLMDEF& given) {
-  EngineState& e = Engine();
+  return StartPrint(ProcessContext(), given);
+}
+
+bool StartPrint(EngineContext& context, TPVLMDEF& given) {
+  EngineState& e = context.state;
   if (!e.EngineReady) return false;
   if (!given.Permit) {
-    if (BlockedPrintPreview()) BlockedPrintPreview()(given);
+    if (context.blockedPrintPreview) context.blockedPrintPreview(given);
     return false;
   }
   try {
-    TPVLMDEF& b = VlmDef();
+    TPVLMDEF& b = context.block;
     e.CancelRequested = false;
     e.FormFileName = given.FormFile.str();
     e.DataFileName = given.DataFile.str();
@@ -99,7 +104,7 @@ bool StartPrint(TPVLMDEF& given) {
       ShowNotFound(e.FormFileName);
       return false;
     }
-    TVDBPrint& printer = PrinterObject();
+    TVDBPrint& printer = PrinterOf(context.state);
     if (&given == &b) {
       const int32_t paper = printer.GetPaper();
       printer.SelectPrinter(b.PrinterNum);
@@ -114,7 +119,7 @@ bool StartPrint(TPVLMDEF& given) {
     }
     if (b.Copie < 1 || b.Copie > 99) b.Copie = 1;
     if (b.Zoom < 5 || b.Zoom > 15) b.Zoom = 10;
-    SetPageNumberTotals(e.FormFileName, e.DataFileName);
+    SetPageNumberTotals(context, e.FormFileName, e.DataFileName);
     printer.SetOrientation(b.Orientation);
     printer.SetCopies(b.Copie >= 2 ? b.Copie : 1);
 
@@ -122,12 +127,12 @@ bool StartPrint(TPVLMDEF& given) {
     if (!e.DataFileName.empty()) {
       start.AllowPageNumbers = true;
       start.MinPage = 1;
-      start.MaxPage = start.ToPage = CountPages(e.DataFileName, true);
+      start.MaxPage = start.ToPage = CountPages(context, e.DataFileName, true);
       start.FromPage = 1;
     }
     bool cancelled = false;
     if (b.PrnDlg) {
-      if (Ui().ShowPrintDialog(start)) {
+      if (PrintingUiOf(context).ShowPrintDialog(start)) {
         e.CurrentPageNo = start.FromPage;
         printer.GetDevMode(given);
         if (&given != &b) {
@@ -139,8 +144,8 @@ bool StartPrint(TPVLMDEF& given) {
         cancelled = true;
       }
     }
-    ComputeSizeFactors();
-    if (!cancelled) RunPrintingDialog(start);
+    ComputeSizeFactors(context);
+    if (!cancelled) RunPrintingDialog(context, start);
     if (e.CancelRequested || cancelled) {
       printer.SetOrientation(b.Orientation);
       return false;
@@ -153,15 +158,19 @@ bool StartPrint(TPVLMDEF& given) {
 }
 
 void PrintCurrentPage(TPVLMDEF& given, int32_t page, int32_t orientation) {
-  EngineState& e = Engine();
+  PrintCurrentPage(ProcessContext(), given, page, orientation);
+}
+
+void PrintCurrentPage(EngineContext& context, TPVLMDEF& given, int32_t page, int32_t orientation) {
+  EngineState& e = context.state;
   e.CurrentPageNo = page;
   if (!e.EngineReady) return;
   try {
-    TPVLMDEF& b = VlmDef();
+    TPVLMDEF& b = context.block;
     e.CancelRequested = false;
     e.FormFileName = given.FormFile.str();
     e.DataFileName = given.DataFile.str();
-    TVDBPrint& printer = PrinterObject();
+    TVDBPrint& printer = PrinterOf(context.state);
     const int32_t paper = printer.GetPaper();
     printer.SelectPrinter(given.PrinterNum);
     printer.SetPaper(paper);
@@ -176,13 +185,13 @@ void PrintCurrentPage(TPVLMDEF& given, int32_t page, int32_t orientation) {
     if (!e.DataFileName.empty()) {
       start.AllowPageNumbers = true;
       start.MinPage = 1;
-      start.MaxPage = CountPages(e.DataFileName, true);
+      start.MaxPage = CountPages(context, e.DataFileName, true);
       start.FromPage = start.ToPage = page;
       start.PageRange = true;
     }
-    ComputeSizeFactors();
+    ComputeSizeFactors(context);
     try {
-      RunPrintingDialog(start);
+      RunPrintingDialog(context, start);
     } catch (...) {
       printer.SetOrientation(orientation);
       throw;

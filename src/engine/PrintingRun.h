@@ -62,10 +62,13 @@ class TNowPrintingdlg {
   bool closeWhenDone_ = false;
 };
 
-// Prints the document; true when printing ran to its end.
-bool StartPrint(TPVLMDEF& block);
+// Prints the document in the context (its state, block, printer and printing windows);
+// true when printing ran to its end.
+bool StartPrint(EngineContext& context, TPVLMDEF& block);
+bool StartPrint(TPVLMDEF& block);  // in the process's context
 
 // Prints one page of the document, one copy, without the print dialog.
+void PrintCurrentPage(EngineContext& context, TPVLMDEF& block, int32_t page, int32_t orientation);
 void PrintCurrentPage(TPVLMDEF& block, int32_t page, int32_t orientation);
 
 // What StartPrint does for a block that does not permit printing: the preview.

@@ -359,11 +359,11 @@ void TImageDispForm::PrintWith(bool currentPageOnly) {
     block_.DataFile.Assign(context_.state.DataFileName);
     block_.Zoom = 10;
     block_.PrinterNum = engine::PrinterOf(context_.state).PrinterIndex();
-    engine::ComputeSizeFactors();
+    engine::ComputeSizeFactors(context_);
     if (currentPageOnly) {
-      engine::PrintCurrentPage(block_, page, orientation);
+      engine::PrintCurrentPage(context_, block_, page, orientation);
     } else {
-      engine::StartPrint(block_);
+      engine::StartPrint(context_, block_);
     }
   });
   if (!currentPageOnly) context_.state.PreviewPage = page;
@@ -386,7 +386,7 @@ void TImageDispForm::CurrentPageClick() {
 
 void TImageDispForm::PrintSetupButtonClick() {
   view_.ShowPrinterSetup();
-  engine::ComputeSizeFactors();
+  engine::ComputeSizeFactors(context_);
   FormResize();
   view_.RepaintPaintBox();
 }
@@ -414,7 +414,7 @@ void TImageDispForm::SB_MARGINClick() {
   });
   Logged("PREVIEW.余白設定", [&] {
     view_.BringToFront();
-    engine::ComputeSizeFactors();
+    engine::ComputeSizeFactors(context_);
   });
   FormResize();
   view_.RepaintPaintBox();
@@ -488,13 +488,12 @@ void TImageDispForm::ReadPageMap() {
 void TImageDispForm::SetPageNumberTotals() {
   const engine::EngineState& e = context_.state;
   if (pageMapFile_ != e.DataFileName || e.DataFileName.empty()) {
-    engine::SetPageNumberTotals(e.FormFileName, e.DataFileName);
+    engine::SetPageNumberTotals(context_, e.FormFileName, e.DataFileName);
     return;
   }
   // The page map has just counted the print file's pages.
-  engine::KnownPageEnds known(platform::OsPath(e.DataFileName),
+  engine::SetPageNumberTotals(context_, e.FormFileName, e.DataFileName,
                               static_cast<int32_t>(pageMap_.starts.size()) - 1);
-  engine::SetPageNumberTotals(e.FormFileName, e.DataFileName);
 }
 
 void TImageDispForm::FillOrientationList() {
