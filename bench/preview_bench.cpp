@@ -117,8 +117,8 @@ double Floor(const std::string& file, int page, const PreviewFigures& f, double*
 
 void StartUp() {
   ui::InstallFaceMap();
-  ui::InstallBitmapLoader();
-  ui::StartEngine();
+  ui::InstallBitmapLoader(engine::ProcessContext());
+  ui::StartEngine(engine::ProcessContext());
   ui::InstallPreview();
 }
 

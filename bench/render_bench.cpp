@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   ui::InstallFaceMap();
   engine::EngineStartUp();
-  ui::FillFontLists();
+  ui::FillFontLists(engine::Engine());
   const std::string form = FormPage(), data = DataPage();
   const int w = 1240, h = 1754;  // A4 at 150 dpi
 

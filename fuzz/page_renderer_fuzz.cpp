@@ -86,14 +86,14 @@ class InScratchFolder {
 void Setup() {
   static QuietDialogs dialogs;
   platform::SetCurrentDialogs(&dialogs);
-  engine::SetErrorLogFolder([] { return std::string("/tmp"); });
+  engine::ProcessContext().errorLogFolder = ([] { return std::string("/tmp"); });
   mkdir(ScratchFolder().c_str(), 0700);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static int argc = 1;
   static char name[] = "page_renderer_fuzz";
   static char* argv[] = {name, nullptr};
   static QGuiApplication app(argc, argv);
-  ui::InstallBitmapLoader();
+  ui::InstallBitmapLoader(engine::ProcessContext());
 }
 
 }  // namespace

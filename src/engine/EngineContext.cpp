@@ -15,9 +15,22 @@ EngineContext::EngineContext()
 
 EngineContext::~EngineContext() = default;
 
+namespace {
+EngineContext* installed = nullptr;
+}  // namespace
+
 EngineContext& ProcessContext() {
-  static EngineContext context;
-  return context;
+  if (installed) return *installed;
+  static EngineContext fallback;
+  return fallback;
+}
+
+ProcessContextScope::ProcessContextScope(EngineContext& context) : previous_(installed) {
+  installed = &context;
+}
+
+ProcessContextScope::~ProcessContextScope() {
+  installed = previous_;
 }
 
 }  // namespace engine

@@ -47,7 +47,20 @@ struct EngineContext {
   std::function<std::time_t()> errorLogClock;
 };
 
-// The process's one context, which the programs hand to what they start.
+// The process's one context: the one a program installed, else a default one (tests,
+// tools that install none).
 EngineContext& ProcessContext();
+
+// Installs a program's context as the process's one for its lifetime.
+class ProcessContextScope {
+ public:
+  explicit ProcessContextScope(EngineContext& context);
+  ~ProcessContextScope();
+  ProcessContextScope(const ProcessContextScope&) = delete;
+  ProcessContextScope& operator=(const ProcessContextScope&) = delete;
+
+ private:
+  EngineContext* previous_;
+};
 
 }  // namespace engine

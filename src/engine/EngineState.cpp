@@ -18,7 +18,14 @@ EngineState& Engine() {
 }
 
 void EngineStartUp() {
-  EngineState& e = Engine();
+  EngineStartUp(ProcessContext());
+}
+void EngineShutDown() {
+  EngineShutDown(ProcessContext());
+}
+
+void EngineStartUp(EngineContext& context) {
+  EngineState& e = context.state;
   e = EngineState();
   e.PaperFallback = false;
   e.UserPaperLength = e.UserPaperWidth = 0;
@@ -27,8 +34,8 @@ void EngineStartUp() {
   e.EngineReady = false;
 }
 
-void EngineShutDown() {
-  Engine() = EngineState();
+void EngineShutDown(EngineContext& context) {
+  context.state = EngineState();
 }
 
 void ComputeSizeFactors(int32_t d, int32_t p) {

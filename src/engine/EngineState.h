@@ -40,14 +40,15 @@ EngineState& Engine();
 // Program start of the renderer: lists empty, page counters at 1. The engine is ready
 // only once the font lists and the printer-settings object exist, which the renderer
 // provides; until then EngineReady stays false.
-void EngineStartUp();
+struct EngineContext;
+void EngineStartUp(EngineContext& context);
+void EngineShutDown(EngineContext& context);
+void EngineStartUp();  // the process's context
 void EngineShutDown();
 
 // The printer-settings object of a state, of the process's state; throws when there is none.
 TVDBPrint& PrinterOf(const EngineState& state);
 TVDBPrint& PrinterObject();
-
-struct EngineContext;
 
 // The size factors of a context's state for a document's paper printed on a printer's
 // paper. Paper codes: 8 A3, 9 A4, 11 A5, 12 B4, 13 B5.

@@ -23,13 +23,6 @@ std::function<std::time_t()>& Clock() {
 
 }  // namespace
 
-void SetErrorLogFolder(std::function<std::string()> folder) {
-  FolderSource() = std::move(folder);
-}
-void SetErrorLogClock(std::function<std::time_t()> clock) {
-  Clock() = std::move(clock);
-}
-
 std::string SpecialFolderPath(int folderId) {
   if (folderId != 5) return {};
   try {

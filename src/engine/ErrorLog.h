@@ -21,8 +21,4 @@ void LogFailureQuietly(const std::string& context, const std::string& message);
 // is shown in an error box and gives an empty path.
 std::string SpecialFolderPath(int folderId);
 
-// For tests: where the log goes and what time it is.
-void SetErrorLogFolder(std::function<std::string()> folder);
-void SetErrorLogClock(std::function<std::time_t()> clock);
-
 }  // namespace engine

@@ -1,5 +1,4 @@
 #include "engine/Images.h"
-#include "engine/EngineContext.h"
 
 #include <jpeglib.h>
 // jerror.h needs jpeglib.h first.
@@ -42,14 +41,6 @@ uint32_t CmykToRgb(const unsigned char* p, bool inverted) {
   const uint32_t k = 255u - ink(3);
   auto channel = [&](int i) { return (255u - ink(i)) * k / 255u; };
   return 0xFF000000u | channel(0) << 16 | channel(1) << 8 | channel(2);
-}
-
-BitmapLoader& Loader() {
-  return ProcessContext().bitmapLoader;
-}
-
-std::shared_ptr<ChartHolder>& Holder() {
-  return ProcessContext().chartHolder;
 }
 
 }  // namespace
@@ -121,20 +112,6 @@ std::optional<Bitmap> DecodeJpeg(const std::string& path, JpegMode mode, int32_t
   jpeg_destroy_decompress(&info);
   std::fclose(file);
   return bitmap;
-}
-
-void SetBitmapLoader(BitmapLoader loader) {
-  Loader() = std::move(loader);
-}
-std::optional<Bitmap> LoadBitmapFile(const std::string& path) {
-  return Loader()(path);
-}
-
-void SetChartHolder(std::shared_ptr<ChartHolder> holder) {
-  Holder() = std::move(holder);
-}
-std::shared_ptr<ChartHolder> CurrentChartHolder() {
-  return Holder();
 }
 
 void PrintDIB(Canvas& canvas, int32_t left, int32_t top, const std::string& name, bool useAnd,

@@ -24,8 +24,6 @@ inline constexpr int64_t kMaxPicturePixels = 40'000'000;
 
 // Bitmap files are decoded by the platform's image library, registered at start-up.
 using BitmapLoader = std::function<std::optional<Bitmap>(const std::string& cp932Path)>;
-void SetBitmapLoader(BitmapLoader loader);
-std::optional<Bitmap> LoadBitmapFile(const std::string& cp932Path);
 
 // A chart that draws itself into a rectangle of a canvas. This program supplies none.
 class ChartHolder {
@@ -34,8 +32,7 @@ class ChartHolder {
   virtual void DrawChart(Canvas& canvas, const Rect& rect) = 0;
   virtual bool SaveChartAsMetafile(const std::string& cp932Path) = 0;
 };
-void SetChartHolder(std::shared_ptr<ChartHolder> holder);
-std::shared_ptr<ChartHolder> CurrentChartHolder();
+
 inline bool ChartFileOk(const std::string&) {
   return true;
 }

@@ -147,15 +147,7 @@ int32_t FormPageOf(int32_t page, int32_t formPageCount) {
   return (page - 1) % (formPageCount + 1);
 }
 
-namespace {
-std::function<PaperSizeMm()>& PrintableArea() {
-  return ProcessContext().printableArea;
-}
-}  // namespace
-
-void SetPrintableAreaSource(std::function<PaperSizeMm()> source) {
-  PrintableArea() = std::move(source);
-}
+namespace {}  // namespace
 
 PaperSizeMm PaperDimensions(int32_t code) {
   return PaperDimensions(ProcessContext(), code);

@@ -58,7 +58,5 @@ struct PaperSizeMm {
 // (height + 20) and set PaperFallback.
 PaperSizeMm PaperDimensions(EngineContext& context, int32_t paperCode);
 PaperSizeMm PaperDimensions(int32_t paperCode);  // the process's context
-// The printer's printable area in millimetres, for PaperDimensions' fallback.
-void SetPrintableAreaSource(std::function<PaperSizeMm()> source);
 
 }  // namespace engine

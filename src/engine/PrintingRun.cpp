@@ -25,14 +25,6 @@ using platform::Sjis;
 
 namespace {
 
-PrintingUi*& CurrentUi() {
-  return ProcessContext().printingUi;
-}
-
-std::function<void(TPVLMDEF&)>& BlockedPrintPreview() {
-  return ProcessContext().blockedPrintPreview;
-}
-
 void LogQuietly(const char* context, const std::string& message) {
   LogFailureQuietly(Sjis(context), message);
 }
@@ -61,14 +53,6 @@ void RunPrintingDialog(EngineContext& context, TStartPrintDlg& start) {
 }
 
 }  // namespace
-
-void SetPrintingUi(PrintingUi* ui) {
-  CurrentUi() = ui;
-}
-
-void SetPreviewForBlockedPrint(std::function<void(TPVLMDEF&)> preview) {
-  BlockedPrintPreview() = std::move(preview);
-}
 
 bool StartPrint(TPVLMDEF& given) {
   return StartPrint(ProcessContext(), given);

@@ -39,7 +39,6 @@ class PrintingUi {
   // Lets a click on Cancel be handled between pages.
   virtual void ProcessEvents() = 0;
 };
-void SetPrintingUi(PrintingUi* ui);
 
 // The printing dialog's logic: the page loop and the Cancel button.
 class TNowPrintingdlg {
@@ -70,8 +69,5 @@ bool StartPrint(TPVLMDEF& block);  // in the process's context
 // Prints one page of the document, one copy, without the print dialog.
 void PrintCurrentPage(EngineContext& context, TPVLMDEF& block, int32_t page, int32_t orientation);
 void PrintCurrentPage(TPVLMDEF& block, int32_t page, int32_t orientation);
-
-// What StartPrint does for a block that does not permit printing: the preview.
-void SetPreviewForBlockedPrint(std::function<void(TPVLMDEF&)> preview);
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/EngineContext.h"
 #include "engine/Images.h"
 #include "engine/PrintFile.h"
 #include "platform/Paths.h"
@@ -82,7 +83,7 @@ void SavePrintFile(const std::string& dataFile, const std::string& formFile,
     const std::string place = Ints(record, 4);
     const std::string copy = target("_CHART.WMF");
     line = "IMAGE;" + place + copy + ";0;";
-    if (auto chart = engine::CurrentChartHolder()) chart->SaveChartAsMetafile(copy);
+    if (auto chart = engine::ProcessContext().chartHolder) chart->SaveChartAsMetafile(copy);
     break;
   }
 

@@ -49,8 +49,7 @@ void InstallFaceMap() {
   }
 }
 
-void FillFontLists() {
-  engine::EngineState& e = engine::Engine();
+void FillFontLists(engine::EngineState& e) {
   auto fill = [](std::vector<std::string>& list, const QStringList& families) {
     list.clear();
     for (const QString& family : families) {

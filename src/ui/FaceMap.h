@@ -4,6 +4,10 @@
 #include <QFont>
 #include <QString>
 
+namespace engine {
+struct EngineState;
+}
+
 namespace ui {
 
 // The installed face that stands in for a face name; the name itself when none is mapped.
@@ -15,7 +19,7 @@ void InstallFaceMap();
 // The engine's installed-font lists per character set (Japanese 128, symbol 2, Latin
 // faces for Central European text 238, OEM 255, and all), CP932 names; a mapped face
 // stands in every list that holds its target.
-void FillFontLists();
+void FillFontLists(engine::EngineState& state);
 
 // A font of the face (mapped) with a character height in pixels.
 QFont MakeFont(const QString& face, int pixelHeight);

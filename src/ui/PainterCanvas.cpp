@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/EngineContext.h"
 #include "engine/Images.h"
 #include "ui/FaceMap.h"
 #include "ui/QtText.h"
@@ -285,11 +286,11 @@ bool PainterCanvas::ComposeAnd(const engine::Rect& target, const engine::Bitmap&
   return true;
 }
 
-void InstallBitmapLoader() {
+void InstallBitmapLoader(engine::EngineContext& context) {
   // A bitmap whose header claims more than 64 MB of pixels is refused before it is decoded
   // (it is copied twice on its way to the canvas).
   QImageReader::setAllocationLimit(64);
-  engine::SetBitmapLoader([](const std::string& path) -> std::optional<engine::Bitmap> {
+  context.bitmapLoader = [](const std::string& path) -> std::optional<engine::Bitmap> {
     QImage image(Q(path), "BMP");
     if (image.isNull()) return std::nullopt;
     image = image.convertToFormat(QImage::Format_ARGB32);
@@ -302,7 +303,7 @@ void InstallBitmapLoader() {
       std::copy(row, row + b.width, b.pixels.begin() + static_cast<size_t>(y) * b.width);
     }
     return b;
-  });
+  };
 }
 
 }  // namespace ui

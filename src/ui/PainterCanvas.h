@@ -9,6 +9,10 @@
 #include "engine/Canvas.h"
 #include "ui/CanvasLog.h"
 
+namespace engine {
+struct EngineContext;
+}
+
 namespace ui {
 
 class PainterCanvas : public engine::Canvas {
@@ -70,6 +74,6 @@ class PainterCanvas : public engine::Canvas {
 };
 
 // Lets the engine read bitmap files through Qt's image library.
-void InstallBitmapLoader();
+void InstallBitmapLoader(engine::EngineContext& context);
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <iostream>
 
+#include "engine/EngineContext.h"
 #include "engine/PrintingRun.h"
 #include "platform/Cp932.h"
 #include "preview/ShowPreview.h"
@@ -100,11 +101,11 @@ void BatchPrintingUi::SetPageMessage(const std::string& cp932) {
   if (!cp932.empty()) std::cerr << "printing: " << platform::Cp932ToUtf8(cp932) << std::endl;
 }
 
-void InstallPrinting(bool batch) {
+void InstallPrinting(engine::EngineContext& context, bool batch) {
   static QtPrintingUi qtUi;
   static BatchPrintingUi batchUi;
-  engine::SetPrintingUi(batch ? static_cast<engine::PrintingUi*>(&batchUi) : &qtUi);
-  engine::SetPreviewForBlockedPrint([](engine::TPVLMDEF& block) { preview::ShowPreview(block); });
+  context.printingUi = batch ? static_cast<engine::PrintingUi*>(&batchUi) : &qtUi;
+  context.blockedPrintPreview = [](engine::TPVLMDEF& block) { preview::ShowPreview(block); };
 }
 
 }  // namespace ui

@@ -9,6 +9,10 @@
 class QLabel;
 class QPushButton;
 
+namespace engine {
+struct EngineContext;
+}
+
 namespace ui {
 
 class NowPrintingDialog : public QDialog {
@@ -52,6 +56,6 @@ class BatchPrintingUi : public engine::PrintingUi {
 };
 
 // The printing windows of the program, and the preview for documents that may not print.
-void InstallPrinting(bool batch);
+void InstallPrinting(engine::EngineContext& context, bool batch);
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "ui/Program.h"
 
 #include <unistd.h>
+#include <memory>
 
 #include <QFontDatabase>
 #include <QStyleFactory>
@@ -15,6 +16,7 @@
 #include "app/StartupGuards.h"
 #include "catalogue/DataSentaku.h"
 #include "data/DataModule.h"
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "platform/BatchDialogs.h"
 #include "platform/Cp932.h"
@@ -123,16 +125,20 @@ int Run(const Options& options, int& argc, char** argv) {
   qapp.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   InstallJapanese(qapp);
   InstallFaceMap();
-  InstallBitmapLoader();
+  // The program's report engine: what it draws, previews and prints works in this context.
+  auto context = std::make_unique<engine::EngineContext>();
+  engine::ProcessContextScope processContext(*context);
+  InstallBitmapLoader(*context);
   InstallVellomarHost();
-  StartEngine();
+  StartEngine(*context);
   if (batch) QtMessagesLogReady();
   InstallPreview();
-  InstallPrinting(batch);
+  InstallPrinting(*context, batch);
   InstallBigHintWindow();
   struct EngineEnd {
-    ~EngineEnd() { engine::EngineShutDown(); }
-  } engineEnd;
+    engine::EngineContext& context;
+    ~EngineEnd() { engine::EngineShutDown(context); }
+  } engineEnd{*context};
 
   QtDialogs qtDialogs;
   platform::BatchDialogs batchDialogs(std::cerr);

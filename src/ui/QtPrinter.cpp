@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/PageLocation.h"
 #include "ui/FaceMap.h"
@@ -180,20 +181,21 @@ engine::Canvas& QtPrinterBackend::PageCanvas() {
   return *canvas_;
 }
 
-void StartEngine() {
-  engine::EngineStartUp();
+void StartEngine(engine::EngineContext& context) {
+  engine::EngineStartUp(context);
+  engine::EngineState& e = context.state;
   try {
-    FillFontLists();
+    FillFontLists(e);
     if (!backend) backend = new QtPrinterBackend();
-    engine::SetPrintableAreaSource([] {
+    context.printableArea = [] {
       const engine::PrintableSize area = backend->PrintableArea();
       return engine::PaperSizeMm{area.width, area.height};
-    });
-    engine::Engine().PrinterSettings = std::make_unique<engine::TVDBPrint>(*backend);
-    engine::Engine().PrinterSettings->SetTTOption(2);
-    engine::Engine().EngineReady = true;
+    };
+    e.PrinterSettings = std::make_unique<engine::TVDBPrint>(*backend);
+    e.PrinterSettings->SetTTOption(2);
+    e.EngineReady = true;
   } catch (...) {
-    engine::Engine().EngineReady = false;
+    e.EngineReady = false;
   }
 }
 

@@ -9,6 +9,10 @@
 #include "engine/VdbPrint.h"
 #include "ui/PainterCanvas.h"
 
+namespace engine {
+struct EngineContext;
+}
+
 namespace ui {
 
 class QtPrinterBackend : public engine::PrinterBackend, public engine::PrintJobDevice {
@@ -62,7 +66,7 @@ class QtPrinterBackend : public engine::PrinterBackend, public engine::PrintJobD
 
 // Engine start-up with the installed fonts and the printer-settings object; the engine
 // is ready only when both exist.
-void StartEngine();
+void StartEngine(engine::EngineContext& context);
 
 // The printer object of the engine; null before StartEngine.
 QtPrinterBackend* EnginePrinter();

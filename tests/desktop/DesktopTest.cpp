@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "app/Form1.h"
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/PageLocation.h"
 #include "engine/PageRenderer.h"
@@ -171,9 +172,9 @@ class DesktopTest : public QObject {
     }
     QVERIFY(ui::InstallJapanese(*QCoreApplication::instance()));
     ui::InstallFaceMap();
-    ui::StartEngine();
+    ui::StartEngine(engine::ProcessContext());
     ui::InstallBigHintWindow();
-    ui::InstallPrinting(false);
+    ui::InstallPrinting(engine::ProcessContext(), false);
     QVERIFY(engine::Engine().EngineReady);
   }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/ErrorLog.h"
 #include "engine/PageNumberFormat.h"
@@ -76,7 +77,7 @@ TEST(EngineState, StartUpIsNotReadyWithoutFontsAndPrinter) {
 
 TEST(ErrorLog, OneStampedCrLfLineAppendedPerFailure) {
   testsupport::TempDir docs;
-  SetErrorLogFolder([&] { return docs.path(); });
+  ProcessContext().errorLogFolder = ([&] { return docs.path(); });
   std::tm t{};
   t.tm_year = 124;
   t.tm_mon = 4;
@@ -85,7 +86,7 @@ TEST(ErrorLog, OneStampedCrLfLineAppendedPerFailure) {
   t.tm_min = 30;
   t.tm_isdst = -1;
   const std::time_t fixed = std::mktime(&t);
-  SetErrorLogClock([&] { return fixed; });
+  ProcessContext().errorLogClock = ([&] { return fixed; });
   LogFailure("Vdb.GetPaper", "no printer");
   LogFailure(Sjis("PRINT.開始"), Sjis("失敗"));
   std::ifstream in(docs / "Vellomar_Error.log", std::ios::binary);
@@ -95,14 +96,14 @@ TEST(ErrorLog, OneStampedCrLfLineAppendedPerFailure) {
                          Sjis("PRINT.開始:失敗") + "\r\n");
   // A folder that cannot be made (its parent is a file): the failure is the caller's.
   testsupport::WriteFile(docs / "file", "");
-  SetErrorLogFolder([&] { return docs / "file/log"; });
+  ProcessContext().errorLogFolder = ([&] { return docs / "file/log"; });
   EXPECT_THROW(WriteErrorLog("x"), std::runtime_error);
-  SetErrorLogFolder([&] { return docs / "made/later"; });
+  ProcessContext().errorLogFolder = ([&] { return docs / "made/later"; });
   WriteErrorLog("y");
   EXPECT_TRUE(std::filesystem::exists(docs / "made/later/Vellomar_Error.log"))
       << "a missing documents folder is made, not the log lost";
-  SetErrorLogFolder([] { return SpecialFolderPath(5); });
-  SetErrorLogClock([] { return std::time(nullptr); });
+  ProcessContext().errorLogFolder = ([] { return SpecialFolderPath(5); });
+  ProcessContext().errorLogClock = ([] { return std::time(nullptr); });
 }
 
 TEST(PageNumberFormat, IntegerSpecifiers) {

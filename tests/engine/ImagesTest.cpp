@@ -1,3 +1,4 @@
+#include "engine/EngineContext.h"
 #include "engine/Images.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ class ImagesTest : public testsupport::EngineFixture {
   testsupport::EngineLogCapture log;
   void TearDown() override {
     EngineFixture::TearDown();
-    SetChartHolder(nullptr);
+    ProcessContext().chartHolder = (nullptr);
   }
   static bool Draw(const std::string& page, Canvas& canvas, int zoom = 10) {
     return DrawPageText(page, canvas, 1.0, zoom);
@@ -200,7 +201,7 @@ TEST_F(ImagesTest, ChartsThroughTheHolder) {
   EXPECT_TRUE(Draw("CHART;c.wmf;100;100;200;150;\r\nLINE;0;0;1;1;\r\nE;", canvas));
   EXPECT_NE(Log().find("ImageOut.(CHART):"), std::string::npos) << "no chart in this program";
   auto chart = std::make_shared<TestChart>();
-  SetChartHolder(chart);
+  ProcessContext().chartHolder = (chart);
   Draw("CHART;c.wmf;100;100;200;150;", canvas, 10);
   Draw("CHART;c.wmf;100;100;200;150;", canvas, 20);
   ASSERT_EQ(chart->drawn.size(), 2u);
@@ -454,10 +455,10 @@ struct BarChart : ChartHolder {
 }  // namespace
 
 TEST_F(ImagesTest, SavedChartDrawsAsItsChartRecord) {
-  SetChartHolder(std::make_shared<BarChart>());
+  ProcessContext().chartHolder = (std::make_shared<BarChart>());
   RecordingCanvas direct;
   EXPECT_FALSE(Draw("CHART;c.wmf;100;100;300;200;\r\nE;", direct));
-  ASSERT_TRUE(CurrentChartHolder()->SaveChartAsMetafile(dir / "p_CHART.WMF"));
+  ASSERT_TRUE(ProcessContext().chartHolder->SaveChartAsMetafile(dir / "p_CHART.WMF"));
   RecordingCanvas saved;
   EXPECT_FALSE(Draw("IMAGE;100;100;300;200;" + dir / "p_CHART.WMF" + ";0;\r\nE;", saved));
   auto a = direct.Calls("Rectangle"), b = saved.Calls("Rectangle");

@@ -1,3 +1,4 @@
+#include "engine/EngineContext.h"
 #include "engine/PageLocation.h"
 
 #include <gtest/gtest.h>
@@ -109,12 +110,12 @@ TEST_F(PageLocationTest, PaperDimensions) {
   EXPECT_EQ(PaperDimensions(9).width, 210);
   EXPECT_EQ(PaperDimensions(13).height, 257);
   EXPECT_FALSE(Engine().PaperFallback);
-  SetPrintableAreaSource([] { return PaperSizeMm{200, 287}; });
+  ProcessContext().printableArea = ([] { return PaperSizeMm{200, 287}; });
   PaperSizeMm other = PaperDimensions(70);
   EXPECT_TRUE(Engine().PaperFallback);
   EXPECT_EQ(other.width, 200);
   EXPECT_EQ(other.height, 307);
-  SetPrintableAreaSource([] { return PaperSizeMm{210, 297}; });
+  ProcessContext().printableArea = ([] { return PaperSizeMm{210, 297}; });
 }
 
 TEST_F(PageLocationTest, FastPageCountAgreesWithLineByLineReading) {

@@ -149,7 +149,7 @@ struct FailingCanvas : RecordingCanvas {
 
 TEST_F(PageRendererTest, AFailureStopsThePageAndIsLogged) {
   testsupport::TempDir docs;
-  SetErrorLogFolder([&] { return docs.path(); });
+  ProcessContext().errorLogFolder = ([&] { return docs.path(); });
   FailingCanvas canvas;
   EXPECT_TRUE(Draw("LINE;0;0;1;1;\r\nBOX;0;0;5;5;\r\nLINE;2;2;3;3;\r\nE;\r\n", canvas));
   EXPECT_EQ(canvas.Calls("LineTo").size(), 1u) << "nothing after the failing record";
@@ -157,7 +157,7 @@ TEST_F(PageRendererTest, AFailureStopsThePageAndIsLogged) {
   std::string line;
   std::getline(log, line);
   EXPECT_NE(line.find("  ImageOut.(BOX):device lost"), std::string::npos) << line;
-  SetErrorLogFolder([] { return SpecialFolderPath(5); });
+  ProcessContext().errorLogFolder = ([] { return SpecialFolderPath(5); });
 }
 
 TEST_F(PageRendererTest, SizeFactorsScaleDeviceCoordinates) {

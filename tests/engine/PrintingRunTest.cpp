@@ -91,10 +91,10 @@ class PrintingRunTest : public testsupport::EngineFixture {
     ui.printer = &printer;
     printer.events = &events;
     dialogs.events = &events;
-    SetPrintingUi(&ui);
+    ProcessContext().printingUi = (&ui);
   }
   void TearDown() override {
-    SetPrintingUi(nullptr);
+    ProcessContext().printingUi = (nullptr);
     EngineFixture::TearDown();
   }
 
@@ -319,16 +319,16 @@ TEST_F(PrintingRunTest, ABlockThatMayNotPrintOpensThePreview) {
   TPVLMDEF& b = Block(PrintFile(1));
   b.Permit = false;
   int previews = 0;
-  SetPreviewForBlockedPrint([&](TPVLMDEF&) { ++previews; });
+  ProcessContext().blockedPrintPreview = ([&](TPVLMDEF&) { ++previews; });
   EXPECT_FALSE(StartPrint(b));
-  SetPreviewForBlockedPrint(nullptr);
+  ProcessContext().blockedPrintPreview = (nullptr);
   EXPECT_EQ(previews, 1);
   EXPECT_TRUE(printer.jobs.empty());
 }
 
 TEST_F(PrintingRunTest, FailuresAreLoggedUnderTheirContexts) {
   TPVLMDEF& b = Block(PrintFile(1));
-  SetPrintingUi(nullptr);  // no printing dialog to show
+  ProcessContext().printingUi = (nullptr);  // no printing dialog to show
   EXPECT_FALSE(StartPrint(b));
   PrintCurrentPage(b, 1, 0);
   const std::string text = log.Text();

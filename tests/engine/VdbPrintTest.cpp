@@ -1,3 +1,4 @@
+#include "engine/EngineContext.h"
 #include "engine/VdbPrint.h"
 
 #include <gtest/gtest.h>
@@ -34,10 +35,10 @@ class VdbPrintTest : public ::testing::Test {
  protected:
   testsupport::TempDir dir;
   void SetUp() override {
-    SetErrorLogFolder([this] { return dir.path(); });
+    ProcessContext().errorLogFolder = ([this] { return dir.path(); });
   }
   void TearDown() override {
-    SetErrorLogFolder([] { return SpecialFolderPath(5); });
+    ProcessContext().errorLogFolder = ([] { return SpecialFolderPath(5); });
   }
   std::string Log() {
     std::ifstream in(dir / "Vellomar_Error.log");

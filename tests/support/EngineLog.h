@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/EngineContext.h"
 #include "engine/ErrorLog.h"
 #include "support/TestSystem.h"
 
@@ -13,10 +14,10 @@ namespace testsupport {
 class EngineLogCapture {
  public:
   EngineLogCapture() {
-    engine::SetErrorLogFolder([this] { return dir_.path(); });
+    engine::ProcessContext().errorLogFolder = ([this] { return dir_.path(); });
   }
   ~EngineLogCapture() {
-    engine::SetErrorLogFolder([] { return engine::SpecialFolderPath(5); });
+    engine::ProcessContext().errorLogFolder = ([] { return engine::SpecialFolderPath(5); });
   }
   std::string Text() const {
     std::ifstream in(dir_ / "Vellomar_Error.log");

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QtTest>
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/Fonts.h"
 #include "engine/VdbPrint.h"
@@ -16,7 +17,7 @@ class FontListsTest : public QObject {
  private slots:
   void mappedFacesCountAsInstalled() {
     engine::EngineStartUp();
-    ui::FillFontLists();
+    ui::FillFontLists(engine::Engine());
     QCOMPARE(engine::CharsetOf(platform::Sjis("ＭＳ 明朝")), 128);
     QCOMPARE(engine::CharsetOf("IPAGothic"), 128);
     QCOMPARE(engine::CharsetOf("No Such Face"), 0);
@@ -54,7 +55,7 @@ class FontListsTest : public QObject {
   }
 
   void engineStartsWithFontsAndPrinterSettings() {
-    ui::StartEngine();
+    ui::StartEngine(engine::ProcessContext());
     QVERIFY(engine::Engine().EngineReady);
     QVERIFY(engine::Engine().PrinterSettings);
     QCOMPARE(engine::Engine().PrinterSettings->GetPaperNumber("", 2970, 70, 2100), 9);

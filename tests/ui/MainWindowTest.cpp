@@ -15,6 +15,7 @@
 #include "catalogue/DataSentaku.h"
 #include "core/SystemDef.h"
 #include "data/DataModule.h"
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "fixture/FixtureDb.h"
 #include "fixture/Installation.h"
@@ -66,7 +67,7 @@ class MainWindowTest : public QObject {
  private slots:
   void initTestCase() {
     ui::InstallFaceMap();
-    ui::StartEngine();
+    ui::StartEngine(engine::ProcessContext());
     ui::InstallPreview();
   }
   void init() {

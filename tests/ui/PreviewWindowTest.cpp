@@ -14,6 +14,7 @@
 
 #include <QGroupBox>
 #include <QPushButton>
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/PageLocation.h"
 #include "engine/PageRenderer.h"
@@ -102,7 +103,7 @@ class PreviewWindowTest : public QObject {
  private slots:
   void initTestCase() {
     ui::InstallFaceMap();
-    ui::StartEngine();
+    ui::StartEngine(engine::ProcessContext());
     ui::InstallBigHintWindow();
     QVERIFY(engine::Engine().EngineReady);
   }
@@ -619,7 +620,7 @@ class PreviewWindowTest : public QObject {
       void SetPageMessage(const std::string&) override {}
       void ProcessEvents() override {}
     } printingUi;
-    engine::SetPrintingUi(&printingUi);
+    engine::ProcessContext().printingUi = (&printingUi);
     const std::string print = *dir / "doc.vlm";
     Write(print, Header("") + Pages(2));
     engine::TPVLMDEF& b = Block(print);
@@ -631,7 +632,7 @@ class PreviewWindowTest : public QObject {
       w.Button(Control::CurrentPage)->click();
       QCOMPARE(engine::Engine().CurrentPageNo, 2);
     }));
-    engine::SetPrintingUi(nullptr);
+    engine::ProcessContext().printingUi = (nullptr);
     QCOMPARE(printingUi.seen, (std::vector<std::string>{"dialog 2", "printing 2"}));
     QVERIFY2(log->Text().empty(), log->Text().c_str());
   }

@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <fstream>
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/PrintingRun.h"
 #include "engine/RunBlock.h"
@@ -60,10 +61,10 @@ class PrintingWindowsTest : public QObject {
     printer.jobs.clear();
     engine::Engine().PrinterSettings = std::make_unique<engine::TVDBPrint>(printer);
     engine::Engine().EngineReady = true;
-    engine::SetPrintingUi(&qtUi);
+    engine::ProcessContext().printingUi = (&qtUi);
   }
   void cleanup() {
-    engine::SetPrintingUi(nullptr);
+    engine::ProcessContext().printingUi = (nullptr);
     engine::EngineShutDown();
     dialogs.reset();
     dir.reset();
@@ -105,7 +106,7 @@ class PrintingWindowsTest : public QObject {
   }
 
   void thePrintDialogOffersThePagesAndGivesTheChoice() {
-    ui::StartEngine();  // the print dialog works on the program's printer
+    ui::StartEngine(engine::ProcessContext());  // the print dialog works on the program's printer
     engine::TStartPrintDlg d;
     d.AllowPageNumbers = true;
     d.MinPage = 1;
@@ -140,7 +141,7 @@ class PrintingWindowsTest : public QObject {
   // dialog (told to print to a file, so the run does not depend on the machine's queues),
   // then the printing dialog and its page loop on the program's printer.
   void thePreviewsPrintButtonPrints() {
-    ui::StartEngine();
+    ui::StartEngine(engine::ProcessContext());
     ui::InstallPreview();
     engine::TPVLMDEF& b = Block(2);
     b.PrnDlg = true;

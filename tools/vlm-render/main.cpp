@@ -2,6 +2,7 @@
 // images or a PDF, or prints it on a printer queue through the printing run, without a
 // display.
 #include <unistd.h>
+#include <memory>
 
 #include <QGuiApplication>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include <QPrinterInfo>
 
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/PrintFile.h"
 #include "engine/PrintingRun.h"
@@ -55,8 +57,9 @@ bool Print(const std::string& printFile, const std::string& queue, const std::st
   b.PrinterNum = index;
   b.Copie = copies;
   b.Collate = collate ? 1 : 0;
-  ui::InstallPrinting(true);
-  return engine::StartPrint(b);
+  engine::EngineContext& context = engine::ProcessContext();
+  ui::InstallPrinting(context, true);
+  return engine::StartPrint(context, b);
 }
 
 // The form file the pages are drawn on: --form, else the header's; empty for none.
@@ -177,8 +180,11 @@ int main(int argc, char** argv) {
     ui::RouteQtMessagesToLog();
     QGuiApplication app(qtArgc, argv);
     ui::InstallFaceMap();
-    ui::InstallBitmapLoader();
-    ui::StartEngine();
+    // The program's report engine: every page is drawn and printed in this context.
+    auto context = std::make_unique<engine::EngineContext>();
+    engine::ProcessContextScope processContext(*context);
+    ui::InstallBitmapLoader(*context);
+    ui::StartEngine(*context);
     ui::QtMessagesLogReady();
     // Every box the engine shows goes to standard error.
     platform::BatchDialogs dialogs(std::cerr);
@@ -190,7 +196,7 @@ int main(int argc, char** argv) {
       status = 1;
     }
     platform::SetCurrentDialogs(nullptr);
-    engine::EngineShutDown();
+    engine::EngineShutDown(*context);
   } catch (...) {
     std::cerr << "vlm-render: " << shownName << ": " << ui::CurrentExceptionText() << "\n";
     return 1;
