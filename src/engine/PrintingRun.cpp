@@ -59,6 +59,10 @@ bool StartPrint(TPVLMDEF& given) {
 }
 
 bool StartPrint(EngineContext& context, TPVLMDEF& given) {
+  return StartPrint(context, given, {given.FormFile.str(), given.DataFile.str()});
+}
+
+bool StartPrint(EngineContext& context, TPVLMDEF& given, const PrintFiles& files) {
   EngineState& e = context.state;
   if (!e.EngineReady) return false;
   if (!given.Permit) {
@@ -68,8 +72,8 @@ bool StartPrint(EngineContext& context, TPVLMDEF& given) {
   try {
     TPVLMDEF& b = context.block;
     e.CancelRequested = false;
-    e.FormFileName = given.FormFile.str();
-    e.DataFileName = given.DataFile.str();
+    e.FormFileName = files.form;
+    e.DataFileName = files.document;
     e.CurrentPageNo = 1;
     if (!platform::FileExists(e.DataFileName)) {
       ShowNotFound(e.DataFileName);
@@ -146,14 +150,19 @@ void PrintCurrentPage(TPVLMDEF& given, int32_t page, int32_t orientation) {
 }
 
 void PrintCurrentPage(EngineContext& context, TPVLMDEF& given, int32_t page, int32_t orientation) {
+  PrintCurrentPage(context, given, {given.FormFile.str(), given.DataFile.str()}, page, orientation);
+}
+
+void PrintCurrentPage(EngineContext& context, TPVLMDEF& given, const PrintFiles& files,
+                      int32_t page, int32_t orientation) {
   EngineState& e = context.state;
   e.CurrentPageNo = page;
   if (!e.EngineReady) return;
   try {
     TPVLMDEF& b = context.block;
     e.CancelRequested = false;
-    e.FormFileName = given.FormFile.str();
-    e.DataFileName = given.DataFile.str();
+    e.FormFileName = files.form;
+    e.DataFileName = files.document;
     TVDBPrint& printer = PrinterOf(context.state);
     const int32_t paper = printer.GetPaper();
     printer.SelectPrinter(given.PrinterNum);

@@ -61,12 +61,21 @@ class TNowPrintingdlg {
   bool closeWhenDone_ = false;
 };
 
+// The files a printing run prints: the form file (or none) and the print file.
+struct PrintFiles {
+  std::string form, document;
+};
+
 // Prints the document in the context (its state, block, printer and printing windows);
-// true when printing ran to its end.
+// true when printing ran to its end. The block's files, unless others are given (a preview
+// prints the file it shows, which may be one loaded in place of the block's).
+bool StartPrint(EngineContext& context, TPVLMDEF& block, const PrintFiles& files);
 bool StartPrint(EngineContext& context, TPVLMDEF& block);
 bool StartPrint(TPVLMDEF& block);  // in the process's context
 
 // Prints one page of the document, one copy, without the print dialog.
+void PrintCurrentPage(EngineContext& context, TPVLMDEF& block, const PrintFiles& files,
+                      int32_t page, int32_t orientation);
 void PrintCurrentPage(EngineContext& context, TPVLMDEF& block, int32_t page, int32_t orientation);
 void PrintCurrentPage(TPVLMDEF& block, int32_t page, int32_t orientation);
 

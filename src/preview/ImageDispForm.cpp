@@ -349,28 +349,24 @@ void TImageDispForm::PgJumpClick() {
 
 void TImageDispForm::PrintWith(bool currentPageOnly) {
   if (!block_.Permit) return;
-  const std::string formFile = block_.FormFile.str();
-  const std::string dataFile = block_.DataFile.str();
   const int32_t page = context_.state.PreviewPage;
   int32_t orientation = block_.Orientation;
   Logged(currentPageOnly ? "PRINT.現在のページ" : "PRINT.開始", [&] {
     orientation = engine::PrinterOf(context_.state).Orientation();
-    block_.FormFile.Assign(context_.state.FormFileName);
-    block_.DataFile.Assign(context_.state.DataFileName);
+    // The file shown, which may be one loaded in place of the block's.
+    const engine::PrintFiles shown{context_.state.FormFileName, context_.state.DataFileName};
     block_.Zoom = 10;
     block_.PrinterNum = engine::PrinterOf(context_.state).PrinterIndex();
     engine::ComputeSizeFactors(context_);
     if (currentPageOnly) {
-      engine::PrintCurrentPage(context_, block_, page, orientation);
+      engine::PrintCurrentPage(context_, block_, shown, page, orientation);
     } else {
-      engine::StartPrint(context_, block_);
+      engine::StartPrint(context_, block_, shown);
     }
   });
   if (!currentPageOnly) context_.state.PreviewPage = page;
   context_.state.CurrentPageNo = context_.state.PreviewPage;
   ShowWherePage();
-  block_.FormFile.Assign(formFile);
-  block_.DataFile.Assign(dataFile);
   Logged("PREVIEW.FormResize",
          [&] { engine::PrinterOf(context_.state).SetOrientation(orientation); });
   FormResize();

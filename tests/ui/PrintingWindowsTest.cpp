@@ -177,6 +177,39 @@ class PrintingWindowsTest : public QObject {
         qsizetype(2));
   }
 
+  // A file loaded into the preview is the one printed; the block keeps its own file.
+  void aLoadedFilePrintsAndTheBlockKeepsItsFile() {
+    ui::InstallPreview();
+    engine::TPVLMDEF& b = Block(2);
+    const std::string own = b.DataFile.str();
+    const std::string loaded = *dir / "loaded.vlm";
+    std::ofstream(loaded, std::ios::binary)
+        << "*VELLOMAR*" + std::string(60, '*') + "\r\n" + std::string(61, '*') +
+               "VELLOMAR*\r\nTEXT;100;100;x1;\r\nE;\r\nTEXT;100;100;x2;\r\nE;\r\n"
+               "TEXT;100;100;x3;\r\n";
+    b.ImageOut = true;
+    std::string fileDuringPrint;
+    preview::SetModalPreviewFactory([&](engine::TPVLMDEF& block) {
+      auto window = std::make_unique<ui::PreviewWindow>(block);
+      ui::PreviewWindow* w = window.get();
+      QTimer::singleShot(0, w, [&, w] {
+        w->Form().FormCreate();
+        dialogs->fileAnswers.push_back(loaded);
+        w->Button(preview::Control::ImageOpen)->click();
+        printer.onNewPage = [&] { fileDuringPrint = b.DataFile.str(); };
+        w->Button(preview::Control::PrintButton)->click();
+        printer.onNewPage = nullptr;
+        w->close();
+      });
+      return std::unique_ptr<preview::ModalPreview>(std::move(window));
+    });
+    preview::ShowPreview(b);
+    preview::SetModalPreviewFactory(nullptr);
+    QCOMPARE(printer.Sheets(), (std::vector<std::string>{"x1", "x2", "x3"}));
+    QCOMPARE(b.DataFile.str(), own);
+    QCOMPARE(fileDuringPrint, own);
+  }
+
   void cancelDuringTheLoopStopsAfterThePage() {
     engine::TPVLMDEF& b = Block(5);
     dialogs->questionAnswers.push_back(true);
