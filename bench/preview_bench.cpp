@@ -59,7 +59,7 @@ PreviewFigures RunPreview(const std::string& file, int turns) {
   b = engine::TPVLMDEF();
   b.DataFile.Assign(platform::FromOsPath(file));
   Clock::time_point start;
-  preview::SetModalPreviewFactory([&](engine::TPVLMDEF& block) {
+  preview::SetModalPreviewFactory([&](engine::EngineContext&, engine::TPVLMDEF& block) {
     auto window = std::make_unique<ui::PreviewWindow>(block);
     ui::PreviewWindow* w = window.get();
     QTimer::singleShot(0, w, [&, w] {

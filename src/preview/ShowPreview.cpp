@@ -35,10 +35,14 @@ void SetModalPreviewFactory(ModalPreviewFactory factory) {
 }
 
 bool ShowPreview(engine::TPVLMDEF& given) {
-  engine::EngineState& e = engine::Engine();
+  return ShowPreview(engine::ProcessContext(), given);
+}
+
+bool ShowPreview(engine::EngineContext& context, engine::TPVLMDEF& given) {
+  engine::EngineState& e = context.state;
   if (!e.EngineReady) return false;
   try {
-    engine::TPVLMDEF& b = engine::VlmDef();
+    engine::TPVLMDEF& b = context.block;
     if (&given != &b) CopyIntoEngineBlock(given, b);
     e.FormFileName = b.FormFile.str();
     e.DataFileName = b.DataFile.str();
@@ -52,7 +56,7 @@ bool ShowPreview(engine::TPVLMDEF& given) {
       engine::ShowNotFound(e.FormFileName);
       return false;
     }
-    engine::TVDBPrint& printer = engine::PrinterObject();
+    engine::TVDBPrint& printer = engine::PrinterOf(e);
     printer.SelectPrinter(b.PrinterNum);
     if (b.Copie < 1 || b.Copie > 99) b.Copie = 1;
     if (b.Zoom < 5 || b.Zoom > 20) b.Zoom = 10;
@@ -60,13 +64,13 @@ bool ShowPreview(engine::TPVLMDEF& given) {
       b.PaperSize = printer.GetPaperNumber(b.PaperName.str(), b.PaperLength, 9, b.PaperWidth);
     }
     if (!Factory()) throw std::runtime_error("no preview window in this program");
-    std::unique_ptr<ModalPreview> window = Factory()(b);
+    std::unique_ptr<ModalPreview> window = Factory()(context, b);
     TImageDispForm& form = window->Form();
     form.PrepareControls();
     printer.SetPaper(b.OutPutPaper != 0 ? b.OutPutPaper : b.PaperSize);
     printer.SetOrientation(b.Orientation);
     printer.SetDevMode(b);
-    engine::ComputeSizeFactors();
+    engine::ComputeSizeFactors(context);
     form.FormResize();
     window->ShowModal();
     return form.PreviewResult;

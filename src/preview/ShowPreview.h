@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/EngineContext.h"
 #include "engine/RunBlock.h"
 
 namespace preview {
@@ -20,11 +21,14 @@ class ModalPreview {
   virtual void ShowModal() = 0;
 };
 
-using ModalPreviewFactory = std::function<std::unique_ptr<ModalPreview>(engine::TPVLMDEF&)>;
+// Makes the window over a block, drawing and printing in a context.
+using ModalPreviewFactory =
+    std::function<std::unique_ptr<ModalPreview>(engine::EngineContext&, engine::TPVLMDEF&)>;
 void SetModalPreviewFactory(ModalPreviewFactory factory);
 
 // Checks the block's files, prepares the printer and shows the window modally; the
 // window's result (false also when nothing could be shown).
-bool ShowPreview(engine::TPVLMDEF& block);
+bool ShowPreview(engine::EngineContext& context, engine::TPVLMDEF& block);
+bool ShowPreview(engine::TPVLMDEF& block);  // in the process's context
 
 }  // namespace preview

@@ -15,13 +15,13 @@ void SetPreviewEntry(PreviewEntry entry) {
   Entry() = std::move(entry);
 }
 
-bool OpenPreview(engine::TPVLMDEF& block) {
+bool OpenPreview(engine::EngineContext& context, engine::TPVLMDEF& block) {
   if (!Entry()) {
     platform::ShowErrorBox(
         platform::Sjis("印刷プレビューを表示できません。プレビュー画面がありません。"));
     return false;
   }
-  return Entry()(block);
+  return Entry()(context, block);
 }
 
 }  // namespace report

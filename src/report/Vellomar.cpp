@@ -212,8 +212,12 @@ void TVellomar::EndDoc() {
 }
 
 bool TVellomar::Execute() {
-  engine::TPVLMDEF& b = PrepareRunBlock();
-  bool result = OpenPreview(b);
+  return Execute(engine::ProcessContext());
+}
+
+bool TVellomar::Execute(engine::EngineContext& context) {
+  engine::TPVLMDEF& b = PrepareRunBlock(context);
+  bool result = OpenPreview(context, b);
 
   if (DelFile) {
     std::error_code ec;
@@ -229,7 +233,11 @@ bool TVellomar::Execute() {
 }
 
 engine::TPVLMDEF& TVellomar::PrepareRunBlock() {
-  engine::TPVLMDEF& b = engine::VlmDef();
+  return PrepareRunBlock(engine::ProcessContext());
+}
+
+engine::TPVLMDEF& TVellomar::PrepareRunBlock(engine::EngineContext& context) {
+  engine::TPVLMDEF& b = context.block;
   b.FormFile.Assign(FormFile);
   b.DataFile.Assign(DataFile);
   b.Title.Assign(Title);

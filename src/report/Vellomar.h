@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/EngineContext.h"
 #include "engine/RunBlock.h"
 
 namespace report {
@@ -116,7 +117,11 @@ class TVellomar {
   void BeginDoc(bool useTempName);
   void WriteHeader();
   void EndDoc();
-  // The engine's run block filled from the properties, as Execute hands it on.
+  // The context's run block filled from the properties, as Execute hands it on.
+  engine::TPVLMDEF& PrepareRunBlock(engine::EngineContext& context);
+  // Shows the document in the context's preview.
+  bool Execute(engine::EngineContext& context);
+  // The same in the process's context.
   engine::TPVLMDEF& PrepareRunBlock();
   bool Execute();
   static std::string MakeTempFileName(const std::string& folder);

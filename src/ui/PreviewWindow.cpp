@@ -169,7 +169,11 @@ QLabel* LoweredPanel(const char* name, int left, int width, QWidget* parent) {
 }  // namespace
 
 PreviewWindow::PreviewWindow(engine::TPVLMDEF& block, QWidget* parent)
-    : QDialog(parent), block_(block), form_(engine::ProcessContext(), block, *this) {
+    : PreviewWindow(engine::ProcessContext(), block, parent) {}
+
+PreviewWindow::PreviewWindow(engine::EngineContext& context, engine::TPVLMDEF& block,
+                             QWidget* parent)
+    : QDialog(parent), block_(block), form_(context, block, *this) {
   setObjectName(QStringLiteral("ImageDispForm"));
   setWindowTitle(QString::fromUtf8("印刷ﾌﾟﾚﾋﾞｭｰ"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -515,12 +519,14 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void InstallPreview() {
-  preview::SetModalPreviewFactory([](engine::TPVLMDEF& block) {
-    auto window = std::make_unique<PreviewWindow>(block, QApplication::activeWindow());
+  preview::SetModalPreviewFactory([](engine::EngineContext& context, engine::TPVLMDEF& block) {
+    auto window = std::make_unique<PreviewWindow>(context, block, QApplication::activeWindow());
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     return std::unique_ptr<preview::ModalPreview>(std::move(window));
   });
-  report::SetPreviewEntry([](engine::TPVLMDEF& block) { return preview::ShowPreview(block); });
+  report::SetPreviewEntry([](engine::EngineContext& context, engine::TPVLMDEF& block) {
+    return preview::ShowPreview(context, block);
+  });
 }
 
 }  // namespace ui

@@ -105,7 +105,9 @@ void InstallPrinting(engine::EngineContext& context, bool batch) {
   static QtPrintingUi qtUi;
   static BatchPrintingUi batchUi;
   context.printingUi = batch ? static_cast<engine::PrintingUi*>(&batchUi) : &qtUi;
-  context.blockedPrintPreview = [](engine::TPVLMDEF& block) { preview::ShowPreview(block); };
+  context.blockedPrintPreview = [&context](engine::TPVLMDEF& block) {
+    preview::ShowPreview(context, block);
+  };
 }
 
 }  // namespace ui

@@ -49,7 +49,7 @@ class CheckListReportTest : public ::testing::Test {
 
   void SetUp() override {
     form.ReportList = std::make_unique<TStringList>();
-    report::SetPreviewEntry([this](engine::TPVLMDEF& block) {
+    report::SetPreviewEntry([this](engine::EngineContext&, engine::TPVLMDEF& block) {
       std::vector<std::string> lines = engine::ReadAllLines(block.DataFile.str());
       previewed.assign(lines.begin() + 21, lines.end());
       return true;

@@ -151,7 +151,7 @@ class DesktopTest : public QObject {
   // Opens the preview as Execute does; drive runs once the window manager has maximised it
   // and the zoom has settled.
   bool Run(engine::TPVLMDEF& block, const std::function<void(ui::PreviewWindow&)>& drive) {
-    preview::SetModalPreviewFactory([&](engine::TPVLMDEF& b) {
+    preview::SetModalPreviewFactory([&](engine::EngineContext&, engine::TPVLMDEF& b) {
       auto window = std::make_unique<ui::PreviewWindow>(b);
       ui::PreviewWindow* w = window.get();
       QTimer::singleShot(0, w, [w, &drive] {

@@ -266,7 +266,7 @@ TEST_F(VellomarTest, ExecuteFillsTheRunBlock) {
   v.SetCopie(4);
   engine::TPVLMDEF seen;
   bool fileWhilePreviewed = false;
-  SetPreviewEntry([&](engine::TPVLMDEF& b) {
+  SetPreviewEntry([&](engine::EngineContext&, engine::TPVLMDEF& b) {
     seen = b;
     fileWhilePreviewed = std::filesystem::exists(v.DataFile);
     return true;

@@ -82,7 +82,7 @@ class PreviewWindowTest : public QObject {
 
   // Opens the preview as Execute does and drives it once its set-up has run.
   bool Run(engine::TPVLMDEF& block, const std::function<void(ui::PreviewWindow&)>& drive) {
-    preview::SetModalPreviewFactory([&](engine::TPVLMDEF& b) {
+    preview::SetModalPreviewFactory([&](engine::EngineContext&, engine::TPVLMDEF& b) {
       ++windowsMade;
       auto window = std::make_unique<ui::PreviewWindow>(b);
       ui::PreviewWindow* w = window.get();

@@ -148,7 +148,7 @@ class PrintingWindowsTest : public QObject {
     b.Title.Assign("doc");
     const QString pdf = QString::fromStdString(*dir / "out.pdf");
     bool printed = false;
-    preview::SetModalPreviewFactory([&](engine::TPVLMDEF& block) {
+    preview::SetModalPreviewFactory([&](engine::EngineContext&, engine::TPVLMDEF& block) {
       auto window = std::make_unique<ui::PreviewWindow>(block);
       ui::PreviewWindow* w = window.get();
       QTimer::singleShot(0, w, [&, w] {
@@ -189,7 +189,7 @@ class PrintingWindowsTest : public QObject {
                "TEXT;100;100;x3;\r\n";
     b.ImageOut = true;
     std::string fileDuringPrint;
-    preview::SetModalPreviewFactory([&](engine::TPVLMDEF& block) {
+    preview::SetModalPreviewFactory([&](engine::EngineContext&, engine::TPVLMDEF& block) {
       auto window = std::make_unique<ui::PreviewWindow>(block);
       ui::PreviewWindow* w = window.get();
       QTimer::singleShot(0, w, [&, w] {
