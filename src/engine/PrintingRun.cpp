@@ -34,17 +34,6 @@ PrintingUi& PrintingUiOf(EngineContext& context) {
   return *context.printingUi;
 }
 
-// The engine's block takes the settings of another block that is printed.
-void CopyIntoEngineBlock(const TPVLMDEF& from, TPVLMDEF& to) {
-  CopyRunSettings(from, to);
-  to.OcrGreen = from.OcrGreen;
-  to.OcrBlue = from.OcrBlue;
-  to.OcrBrown = from.OcrBrown;
-  to.OcrPink = from.OcrPink;
-  to.OcrOrange = from.OcrOrange;
-  to.PageBango = from.PageBango;
-}
-
 // Runs the printing dialog with its page loop, as StartPrint and PrintCurrentPage do.
 void RunPrintingDialog(EngineContext& context, TStartPrintDlg& start) {
   if (!context.printingUi) throw std::runtime_error("no printing dialog in this program");
@@ -98,7 +87,7 @@ bool StartPrint(EngineContext& context, TPVLMDEF& given, const PrintFiles& files
       printer.SelectPrinter(b.PrinterNum);
       printer.SetPaper(paper);
     } else {
-      CopyIntoEngineBlock(given, b);
+      CopyPrintedSettings(given, b);
       printer.SelectPrinter(b.PrinterNum);
       if (b.PaperSize == 0) {
         b.PaperSize = printer.GetPaperNumber(b.PaperName.str(), b.PaperLength, 9, b.PaperWidth);

@@ -77,6 +77,19 @@ void CopyRunSettings(const TPVLMDEF& from, TPVLMDEF& to) {
   CopyFields(kRunSettings, from, to);
 }
 
+void CopyPrintedSettings(const TPVLMDEF& from, TPVLMDEF& to) {
+  CopyRunSettings(from, to);
+  CopyFields(std::make_tuple(&TPVLMDEF::OcrGreen, &TPVLMDEF::OcrBlue, &TPVLMDEF::OcrBrown,
+                             &TPVLMDEF::OcrPink, &TPVLMDEF::OcrOrange, &TPVLMDEF::PageBango),
+             from, to);
+}
+
+void CopyShownSettings(const TPVLMDEF& from, TPVLMDEF& to) {
+  CopyFields(std::make_tuple(&TPVLMDEF::FormFile, &TPVLMDEF::DataFile), from, to);
+  CopyRunSettings(from, to);
+  to.Permit = from.Permit;
+}
+
 void ReadHeaderSettings(const std::function<std::string(std::string_view key)>& value,
                         TPVLMDEF& b) {
   for (const HeaderNumber& n : kHeaderNumbers) b.*n.field = ParseIntField(value(n.key), n.absent);

@@ -94,6 +94,12 @@ struct TPVLMDEF {
 // title, printer, paper, orientation, margins, net and user colours, form printing, print
 // dialog, zoom, mode, and the device settings from PaperLength to YResolution.
 void CopyRunSettings(const TPVLMDEF& from, TPVLMDEF& to);
+// What a printing run takes from another block it prints: the run settings, the OCR colours
+// and the page numbers.
+void CopyPrintedSettings(const TPVLMDEF& from, TPVLMDEF& to);
+// What the preview takes from another block it shows: its files, the run settings and
+// whether it may be printed.
+void CopyShownSettings(const TPVLMDEF& from, TPVLMDEF& to);
 
 // The settings a print file's header carries: paper and output paper (9 when absent),
 // orientation, margins, the net and user colours (0) and whether the form prints.

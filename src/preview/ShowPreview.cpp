@@ -21,13 +21,6 @@ ModalPreviewFactory& Factory() {
   return factory;
 }
 
-void CopyIntoEngineBlock(const engine::TPVLMDEF& from, engine::TPVLMDEF& to) {
-  to.FormFile = from.FormFile;
-  to.DataFile = from.DataFile;
-  engine::CopyRunSettings(from, to);
-  to.Permit = from.Permit;
-}
-
 }  // namespace
 
 void SetModalPreviewFactory(ModalPreviewFactory factory) {
@@ -43,7 +36,7 @@ bool ShowPreview(engine::EngineContext& context, engine::TPVLMDEF& given) {
   if (!e.EngineReady) return false;
   try {
     engine::TPVLMDEF& b = context.block;
-    if (&given != &b) CopyIntoEngineBlock(given, b);
+    if (&given != &b) engine::CopyShownSettings(given, b);
     e.FormFileName = b.FormFile.str();
     e.DataFileName = b.DataFile.str();
     e.CurrentPageNo = 1;
