@@ -139,6 +139,25 @@ TEST_F(TextRecordsTest, VerticalTextTurnsWhatVerticalWritingTurns) {
   EXPECT_EQ(t[5].args[0], t[1].args[0] + 20 / 2) << "、 moves right";
 }
 
+// A MEMO of one long line wraps with work in proportion to its length: the text measured in
+// all is a small multiple of the text (measuring every prefix of every line would be ~50x).
+TEST_F(TextRecordsTest, ALongMemoIsMeasuredInLinearWork) {
+  struct MeasuringCanvas : RecordingCanvas {
+    size_t measured = 0;
+    int32_t TextWidth(const std::string& text) override {
+      measured += text.size();
+      return RecordingCanvas::TextWidth(text);
+    }
+  } measuring;
+  const std::string text(16000, 'x');
+  std::istringstream memo("MEMO;0;0;1000;100000;" + text + ";0;;10;;;");
+  DrawPage(ProcessContext(), PageKind::DAT, memo, measuring, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+  const auto lines = measuring.Calls("TextOut");
+  ASSERT_EQ(lines.size(), 160u) << "100 characters a line";
+  EXPECT_EQ(lines.back().text, std::string(100, 'x'));
+  EXPECT_LT(measuring.measured, 12 * text.size()) << measuring.measured;
+}
+
 TEST_F(TextRecordsTest, MemoWrapsInsideItsBox) {
   canvas.calls.clear();
   // Field order: box, text, frame, face, size, style, colour.
