@@ -22,7 +22,6 @@
 
 namespace preview {
 
-using engine::Engine;
 using engine::Rnd;
 using platform::Sjis;
 
