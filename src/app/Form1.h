@@ -89,6 +89,9 @@ class TForm1 {
   // lines, each ended by CR LF) and AccountList; empty when nothing is listed, no text
   // when the check failed (the failure has been reported).
   std::optional<std::string> CheckOpeningBalances();
+  // From how many accounts with sub-accounts a dataset's own rows are read in one statement
+  // rather than one by one.
+  size_t OwnRowsReadAtOnce = 32;
 
  private:
   platform::AppControl& app_;

@@ -1,5 +1,8 @@
 #include "app/OpeningBalanceCheck.h"
 
+#include <string_view>
+#include <vector>
+
 #include "app/Form1.h"
 #include "data/DataModule.h"
 #include "data/Errors.h"
@@ -16,10 +19,64 @@ AccountBalanceReader::AccountBalanceReader()
   query_.SQLAdd("WHERE (SCODE=:SCODE) AND (KCODE=:KCODE) AND (HCODE=:HCODE) AND (BCODE=:BCODE)");
 }
 
+namespace {
+
+// The engine compares strings with trailing blanks ignored.
+std::string_view WithoutTrailingBlanks(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string OwnRowKey(std::string_view scode, std::string_view kcode, std::string_view bcode) {
+  std::string key(WithoutTrailingBlanks(scode));
+  key += '\0';
+  key += WithoutTrailingBlanks(kcode);
+  key += '\0';
+  key += WithoutTrailingBlanks(bcode);
+  return key;
+}
+
+}  // namespace
+
+void AccountBalanceReader::ReadOwnRows() {
+  data::TIBQuery rows(query_.Database(), query_.Transaction());
+  rows.SetSQL(
+      "SELECT SCODE,KCODE,BCODE,KAISIZAN,KISHU_KOMI,KISHU_NUKI FROM KAMOKU_SZ WHERE HCODE=' '");
+  try {
+    for (rows.Open(); !rows.Eof(); rows.Next()) {
+      const data::TIBField& s = rows.Fields(0);
+      const data::TIBField& k = rows.Fields(1);
+      const data::TIBField& b = rows.Fields(2);
+      if (s.IsNull() || k.IsNull() || b.IsNull()) continue;
+      auto [it, first] = own_.try_emplace(OwnRowKey(s.AsString(), k.AsString(), b.AsString()));
+      OwnRow& row = it->second;
+      if (!first) {
+        row.usable = false;  // which is "the first row" is the single-row read's to say
+        continue;
+      }
+      try {
+        row.balance = {rows.Fields(3).AsCurrency(), rows.Fields(4).AsCurrency(),
+                       rows.Fields(5).AsCurrency()};
+      } catch (const std::exception&) {
+        row.usable = false;  // the single-row read raises it when the account is reached
+      }
+    }
+    rows.Close();
+  } catch (const data::EIBError&) {
+    rows.Close();
+    own_.clear();
+  }
+}
+
 AccountBalance AccountBalanceReader::ReadAccountBalance(const std::string& SCODE,
                                                         const std::string& KCODE,
                                                         const std::string& HCODE,
                                                         const std::string& BCODE) {
+  if (!own_.empty() && WithoutTrailingBlanks(HCODE).empty()) {
+    const auto it = own_.find(OwnRowKey(SCODE, KCODE, BCODE));
+    if (it == own_.end()) return {};
+    if (it->second.usable) return it->second.balance;
+  }
   query_.ParamByName("SCODE").SetAsString(SCODE);
   query_.ParamByName("KCODE").SetAsString(KCODE);
   query_.ParamByName("HCODE").SetAsString(HCODE);
@@ -52,18 +109,25 @@ std::optional<std::string> TForm1::CheckOpeningBalances() {
         "SELECT SZ.SCODE,SZ.KCODE,SZ.BCODE,KM.USERCODE, KM.KNAME FROM KAMOKU_SZ SZ INNER JOIN "
         "KAMOKUMST KM ON ( KM.KCODE = SZ.KCODE ) WHERE SZ.HCODE<>' ' GROUP BY "
         "SZ.SCODE,SZ.KCODE,SZ.BCODE,KM.USERCODE, KM.KNAME");
+    // The accounts with sub-accounts first, so that the grouped query's errors come first.
+    struct Account {
+      std::string scode, kcode, bcode, user, name;
+    };
+    std::vector<Account> found;
     for (accounts.Open(); !accounts.Eof(); accounts.Next()) {
-      const std::string scode = accounts.FieldByName("SCODE").AsString();
-      const std::string kcode = accounts.FieldByName("KCODE").AsString();
-      const std::string bcode = accounts.FieldByName("BCODE").AsString();
-      const std::string user = accounts.FieldByName("USERCODE").AsString();
-      const std::string name = accounts.FieldByName("KNAME").AsString();
-      if (CarriesOpeningBalance(balances.ReadAccountBalance(scode, kcode, " ", bcode))) {
-        lines.push_back("     [" + user + "] " + name);
-        AccountList->push_back("2;" + user + ";" + name);
-      }
+      found.push_back(
+          {accounts.FieldByName("SCODE").AsString(), accounts.FieldByName("KCODE").AsString(),
+           accounts.FieldByName("BCODE").AsString(), accounts.FieldByName("USERCODE").AsString(),
+           accounts.FieldByName("KNAME").AsString()});
     }
     accounts.Close();
+    if (found.size() >= OwnRowsReadAtOnce) balances.ReadOwnRows();
+    for (const Account& a : found) {
+      if (CarriesOpeningBalance(balances.ReadAccountBalance(a.scode, a.kcode, " ", a.bcode))) {
+        lines.push_back("     [" + a.user + "] " + a.name);
+        AccountList->push_back("2;" + a.user + ";" + a.name);
+      }
+    }
     transaction.Commit();
   } catch (const data::EIBError& e) {
     accounts.Close();

@@ -149,3 +149,76 @@ TEST_F(OpeningBalanceCheckTest, AmountsAtTheLimitsOfEveryNumericTypeAreListed) {
     EXPECT_EQ(form.CheckOpeningBalances(), Sjis("     [131] 普通預金\r\n"));
   }
 }
+
+// The own rows read in one statement give what the single-row reads give: the first of
+// several own rows, no match for a NULL key part, keys equal but for trailing blanks, and a
+// value that does not convert failing only when its account is reached.
+TEST_F(OpeningBalanceCheckTest, OwnRowsReadAtOnceGiveWhatTheSingleReadsGive) {
+  struct Case {
+    const char* name;
+    const char* amountType;
+    std::vector<std::string> values;  // KAMOKU_SZ rows: SCODE,KCODE,HCODE,BCODE,KAISIZAN
+  } cases[] = {
+      {"several own rows",
+       "NUMERIC(18,4)",
+       {"'0','1130',' ','000',0", "'0','1130',' ','000',5", "'0','1130','001','000',0",
+        "'0','2110','','000',7", "'0','2110',' ','000',0", "'0','2110','001','000',0"}},
+      {"NULL key parts",
+       "NUMERIC(18,4)",
+       {"'0','1130',' ',NULL,5", "'0','1130','001',NULL,0", "NULL,'2110',' ','000',5",
+        "NULL,'2110','001','000',0", "'0','2120',' ','000',5", "'0','2120','001','000',0"}},
+      {"trailing blanks",
+       "NUMERIC(18,4)",
+       {"'0 ','1130  ','','000 ',5", "'0','1130','001','000',0", "'','2110','  ','',3",
+        "'  ','2110','001','  ',0"}},
+      {"a value that does not convert",
+       "VARCHAR(20)",
+       {"'0','1110',' ','000','1'", "'0','1110','001','000','0'", "'0','1130',' ','000','x1'",
+        "'0','1130','001','000','0'", "'0','2110',' ','000','2'", "'0','2110','001','000','0'"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Outcome {
+      std::optional<std::string> text;
+      TStringList accounts;
+      std::vector<std::string> boxes;
+    } outcomes[2];
+    for (int setRead = 0; setRead < 2; ++setRead) {
+      data::DM->IBDatabaseDAT.Close();
+      std::filesystem::remove_all(dir / "0001");
+      {
+        auto db = CreateDataset(dir / "0001", {c.amountType, "DATE"});
+        fixture::InsertAccounts(*db, fixture::StandardAccounts());
+        // A converted dataset may lack the table's key: duplicates and NULLs can stand in it.
+        const std::string amount = c.amountType;
+        db->Exec("DROP TABLE KAMOKU_SZ");
+        db->Exec(
+            "CREATE TABLE KAMOKU_SZ (SCODE VARCHAR(4), KCODE VARCHAR(10), HCODE "
+            "VARCHAR(10), BCODE VARCHAR(10), KAISIZAN " +
+            amount + ", KISHU_KOMI " + amount + ", KISHU_NUKI " + amount + ")");
+        for (const std::string& v : c.values) {
+          db->Exec(
+              "INSERT INTO KAMOKU_SZ (SCODE,KCODE,HCODE,BCODE,KAISIZAN,KISHU_KOMI,"
+              "KISHU_NUKI) VALUES (" +
+              v + ",0,0)");
+        }
+      }
+      ASSERT_TRUE(data::DM->fnAccDatConnected("", dir / "0001"));
+      dialogs.shown.clear();
+      form.OwnRowsReadAtOnce = setRead ? 0 : static_cast<size_t>(-1);
+      outcomes[setRead].text = form.CheckOpeningBalances();
+      outcomes[setRead].accounts = *form.AccountList;
+      for (const auto& box : dialogs.shown) outcomes[setRead].boxes.push_back(box.text);
+    }
+    EXPECT_EQ(outcomes[1].text, outcomes[0].text);
+    EXPECT_EQ(outcomes[1].accounts, outcomes[0].accounts);
+    EXPECT_EQ(outcomes[1].boxes, outcomes[0].boxes);
+    if (std::string(c.amountType) == "VARCHAR(20)") {
+      EXPECT_EQ(outcomes[0].text, std::nullopt) << "the single-row read fails on 1130";
+      EXPECT_EQ(outcomes[0].boxes.size(), 1u);
+    } else {
+      EXPECT_TRUE(outcomes[0].text && !outcomes[0].text->empty()) << "something is listed";
+    }
+  }
+  form.OwnRowsReadAtOnce = 32;
+}
