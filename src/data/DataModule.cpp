@@ -24,7 +24,9 @@ TDM::TDM()
       QueryDef(&IBDatabaseDEF, &IBTransactionDEF),
       IBQSysDefGet(&IBDatabaseDEF, &IBTransactionDEF),
       IBQSysDefPut(&IBDatabaseDEF, &IBTransactionDEF),
-      IBQACC1(&IBDatabaseDAT, &IBTransactionDAT) {
+      IBQACC1(&IBDatabaseDAT, &IBTransactionDAT),
+      IBQAccRegGet(&IBDatabaseDAT, &IBTransactionDAT),
+      IBQAccRegPut(&IBDatabaseDAT, &IBTransactionDAT) {
   IBDatabaseDEF.DefaultTransaction = &IBTransactionDEF;
   IBDatabaseDAT.DefaultTransaction = &IBTransactionDAT;
   IBTransactionDEF.Params = {"read_committed", "rec_version", "nowait"};

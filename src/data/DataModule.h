@@ -41,6 +41,10 @@ class TDM {
   TIBQuery IBQSysDefGet;
   TIBQuery IBQSysDefPut;
   TIBQuery IBQACC1;
+  // ACCREG's read and insert, prepared once per dataset connection (closing it unprepares
+  // them): the accounting information reads a dozen settings through them.
+  TIBQuery IBQAccRegGet;
+  TIBQuery IBQAccRegPut;
 
   // Connections.
   bool fnAccDefConnected(const std::string& hostName, bool showErrors);

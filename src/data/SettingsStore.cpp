@@ -72,33 +72,33 @@ void TDM::funcPutSysRegCur(const std::string& code, const std::string& typeName,
 
 void funcGetAccReg(const std::string& group, const std::string& code, const std::string& typeName,
                    const std::string& defaultText, TRegValue& value) {
-  TIBDatabase& db = DM->IBDatabaseDAT;
-  TIBTransaction& tr = *db.DefaultTransaction;
-  TIBQuery q(&db, &tr);
+  TIBQuery& get = DM->IBQAccRegGet;
+  TIBQuery& put = DM->IBQAccRegPut;
   try {
-    ScopedTransaction transaction(tr);
-    q.SetSQL("SELECT ATYPE,ATEXT FROM ACCREG WHERE AGROUP=:AGROUP AND ACODE=:ACODE ");
-    q.ParamByName("AGROUP").SetAsString(group);
-    q.ParamByName("ACODE").SetAsString(code);
-    q.Open();
+    ScopedTransaction transaction(*get.Transaction());
+    get.UseSQL("SELECT ATYPE,ATEXT FROM ACCREG WHERE AGROUP=:AGROUP AND ACODE=:ACODE ");
+    get.ParamByName("AGROUP").SetAsString(group);
+    get.ParamByName("ACODE").SetAsString(code);
+    get.Open();
     std::string text;
-    if (!q.Eof()) {
-      text = q.FieldByName("ATEXT").AsString();
+    if (!get.Eof()) {
+      text = get.FieldByName("ATEXT").AsString();
     } else {
       text = defaultText;
-      q.Close();
-      q.SetSQL("INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)");
-      q.ParamByName("AGROUP").SetAsString(group);
-      q.ParamByName("ACODE").SetAsString(code);
-      q.ParamByName("ATYPE").SetAsString(typeName);
-      q.ParamByName("ATEXT").SetAsString(defaultText);
-      q.ExecSQL();
+      get.Close();
+      put.UseSQL(
+          "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)");
+      put.ParamByName("AGROUP").SetAsString(group);
+      put.ParamByName("ACODE").SetAsString(code);
+      put.ParamByName("ATYPE").SetAsString(typeName);
+      put.ParamByName("ATEXT").SetAsString(defaultText);
+      put.ExecSQL();
     }
     value = RegValueFromText(text, typeName, BooleanRule::AnyCase);
-    q.Close();
+    get.Close();
     transaction.Commit();
   } catch (...) {
-    q.Close();
+    get.Close();
     throw;
   }
 }
