@@ -65,7 +65,7 @@ bool HensuuYomikomi(EngineContext& context, const std::string& path, int32_t xOf
         v.FontName = d->face;
         v.FontSize = d->size;
         v.FontStyle = d->style;
-        v.Color = ColorOf(d->colour);
+        v.Color = ColorOf(context.block, d->colour);
         v.Background = ParseIntField(d->background, 0);
         v.Align = static_cast<int32_t>(AlignmentOf(d->alignment) == Alignment::Center  ? 1
                                        : AlignmentOf(d->alignment) == Alignment::Right ? 2

@@ -134,7 +134,7 @@ void TImageDispForm::WindowResized() {
 
 TImageDispForm::Fit TImageDispForm::FitZoom() const {
   engine::TVDBPrint& printer = engine::PrinterOf(context_.state);
-  engine::PaperSizeMm paper = engine::PaperDimensions(printer.GetPaper());
+  engine::PaperSizeMm paper = engine::PaperDimensions(context_, printer.GetPaper());
   if (printer.Orientation() == 1) std::swap(paper.width, paper.height);
   const int32_t ppi = view_.PixelsPerInch();
   const ViewSize box = view_.ScrollBoxSize();
@@ -150,7 +150,7 @@ void TImageDispForm::FormResize() {
   Logged("PREVIEW.FormResize", [&] {
     view_.ScrollTo(0, 0);
     engine::TVDBPrint& printer = engine::PrinterOf(context_.state);
-    engine::PaperSizeMm paper = engine::PaperDimensions(printer.GetPaper());
+    engine::PaperSizeMm paper = engine::PaperDimensions(context_, printer.GetPaper());
     printer.ResetUserPaperSize();
     const engine::PrintableSize area = printer.PrintableArea();
     const int32_t ppi = view_.PixelsPerInch();
@@ -507,7 +507,7 @@ void TImageDispForm::RebuildForFile() {
   SetPageNumberTotals();
   e.CurrentPageNo = e.PreviewPage;
   ShowWherePage();
-  engine::HensuuYomikomi(e.FormFileName, 0, 0, ScaleY, ScaleX);
+  engine::HensuuYomikomi(context_, e.FormFileName, 0, 0, ScaleY, ScaleX);
   FillOrientationList();
   ApplyPageOrientation();
 }

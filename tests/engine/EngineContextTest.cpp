@@ -93,7 +93,8 @@ TEST(EngineContext, TwoContextsDrawTwoDocumentsAtOnceAsOneAfterTheOther) {
     return CanvasCall{};
   };
   EXPECT_EQ(variable(alone0, "0-0").font.colour, 0xFF0000) << "blue, from the first form";
-  EXPECT_EQ(variable(alone1, "1-0").font.colour, 0x0000FF) << "red, from the second form";
+  EXPECT_EQ(variable(alone1, "1-0").font.colour, 0x4C4C4C)
+      << "red, from the second form, in the grey scale of the second block";
   EXPECT_EQ(variable(alone0, Sjis("残高0")).font.colour, 0x008000) << "green";
   const int32_t grey = variable(alone1, Sjis("残高0")).font.colour;
   EXPECT_TRUE(grey != 0x008000 && (grey & 0xFF) == ((grey >> 8) & 0xFF) &&
