@@ -38,10 +38,6 @@ int32_t SystemColour(int32_t index) {
   return index >= 1 && index <= 20 ? kColours[index] : 0;
 }
 
-int32_t GrayOf(int32_t value) {
-  return GrayOf(VlmDef(), value);
-}
-
 int32_t ColorOf(std::string_view field, PageKind kind) {
   return ColorOf(VlmDef(), field, kind);
 }

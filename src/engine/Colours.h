@@ -16,7 +16,6 @@ int32_t ColorOf(const TPVLMDEF& block, std::string_view field, PageKind kind = P
 int32_t GrayOf(const TPVLMDEF& block, int32_t value);
 // The same with the process's block.
 int32_t ColorOf(std::string_view field, PageKind kind = PageKind::None);
-int32_t GrayOf(int32_t value);
 // The platform's system colour 1 to 20 (the desktop, captions, window, buttons...).
 int32_t SystemColour(int32_t index);
 

@@ -76,10 +76,6 @@ TVDBPrint& PrinterOf(const EngineState& state) {
   return *printer;
 }
 
-void ComputeSizeFactors() {
-  ComputeSizeFactors(ProcessContext());
-}
-
 void ComputeSizeFactors(EngineContext& context) {
   TVDBPrint* printer = context.state.PrinterSettings.get();
   ComputeSizeFactors(context, context.block.PaperSize, printer ? printer->GetPaper() : 0);

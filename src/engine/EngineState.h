@@ -57,6 +57,5 @@ void ComputeSizeFactors(EngineContext& context, int32_t documentPaper, int32_t p
 void ComputeSizeFactors(EngineContext& context);
 // The same in the process's context.
 void ComputeSizeFactors(int32_t documentPaper, int32_t printerPaper);
-void ComputeSizeFactors();
 
 }  // namespace engine

@@ -11,18 +11,6 @@
 #include "platform/SystemInfo.h"
 
 namespace engine {
-namespace {
-
-std::function<std::string()>& FolderSource() {
-  return ProcessContext().errorLogFolder;
-}
-
-std::function<std::time_t()>& Clock() {
-  return ProcessContext().errorLogClock;
-}
-
-}  // namespace
-
 std::string SpecialFolderPath(int folderId) {
   if (folderId != 5) return {};
   try {
@@ -34,11 +22,11 @@ std::string SpecialFolderPath(int folderId) {
 }
 
 void WriteErrorLog(const std::string& text) {
-  const std::string folder = FolderSource()();
+  const std::string folder = ProcessContext().errorLogFolder();
   // A desktop without a documents folder yet (a fresh account, a service) still gets its log.
   platform::ForceFolder(folder);
   const std::string path = platform::JoinPath(folder, "Vellomar_Error.log");
-  std::time_t now = Clock()();
+  std::time_t now = ProcessContext().errorLogClock();
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[32];

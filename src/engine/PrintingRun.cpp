@@ -36,9 +36,9 @@ PrintingUi& PrintingUiOf(EngineContext& context) {
 
 // Runs the printing dialog with its page loop, as StartPrint and PrintCurrentPage do.
 void RunPrintingDialog(EngineContext& context, TStartPrintDlg& start) {
-  if (!context.printingUi) throw std::runtime_error("no printing dialog in this program");
-  TNowPrintingdlg dialog(context, start, *context.printingUi);
-  context.printingUi->ShowPrintingDialog(dialog);
+  PrintingUi& ui = PrintingUiOf(context);
+  TNowPrintingdlg dialog(context, start, ui);
+  ui.ShowPrintingDialog(dialog);
 }
 
 }  // namespace
@@ -135,11 +135,8 @@ bool StartPrint(EngineContext& context, TPVLMDEF& given, const PrintFiles& files
 }
 
 void PrintCurrentPage(TPVLMDEF& given, int32_t page, int32_t orientation) {
-  PrintCurrentPage(ProcessContext(), given, page, orientation);
-}
-
-void PrintCurrentPage(EngineContext& context, TPVLMDEF& given, int32_t page, int32_t orientation) {
-  PrintCurrentPage(context, given, {given.FormFile.str(), given.DataFile.str()}, page, orientation);
+  PrintCurrentPage(ProcessContext(), given, {given.FormFile.str(), given.DataFile.str()}, page,
+                   orientation);
 }
 
 void PrintCurrentPage(EngineContext& context, TPVLMDEF& given, const PrintFiles& files,

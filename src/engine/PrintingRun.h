@@ -76,7 +76,6 @@ bool StartPrint(TPVLMDEF& block);  // in the process's context
 // Prints one page of the document, one copy, without the print dialog.
 void PrintCurrentPage(EngineContext& context, TPVLMDEF& block, const PrintFiles& files,
                       int32_t page, int32_t orientation);
-void PrintCurrentPage(EngineContext& context, TPVLMDEF& block, int32_t page, int32_t orientation);
 void PrintCurrentPage(TPVLMDEF& block, int32_t page, int32_t orientation);
 
 }  // namespace engine
