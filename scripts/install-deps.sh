@@ -7,7 +7,7 @@ PACKAGES=(
   # build
   build-essential cmake pkg-config
   qt6-base-dev libqt6opengl6-dev
-  libicu-dev libjpeg62-turbo-dev
+  libicu-dev libjpeg62-turbo-dev libpng-dev
   # Firebird client library and the embedded engine (LOCAL mode needs no server)
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   # tests: GoogleTest, a Firebird server for the server-mode tests, strace to see that

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds the report engine's tests with ThreadSanitizer into build-tsan/ and runs them:
-# engine contexts on different threads must share nothing.
+# Builds with ThreadSanitizer into build-tsan/ and runs what works on several threads: engine
+# contexts on different threads must share nothing, and the ordered workers that draw PNG
+# pages must hand on exactly what one thread would.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-tsan -DBC_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build-tsan -j"$(nproc)" --target engine_tests
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+cmake --build build-tsan -j"$(nproc)" --target engine_tests platform_tests e2e_tests
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
+export QT_QPA_PLATFORM=offscreen
 build-tsan/bin/engine_tests --gtest_brief=1
+build-tsan/bin/platform_tests --gtest_brief=1 --gtest_filter='OrderedWorkers.*'
+build-tsan/bin/e2e_tests --gtest_brief=1 --gtest_filter='RenderWorkers.*'

@@ -5,6 +5,7 @@
 #include "engine/EngineContext.h"
 
 #include "platform/Cp932.h"
+#include "platform/Deferral.h"
 #include "platform/Dialogs.h"
 #include "platform/FileWrite.h"
 #include "platform/Paths.h"
@@ -21,12 +22,13 @@ std::string SpecialFolderPath(int folderId) {
   }
 }
 
-void WriteErrorLog(const std::string& text) {
+namespace {
+
+void AppendLine(const std::string& text, std::time_t now) {
   const std::string folder = ProcessContext().errorLogFolder();
   // A desktop without a documents folder yet (a fresh account, a service) still gets its log.
   platform::ForceFolder(folder);
   const std::string path = platform::JoinPath(folder, "Vellomar_Error.log");
-  std::time_t now = ProcessContext().errorLogClock();
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[32];
@@ -34,6 +36,24 @@ void WriteErrorLog(const std::string& text) {
   const std::string why =
       platform::WriteWholeFile(platform::OsPath(path), stamp + text + "\r\n", true);
   if (!why.empty()) throw std::runtime_error("cannot write " + path + " (" + why + ")");
+}
+
+}  // namespace
+
+void WriteErrorLog(const std::string& text) {
+  const std::time_t now = ProcessContext().errorLogClock();
+  if (platform::Deferral* deferral = platform::ThreadDeferral()) {
+    // Written by the owning thread in the work's order; a log it cannot write is passed over
+    // there, as the engine's handlers pass over their own.
+    deferral->Add([text, now] {
+      try {
+        AppendLine(text, now);
+      } catch (const std::runtime_error&) {
+      }
+    });
+    return;
+  }
+  AppendLine(text, now);
 }
 
 void LogFailure(const std::string& context, const std::string& message) {

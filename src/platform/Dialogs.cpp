@@ -3,13 +3,44 @@
 #include <stdexcept>
 
 #include "platform/Cp932.h"
+#include "platform/Deferral.h"
 
 namespace platform {
 namespace {
 Dialogs* current = nullptr;
-}
+
+// A worker's boxes, shown later by the thread that owns the windows; a worker asks nothing.
+class DeferringDialogs : public Dialogs {
+ public:
+  void MessageBox(const std::string& text, const std::string& caption, MessageIcon icon) override {
+    ThreadDeferral()->Add([=] { CurrentDialogs().MessageBox(text, caption, icon); });
+  }
+  bool Question(const std::string&, const std::string&, bool) override { Refuse(); }
+  std::optional<std::string> InputBox(const std::string&, const std::string&,
+                                      const std::string&) override {
+    Refuse();
+  }
+  std::optional<std::string> OpenFileName(const std::string&, const std::string&,
+                                          const std::string&) override {
+    Refuse();
+  }
+  std::optional<std::string> SaveFileName(const std::string&, const std::string&,
+                                          const std::string&, const std::string&) override {
+    Refuse();
+  }
+
+ private:
+  [[noreturn]] static void Refuse() {
+    throw std::logic_error("a worker thread cannot ask the user anything");
+  }
+};
+}  // namespace
 
 Dialogs& CurrentDialogs() {
+  if (ThreadDeferral()) {
+    static thread_local DeferringDialogs deferring;
+    return deferring;
+  }
   if (!current) throw std::logic_error("no dialog service set");
   return *current;
 }

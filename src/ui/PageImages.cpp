@@ -9,18 +9,27 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/FormVariables.h"
 #include "engine/PageLocation.h"
 #include "engine/PageRenderer.h"
+#include "engine/PageScan.h"
 #include "engine/PrintFile.h"
 #include "engine/RunBlock.h"
+#include "platform/Deferral.h"
+#include "platform/OrderedWorkers.h"
 #include "platform/Paths.h"
 #include "ui/PainterCanvas.h"
+#include "ui/PngEncoder.h"
 
 namespace ui {
 
@@ -79,8 +88,12 @@ bool OpenForWriting(QFile& file, const std::string& osName) {
 }  // namespace
 
 void LoadHeaderSettings(const std::string& printFile) {
+  LoadHeaderSettings(engine::ProcessContext(), printFile);
+}
+
+void LoadHeaderSettings(engine::EngineContext& context, const std::string& printFile) {
   const std::string path = platform::FromOsPath(printFile);
-  engine::TPVLMDEF& b = engine::VlmDef();
+  engine::TPVLMDEF& b = context.block;
   auto value = [&](std::string_view key) { return engine::HeaderValue(path, key); };
   b.FormFile.Assign(value(engine::header::kFormFile));
   b.DataFile.Assign(path);
@@ -93,97 +106,223 @@ struct Sheet {
   int32_t widthMm, heightMm;  // in the page's own orientation
 };
 
-// Walks the pages and hands each page's sheet and drawing to the target.
-// asPrinted: the sheets a printer gives, with the trailing pages of a longer form.
+// A print file and its form prepared in one engine context: any of its pages can be drawn.
+class PreparedDocument {
+ public:
+  PreparedDocument(engine::EngineContext& context, const RenderOptions& o)
+      : context_(context), dpi_(o.dpi), zoom_(o.zoom), scale_(o.dpi / 254.0) {
+    LoadHeaderSettings(context, o.printFile);
+    engine::TPVLMDEF& b = context.block;
+    b.GrayScale = o.gray;
+    printFile_ = platform::FromOsPath(o.printFile);
+    formFile_ = o.formFile.empty() ? b.FormFile.str() : platform::FromOsPath(o.formFile);
+    engine::SetPageNumberTotals(context, formFile_, printFile_);
+    pages_ = engine::CountPages(context, printFile_, false);
+    formPages_ = formFile_.empty() ? 0 : engine::CountPages(context, formFile_, false);
+    if (formPages_ > 0) engine::HensuuYomikomi(context, formFile_, 0, 0, scale_, scale_);
+    orientations_ = engine::PageOrientations(printFile_, b.Orientation);
+    paper_ = engine::PaperDimensions(context, b.PaperSize);
+  }
+
+  int32_t Pages() const { return pages_; }
+  int32_t FormPages() const { return formPages_; }
+  bool PrintsForm() const { return context_.block.PrintFom && formPages_ > 0; }
+
+  Sheet SheetOf(int32_t page) const {
+    const bool landscape =
+        page - 1 < static_cast<int32_t>(orientations_.size()) && orientations_[page - 1] == 1;
+    return landscape ? Sheet{paper_.height, paper_.width} : Sheet{paper_.width, paper_.height};
+  }
+
+  // Page p of the document, read from doc standing at the page's start, over its form page.
+  void DrawPage(QPainter& painter, bool printer, std::istream& doc, int32_t p) {
+    PainterCanvas canvas(painter, printer);
+    engine::EngineState& e = context_.state;
+    e.CurrentPageNo = p;
+    e.PageOffsetLeft = context_.block.LeftMargin;
+    e.PageOffsetTop = context_.block.TopMargin;
+    if (formPages_ > 0 && (!printer || context_.block.PrintFom)) {
+      DrawForm(canvas, (p - 1) % formPages_ + 1, p % 2 == 0);
+    }
+    engine::DrawPage(context_, engine::PageKind::DAT, doc, canvas, dpi_, scale_, scale_, zoom_,
+                     p % 2 == 0, engine::FormPageOf(p, e.FormPageCount), 0, 0);
+  }
+
+  // Form page f alone, on the sheet numbered sheetNumber.
+  void DrawFormPage(QPainter& painter, bool printer, int32_t f, int32_t sheetNumber) {
+    PainterCanvas canvas(painter, printer);
+    DrawForm(canvas, f, sheetNumber % 2 == 0);
+  }
+
+ private:
+  void DrawForm(PainterCanvas& canvas, int32_t f, bool even) {
+    std::ifstream form(platform::OsPath(formFile_), std::ios::binary);
+    engine::SkipToPage(form, f, true);
+    engine::DrawPage(context_, engine::PageKind::FOM, form, canvas, dpi_, scale_, scale_, zoom_,
+                     even, 0, 0, 0);
+  }
+
+  engine::EngineContext& context_;
+  const int dpi_, zoom_;
+  const double scale_;
+  std::string printFile_, formFile_;
+  int32_t pages_ = 0, formPages_ = 0;
+  std::vector<int32_t> orientations_;
+  engine::PaperSizeMm paper_;
+};
+
+using DrawOnto = std::function<void(QPainter&, bool printer)>;
+
+// Walks the pages in the process's context and hands each page's sheet and drawing to the
+// target. asPrinted: the sheets a printer gives, with the trailing pages of a longer form.
 int ForEachPage(
     const RenderOptions& o, bool asPrinted,
-    const std::function<bool(int page, const Sheet& sheet,
-                             const std::function<void(QPainter&, bool)>& draw)>& target) {
-  LoadHeaderSettings(o.printFile);
-  engine::TPVLMDEF& b = engine::VlmDef();
-  b.GrayScale = o.gray;
-  const std::string printFile = platform::FromOsPath(o.printFile);
-  const std::string formFile =
-      o.formFile.empty() ? b.FormFile.str() : platform::FromOsPath(o.formFile);
+    const std::function<bool(int page, const Sheet& sheet, const DrawOnto& draw)>& target) {
   std::ifstream doc(o.printFile, std::ios::binary);
   if (!doc) return -1;
-  engine::SetPageNumberTotals(formFile, printFile);
-  const int32_t pages = engine::CountPages(printFile, false);
-  const int32_t formPages = formFile.empty() ? 0 : engine::CountPages(formFile, false);
-  if (formPages > 0) engine::HensuuYomikomi(formFile, 0, 0, o.dpi / 254.0, o.dpi / 254.0);
-  std::vector<int32_t> orientations = engine::PageOrientations(printFile, b.Orientation);
-  const engine::PaperSizeMm paper = engine::PaperDimensions(b.PaperSize);
-  const double scale = o.dpi / 254.0;
+  PreparedDocument document(engine::ProcessContext(), o);
+  const int32_t pages = document.Pages();
   int written = 0;
   for (int32_t p = 1; p <= pages && p <= o.lastPage; ++p) {
     if (p < o.firstPage) {
       engine::SkipToPage(doc, 2, false);
       continue;
     }
-    const bool landscape =
-        p - 1 < static_cast<int32_t>(orientations.size()) && orientations[p - 1] == 1;
-    Sheet sheet = landscape ? Sheet{paper.height, paper.width} : Sheet{paper.width, paper.height};
-    auto draw = [&](QPainter& painter, bool printer) {
-      PainterCanvas canvas(painter, printer);
-      engine::EngineState& e = engine::Engine();
-      e.CurrentPageNo = p;
-      e.PageOffsetLeft = b.LeftMargin;
-      e.PageOffsetTop = b.TopMargin;
-      if (formPages > 0 && (!printer || b.PrintFom)) {
-        std::ifstream form(platform::OsPath(formFile), std::ios::binary);
-        engine::SkipToPage(form, (p - 1) % formPages + 1, true);
-        engine::DrawPage(engine::ProcessContext(), engine::PageKind::FOM, form, canvas, o.dpi,
-                         scale, scale, o.zoom, p % 2 == 0, 0, 0, 0);
-      }
-      engine::DrawPage(engine::ProcessContext(), engine::PageKind::DAT, doc, canvas, o.dpi, scale,
-                       scale, o.zoom, p % 2 == 0, engine::FormPageOf(p, e.FormPageCount), 0, 0);
+    const DrawOnto draw = [&](QPainter& painter, bool printer) {
+      document.DrawPage(painter, printer, doc, p);
     };
-    if (!target(p, sheet, draw)) return -1;
+    if (!target(p, document.SheetOf(p), draw)) return -1;
     ++written;
   }
   // As the printing run does: every page of a longer form is printed at least once, each on
   // a sheet of its own after the document, in the last page's orientation.
-  if (asPrinted && b.PrintFom && formPages > 0 && o.firstPage == 1 && o.lastPage >= pages) {
+  const int32_t formPages = document.FormPages();
+  if (asPrinted && document.PrintsForm() && o.firstPage == 1 && o.lastPage >= pages) {
     const int32_t lastForm = (pages - 1) % formPages + 1;
-    const bool landscape =
-        pages - 1 < static_cast<int32_t>(orientations.size()) && orientations[pages - 1] == 1;
-    const Sheet sheet =
-        landscape ? Sheet{paper.height, paper.width} : Sheet{paper.width, paper.height};
     for (int32_t f = lastForm + 1; f <= formPages; ++f) {
-      auto draw = [&](QPainter& painter, bool printer) {
-        PainterCanvas canvas(painter, printer);
-        std::ifstream form(platform::OsPath(formFile), std::ios::binary);
-        engine::SkipToPage(form, f, true);
-        engine::DrawPage(engine::ProcessContext(), engine::PageKind::FOM, form, canvas, o.dpi,
-                         scale, scale, o.zoom, (pages + f - lastForm) % 2 == 0, 0, 0, 0);
+      const int32_t sheet = pages + f - lastForm;
+      const DrawOnto draw = [&](QPainter& painter, bool printer) {
+        document.DrawFormPage(painter, printer, f, sheet);
       };
-      if (!target(pages + f - lastForm, sheet, draw)) return -1;
+      if (!target(sheet, document.SheetOf(pages), draw)) return -1;
       ++written;
     }
   }
   return written;
 }
 
+// A worker's own engine context, started as the process's: the same faces and hooks.
+std::unique_ptr<engine::EngineContext> WorkerContext(const engine::EngineContext& process) {
+  auto context = std::make_unique<engine::EngineContext>();
+  engine::EngineStartUp(*context);
+  engine::EngineState& e = context->state;
+  const engine::EngineState& p = process.state;
+  e.FontListShiftJis = p.FontListShiftJis;
+  e.FontListSymbol = p.FontListSymbol;
+  e.FontListEastEurope = p.FontListEastEurope;
+  e.FontListOem = p.FontListOem;
+  e.FontListAll = p.FontListAll;
+  e.EngineReady = p.EngineReady;
+  context->bitmapLoader = process.bitmapLoader;
+  context->chartHolder = process.chartHolder;
+  context->printableArea = process.printableArea;
+  return context;
+}
+
+// One page as a PNG file's bytes, drawn as the preview draws it.
+bool PagePng(PreparedDocument& document, std::istream& doc, int32_t page, int dpi,
+             std::string& png) {
+  const Sheet sheet = document.SheetOf(page);
+  const int w = static_cast<int>(std::lround(sheet.widthMm / 25.4 * dpi));
+  const int h = static_cast<int>(std::lround(sheet.heightMm / 25.4 * dpi));
+  QImage image(w, h, QImage::Format_RGB32);
+  if (image.isNull()) return false;
+  image.fill(Qt::white);
+  // The file says its resolution, and hatches are drawn to it (a hatch is of a size on paper).
+  const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
+  image.setDotsPerMeterX(dotsPerMeter);
+  image.setDotsPerMeterY(dotsPerMeter);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    document.DrawPage(painter, false, doc, page);
+  }
+  return EncodePng(image, png);
+}
+
+bool WriteFile(const std::string& osName, const std::string& bytes) {
+  QFile file;
+  return OpenForWriting(file, osName) &&
+         file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+             static_cast<qint64>(bytes.size()) &&
+         file.flush();
+}
+
+// A worker: its context, the document prepared in it, and its own reading of the file.
+struct PngWorker {
+  std::unique_ptr<engine::EngineContext> context;
+  std::optional<PreparedDocument> document;
+  std::ifstream doc;
+};
+
 }  // namespace
 
+int DefaultWorkers() {
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 int RenderPng(const RenderOptions& o, const PagePattern& pattern) {
-  return ForEachPage(o, false, [&](int page, const Sheet& sheet, const auto& draw) {
-    const int w = static_cast<int>(std::lround(sheet.widthMm / 25.4 * o.dpi));
-    const int h = static_cast<int>(std::lround(sheet.heightMm / 25.4 * o.dpi));
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    // The file says its resolution, and hatches are drawn to it (a hatch is of a size on paper).
-    const int dotsPerMeter = static_cast<int>(std::lround(o.dpi / 0.0254));
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
-    {
-      QPainter painter(&image);
-      painter.setRenderHint(QPainter::TextAntialiasing);
-      draw(painter, false);
+  std::ifstream doc(o.printFile, std::ios::binary);
+  if (!doc) return -1;
+  engine::EngineContext& process = engine::ProcessContext();
+  PreparedDocument document(process, o);
+  const int32_t last = std::min<int32_t>(document.Pages(), o.lastPage);
+  const size_t count = last >= o.firstPage ? static_cast<size_t>(last - o.firstPage + 1) : 0;
+  const int workers = std::min<int>(o.workers > 0 ? o.workers : DefaultWorkers(),
+                                    static_cast<int>(std::min<size_t>(count, 64)));
+  // Where each page begins, so that a worker reads only its pages.
+  engine::PageMap map;
+  if (workers > 1 && (!engine::ScanPageMap(o.printFile, process.block.Orientation, map) ||
+                      map.starts.size() < static_cast<size_t>(last))) {
+    return -1;
+  }
+  std::vector<PngWorker> pool(static_cast<size_t>(std::max(workers, 1)));
+  if (workers > 1) {
+    // The boxes and log lines of preparing the document came from the process's own
+    // preparation above; the workers' repeats of them are dropped.
+    platform::Deferral repeats;
+    platform::DeferralScope scope(repeats);
+    for (PngWorker& w : pool) {
+      w.context = WorkerContext(process);
+      w.document.emplace(*w.context, o);
+      w.doc.open(o.printFile, std::ios::binary);
+      if (!w.doc) return -1;
     }
-    QFile file;
-    return OpenForWriting(file, pattern.Name(page)) && image.save(&file, "PNG") && file.flush();
-  });
+  } else {
+    engine::SkipToPage(doc, o.firstPage, false);
+  }
+  std::vector<std::string> files(count);
+  bool failed = false;
+  const auto work = [&](int worker, size_t item) {
+    const int32_t page = o.firstPage + static_cast<int32_t>(item);
+    if (workers <= 1) {
+      if (!PagePng(document, doc, page, o.dpi, files[item])) files[item].clear();
+      return;
+    }
+    PngWorker& w = pool[static_cast<size_t>(worker)];
+    w.doc.clear();
+    w.doc.seekg(static_cast<std::streamoff>(map.starts[static_cast<size_t>(page - 1)]));
+    if (!PagePng(*w.document, w.doc, page, o.dpi, files[item])) files[item].clear();
+  };
+  const auto deliver = [&](size_t item) {
+    std::string png;
+    png.swap(files[item]);
+    const int32_t page = o.firstPage + static_cast<int32_t>(item);
+    failed = png.empty() || !WriteFile(pattern.Name(page), png);
+    return !failed;
+  };
+  platform::RunInOrder(count, workers, 2 * static_cast<size_t>(workers), work, deliver);
+  return failed ? -1 : static_cast<int>(count);
 }
 
 int RenderPdf(const RenderOptions& o, const std::string& pdfFile) {
@@ -193,7 +332,7 @@ int RenderPdf(const RenderOptions& o, const std::string& pdfFile) {
   writer.setResolution(o.dpi);
   QPainter painter;
   bool first = true;
-  int n = ForEachPage(o, true, [&](int, const Sheet& sheet, const auto& draw) {
+  int n = ForEachPage(o, true, [&](int, const Sheet& sheet, const DrawOnto& draw) {
     QPageLayout layout(QPageSize(QSizeF(sheet.widthMm, sheet.heightMm), QPageSize::Millimeter),
                        QPageLayout::Portrait, QMarginsF());
     if (first) {

@@ -6,6 +6,10 @@
 #include <optional>
 #include <string>
 
+namespace engine {
+struct EngineContext;
+}
+
 namespace ui {
 
 struct RenderOptions {
@@ -15,6 +19,7 @@ struct RenderOptions {
   int firstPage = 1, lastPage = INT_MAX;
   int zoom = 10;
   bool gray = false;
+  int workers = 0;  // PNG pages drawn at once; 0: one per core
 };
 
 // The names of PNG pages: exactly one "%d", with an optional zero flag and width ("%03d");
@@ -28,11 +33,18 @@ struct PagePattern {
   std::string Name(int page) const;
 };
 
-// The settings a saved print file carries, read into the run block as the preview's load does.
+// The settings a saved print file carries, read into the run block as the preview's load does
+// (the process's context's, or the given one's).
 void LoadHeaderSettings(const std::string& printFile);
+void LoadHeaderSettings(engine::EngineContext& context, const std::string& printFile);
+
+// The cores of the machine, at least one.
+int DefaultWorkers();
 
 // Output names are file-system names, used as the bytes they are. Return the number of pages
-// written, -1 on failure.
+// written, -1 on failure. PNG pages are drawn on several threads, each in an engine context of
+// its own, and written in page order with their log lines; the files are those one thread
+// writes.
 int RenderPng(const RenderOptions& options, const PagePattern& pattern);
 int RenderPdf(const RenderOptions& options, const std::string& pdfFile);
 

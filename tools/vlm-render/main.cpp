@@ -35,7 +35,7 @@ namespace {
 
 const char* const kUsage =
     "usage: vlm-render [--form FILE.vlf] (--png PATTERN | --pdf FILE) [--dpi N]\n"
-    "                  [--pages A-B] [--zoom N] [--gray] PRINTFILE\n"
+    "                  [--pages A-B] [--zoom N] [--gray] [--workers N] PRINTFILE\n"
     "       vlm-render --print QUEUE [--title TITLE] [--copies N] [--collate] PRINTFILE\n";
 
 // Prints the file as the preview's print button does, without dialogs.
@@ -157,6 +157,12 @@ int main(int argc, char** argv) {
       copies = std::atoi(next().c_str());
     } else if (a == "--collate") {
       collate = true;
+    } else if (a == "--workers") {
+      o.workers = std::atoi(next().c_str());
+      if (o.workers <= 0) {
+        std::cerr << "vlm-render: --workers needs a number of 1 or more\n" << kUsage;
+        return 2;
+      }
     } else if (a == "--gray") {
       o.gray = true;
     } else if (!a.empty() && a[0] != '-' && o.printFile.empty()) {
