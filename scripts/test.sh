@@ -6,8 +6,6 @@ scripts/install-deps.sh
 scripts/build.sh
 # The engine reads files that other programs wrote: its tests also run sanitized.
 scripts/sanitize.sh
-# Engine contexts on two threads share nothing: the engine's tests under ThreadSanitizer.
-scripts/tsan.sh
 # The server-mode tests run against a real server on loopback.
 # The printing test prints on a CUPS queue of this machine.
 if [ "$(id -u)" -eq 0 ]; then
@@ -16,6 +14,9 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   echo "test: not root; the server-mode and printing tests run only if what they need already runs" >&2
 fi
+# What works on several threads (engine contexts, page and dataset workers, through the
+# embedded engine and the server) under ThreadSanitizer.
+scripts/tsan.sh
 # The preview on a real X server with a window manager, at two screen sizes.
 scripts/desktop.sh :91 1920x1080 || echo "test: no X server; the desktop tests will be skipped" >&2
 scripts/desktop.sh :92 1280x1024 || true

@@ -1,12 +1,19 @@
 // The check run over all registered datasets (the "残高チェック" command).
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "app/Form1.h"
+#include "app/OpeningBalanceCheck.h"
 #include "catalogue/DataSentaku.h"
 #include "core/SystemDef.h"
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
 #include "platform/Cp932.h"
+#include "platform/OrderedWorkers.h"
 
 namespace app {
 
@@ -89,6 +96,35 @@ std::string EndStatusText(const TCheckRunOutcome& run) {
   return text;
 }
 
+namespace {
+
+// What checking one catalogue entry came to, handed from a worker to the window's thread.
+struct DatasetResult {
+  bool skipped = false;  // no name or no data path
+  bool checked = false;
+  bool connectFailed = false;
+  std::string why;           // the connection's failure
+  std::string databaseName;  // as the connection named the dataset
+  bool looked = false;       // the opening balances were checked, successfully or not
+  std::optional<std::string> found;
+  TStringList accounts;
+  // A worker's accounting information as its read left it, for data::AccInfo.
+  std::optional<data::TACCINF> info;
+};
+
+// One worker's own data module, attachment and transaction.
+struct CheckWorker {
+  data::TACCINF info;
+  data::TDM dm{info};
+};
+
+}  // namespace
+
+int TForm1::CheckWorkerCount() const {
+  if (CheckWorkers > 0) return CheckWorkers;
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 void TForm1::Button1Click() {
   // A run never starts inside another one (Button1 stays clickable while messages are handled).
   if (Running) return;
@@ -112,55 +148,7 @@ void TForm1::Button1Click() {
     run.DatasetListFailed = !catalogue::FDATASENTAKU->LoadDatasetList();
     const int high = catalogue::FDATASENTAKU->DatasetHigh();
     run.Total = high + 1;
-    for (int i = 0; i <= high; ++i) {
-      if (StopRequested) {
-        run.Stopped = true;
-        break;
-      }
-      run.Visited = i + 1;
-      View().ProgressChanged(i, high + 1);
-      catalogue::TDataSentakuRec entry = catalogue::FDATASENTAKU->GetDataset(i);
-      const catalogue::TDataListRec& d = entry.Data;
-      if (BlankName(d.ENTTEXT) || d.DataPath.empty()) continue;
-      core::SystemDef.DataDir = d.DataPath;
-      SetEditText(1, ReplaceAll(d.DataPath, CommonAppDataDir, "~"));
-      SetEditText(2, d.SHOUGOU);
-      SetEditText(3, d.PeriodText);
-      app_.ProcessMessages();
-      char rec[16];
-      std::snprintf(rec, sizeof rec, "[%3d]", d.REC);
-      // Not being able to look is never the same as finding nothing: such datasets are named.
-      bool checked = false;
-      std::string why;
-      if (!dm.fnAccDatConnected("", "")) {
-        why = dm.LastConnectError;
-      } else {
-        if (dm.fnGetAccInfo()) {
-          checked = true;
-          if (data::AccInfo.AccVerMajor > 5) {
-            std::optional<std::string> found = CheckOpeningBalances();
-            checked = found.has_value();
-            if (found && !found->empty()) {
-              ++run.Findings;
-              if (Memo1().empty()) {
-                Memo1Add(FindingsHeader());
-                Memo1Add("");
-              }
-              Memo1Add(rec + std::string("[") + WithoutBlanks(d.PeriodText) + "] " + d.ENTTEXT);
-              Memo1AddText(*found);
-              ReportList->push_back("1;" + std::to_string(d.REC) + ";" + d.PeriodText + ";" +
-                                    d.ENTTEXT);
-              ReportList->insert(ReportList->end(), AccountList->begin(), AccountList->end());
-            }
-          }
-        }
-        dm.IBDatabaseDAT.Close();
-      }
-      if (!checked) {
-        run.Unchecked.push_back(rec + std::string(" ") + d.ENTTEXT);
-        run.UncheckedWhy.push_back(why);
-      }
-    }
+    CheckDatasets(high + 1);
   }
 
   if (!run.Unchecked.empty()) {
@@ -173,6 +161,102 @@ void TForm1::Button1Click() {
   dm.IBDatabaseDEF.Close();
   if (run.Findings > 0) SetButton2Enabled(true);
   SetStatusText(EndStatusText(run));
+}
+
+void TForm1::CheckDatasets(int count) {
+  TCheckRunOutcome& run = LastRun;
+  const catalogue::TFDATASENTAKU& catalogue = *catalogue::FDATASENTAKU;
+  const size_t datasets = static_cast<size_t>(std::max(count, 0));
+  const int workers = static_cast<int>(
+      std::min<size_t>(static_cast<size_t>(CheckWorkerCount()), std::max<size_t>(datasets, 1)));
+  // One worker checks on this thread with the one data module, as the tool always has; more
+  // check on threads of their own, each with a data module of its own.
+  std::vector<std::unique_ptr<CheckWorker>> pool;
+  if (workers > 1) {
+    for (int w = 0; w < workers; ++w) pool.push_back(std::make_unique<CheckWorker>());
+  }
+  std::vector<DatasetResult> results(datasets);
+  auto named = [](const catalogue::TDataListRec& d) {
+    return !BlankName(d.ENTTEXT) && !d.DataPath.empty();
+  };
+
+  auto before = [&](size_t i) {
+    if (StopRequested) {
+      run.Stopped = true;
+      return false;
+    }
+    run.Visited = static_cast<int>(i) + 1;
+    View().ProgressChanged(static_cast<int>(i), count);
+    const catalogue::TDataListRec d = catalogue.GetDataset(static_cast<int>(i)).Data;
+    if (!named(d)) return true;
+    SetEditText(1, ReplaceAll(d.DataPath, CommonAppDataDir, "~"));
+    SetEditText(2, d.SHOUGOU);
+    SetEditText(3, d.PeriodText);
+    app_.ProcessMessages();
+    return true;
+  };
+
+  auto work = [&](int worker, size_t i) {
+    DatasetResult& r = results[i];
+    const catalogue::TDataListRec d = catalogue.GetDataset(static_cast<int>(i)).Data;
+    if (!named(d)) {
+      r.skipped = true;
+      return;
+    }
+    data::TDM& dm = pool.empty() ? *data::DM : pool[static_cast<size_t>(worker)]->dm;
+    // Not being able to look is never the same as finding nothing: such datasets are named.
+    const bool connected = dm.fnAccDatConnected("", d.DataPath);
+    r.databaseName = dm.IBDatabaseDAT.DatabaseName;
+    if (!connected) {
+      r.connectFailed = true;
+      r.why = dm.LastConnectError;
+      return;
+    }
+    const bool read = dm.fnGetAccInfo();
+    if (!pool.empty()) r.info = dm.Info;
+    if (read) {
+      r.checked = true;
+      if (dm.Info.AccVerMajor > 5) {
+        r.looked = true;
+        r.found = app::CheckOpeningBalances(dm, r.accounts, OwnRowsReadAtOnce);
+        r.checked = r.found.has_value();
+      }
+    }
+    dm.IBDatabaseDAT.Close();
+  };
+
+  auto after = [&](size_t i) {
+    DatasetResult r = std::move(results[i]);
+    if (r.skipped) return true;
+    const catalogue::TDataListRec d = catalogue.GetDataset(static_cast<int>(i)).Data;
+    // The one data module is left as checking on this thread would have left it.
+    if (!pool.empty()) {
+      data::DM->IBDatabaseDAT.DatabaseName = r.databaseName;
+      if (r.connectFailed) data::DM->LastConnectError = r.why;
+    }
+    if (r.info) data::AccInfo = *r.info;
+    char rec[16];
+    std::snprintf(rec, sizeof rec, "[%3d]", d.REC);
+    if (r.found && !r.found->empty()) {
+      ++run.Findings;
+      if (Memo1().empty()) {
+        Memo1Add(FindingsHeader());
+        Memo1Add("");
+      }
+      Memo1Add(rec + std::string("[") + WithoutBlanks(d.PeriodText) + "] " + d.ENTTEXT);
+      Memo1AddText(*r.found);
+      ReportList->push_back("1;" + std::to_string(d.REC) + ";" + d.PeriodText + ";" + d.ENTTEXT);
+      ReportList->insert(ReportList->end(), r.accounts.begin(), r.accounts.end());
+    }
+    if (r.looked) *AccountList = std::move(r.accounts);
+    if (!r.checked) {
+      run.Unchecked.push_back(rec + std::string(" ") + d.ENTTEXT);
+      run.UncheckedWhy.push_back(r.why);
+    }
+    return true;
+  };
+
+  platform::RunInOrder(datasets, workers, static_cast<size_t>(workers), {before, work, after});
 }
 
 }  // namespace app

@@ -92,6 +92,11 @@ class TForm1 {
   // From how many accounts with sub-accounts a dataset's own rows are read in one statement
   // rather than one by one.
   size_t OwnRowsReadAtOnce = 32;
+  // How many datasets are checked at once, each on a thread with its own data module and
+  // connection; 0: one per core. The window, the boxes and the logs show the datasets one
+  // after another in catalogue order whatever the number.
+  int CheckWorkers = 0;
+  int CheckWorkerCount() const;
 
  private:
   platform::AppControl& app_;
@@ -100,6 +105,8 @@ class TForm1 {
   TForm1View noView_;
 
   TForm1View& View() { return view_ ? *view_ : noView_; }
+  // The catalogue's count entries checked, their results shown in catalogue order.
+  void CheckDatasets(int count);
 
   TStringList memo1_;
   std::string statusText_;

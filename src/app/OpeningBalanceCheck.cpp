@@ -13,8 +13,8 @@ namespace app {
 
 using platform::Sjis;
 
-AccountBalanceReader::AccountBalanceReader()
-    : query_(&data::DM->IBDatabaseDAT, &data::DM->IBTransactionDAT) {
+AccountBalanceReader::AccountBalanceReader(data::TDM& dm)
+    : query_(&dm.IBDatabaseDAT, &dm.IBTransactionDAT) {
   query_.SQLAdd("SELECT KAISIZAN, KISHU_KOMI,KISHU_NUKI FROM KAMOKU_SZ ");
   query_.SQLAdd("WHERE (SCODE=:SCODE) AND (KCODE=:KCODE) AND (HCODE=:HCODE) AND (BCODE=:BCODE)");
 }
@@ -97,12 +97,17 @@ bool CarriesOpeningBalance(const AccountBalance& b) {
 }
 
 std::optional<std::string> TForm1::CheckOpeningBalances() {
-  AccountList->clear();
+  return app::CheckOpeningBalances(*data::DM, *AccountList, OwnRowsReadAtOnce);
+}
+
+std::optional<std::string> CheckOpeningBalances(data::TDM& dm, std::vector<std::string>& listed,
+                                                size_t ownRowsReadAtOnce) {
+  listed.clear();
   TStringList lines;
-  data::TIBTransaction& tr = data::DM->IBTransactionDAT;
-  data::TIBQuery accounts(&data::DM->IBDatabaseDAT, &tr);
+  data::TIBTransaction& tr = dm.IBTransactionDAT;
+  data::TIBQuery accounts(&dm.IBDatabaseDAT, &tr);
   try {
-    AccountBalanceReader balances;
+    AccountBalanceReader balances(dm);
     data::ScopedTransaction transaction(tr, data::ScopedTransaction::Leave::RollingBack,
                                         data::ScopedTransaction::Own::Active);
     accounts.SetSQL(
@@ -121,17 +126,17 @@ std::optional<std::string> TForm1::CheckOpeningBalances() {
            accounts.FieldByName("KNAME").AsString()});
     }
     accounts.Close();
-    if (found.size() >= OwnRowsReadAtOnce) balances.ReadOwnRows();
+    if (found.size() >= ownRowsReadAtOnce) balances.ReadOwnRows();
     for (const Account& a : found) {
       if (CarriesOpeningBalance(balances.ReadAccountBalance(a.scode, a.kcode, " ", a.bcode))) {
         lines.push_back("     [" + a.user + "] " + a.name);
-        AccountList->push_back("2;" + a.user + ";" + a.name);
+        listed.push_back("2;" + a.user + ";" + a.name);
       }
     }
     transaction.Commit();
   } catch (const data::EIBError& e) {
     accounts.Close();
-    data::fnShowIBError(e, Sjis("残高チェック"));
+    data::fnShowIBError(e, Sjis("残高チェック"), dm.IBDatabaseDAT.DatabaseName);
     return std::nullopt;
   } catch (const std::exception& e) {
     accounts.Close();

@@ -2,11 +2,17 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "data/IBQuery.h"
 #include "platform/Currency.h"
+
+namespace data {
+class TDM;
+}
 
 namespace app {
 
@@ -14,11 +20,11 @@ struct AccountBalance {
   platform::TCurrency KAISIZAN, KISHU_KOMI, KISHU_NUKI;
 };
 
-// ReadAccountBalance's statement, prepared once per check on the dataset database
-// and used inside the caller's transaction.
+// ReadAccountBalance's statement, prepared once per check on the data module's dataset
+// database and used inside the caller's transaction.
 class AccountBalanceReader {
  public:
-  AccountBalanceReader();
+  explicit AccountBalanceReader(data::TDM& dm);
   // The first matching KAMOKU_SZ row; zeros when none matches. An account's own row (HCODE
   // " ") comes from the rows ReadOwnRows read, where one was read for the key.
   AccountBalance ReadAccountBalance(const std::string& SCODE, const std::string& KCODE,
@@ -41,5 +47,12 @@ class AccountBalanceReader {
 
 // An account is listed when its own row carries any opening balance.
 bool CarriesOpeningBalance(const AccountBalance& balance);
+
+// The opening-balance check of the data module's open dataset: the result text ("     [%s] %s"
+// lines, each ended by CR LF) and the report's account lines ("2;user code;name"); empty when
+// nothing is listed, no text when the check failed (the failure has been reported). The own
+// rows are read in one statement from ownRowsReadAtOnce accounts with sub-accounts on.
+std::optional<std::string> CheckOpeningBalances(data::TDM& dm, std::vector<std::string>& accounts,
+                                                size_t ownRowsReadAtOnce);
 
 }  // namespace app

@@ -284,7 +284,7 @@ void TDM::ReadDataVersion(TACCINF& a) {
 }
 
 bool TDM::fnGetAccInfo() {
-  TACCINF& a = AccInfo;
+  TACCINF& a = Info;
   try {
     // Ends with a commit in any case, of a transaction already active too: the ACCREG rows
     // written on the way stay, even after a failure.

@@ -1,5 +1,7 @@
 #include "data/DataModule.h"
 
+#include "data/AccInfo.h"
+
 #include "core/SystemDef.h"
 #include "data/Errors.h"
 #include "platform/Cp932.h"
@@ -18,8 +20,11 @@ std::string DatabaseNameFor(uint8_t connectMode, const std::string& host, const 
   return path;
 }
 
-TDM::TDM()
-    : IBTransactionDEF(&IBDatabaseDEF),
+TDM::TDM() : TDM(AccInfo) {}
+
+TDM::TDM(TACCINF& info)
+    : Info(info),
+      IBTransactionDEF(&IBDatabaseDEF),
       IBTransactionDAT(&IBDatabaseDAT),
       QueryDef(&IBDatabaseDEF, &IBTransactionDEF),
       IBQSysDefGet(&IBDatabaseDEF, &IBTransactionDEF),

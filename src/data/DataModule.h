@@ -30,8 +30,14 @@ struct TACCINF;
 
 class TDM {
  public:
+  // The process's data module reads the accounting information into data::AccInfo; a
+  // worker's reads it into its own.
   TDM();
+  explicit TDM(TACCINF& info);
   ~TDM();
+
+  // Where fnGetAccInfo puts what it reads.
+  TACCINF& Info;
 
   TIBDatabase IBDatabaseDEF;
   TIBTransaction IBTransactionDEF;
@@ -76,6 +82,9 @@ class TDM {
   std::string fnGetAccTotalName(const std::string& group, const std::string& column);
   void fnGetTusinId(int32_t rec, int entry);
   bool fnExistence_Table(const std::string& tableName);
+  // ACCREG settings store, on the dataset connection.
+  void funcGetAccReg(const std::string& group, const std::string& code, const std::string& typeName,
+                     const std::string& defaultText, TRegValue& value);
 
  private:
   // The steps of fnGetAccInfo.
@@ -91,7 +100,7 @@ class TDM {
 // The one data module, created by the main window's creation step.
 extern std::unique_ptr<TDM> DM;
 
-// ACCREG settings store, on the data module's dataset connection.
+// ACCREG settings store, on the one data module's dataset connection.
 void funcGetAccReg(const std::string& group, const std::string& code, const std::string& typeName,
                    const std::string& defaultText, TRegValue& value);
 

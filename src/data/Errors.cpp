@@ -5,6 +5,7 @@
 #include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "platform/Cp932.h"
+#include "platform/Deferral.h"
 #include "platform/Dialogs.h"
 #include "platform/FileWrite.h"
 #include "platform/Paths.h"
@@ -63,6 +64,11 @@ void WriteLines(const std::string& path, const std::vector<std::string>& lines, 
 }  // namespace
 
 void fnShowIBError(const EIBError& error, const std::string& message) {
+  fnShowIBError(error, message, DM ? DM->IBDatabaseDAT.DatabaseName : std::string());
+}
+
+void fnShowIBError(const EIBError& error, const std::string& message,
+                   const std::string& databaseName) {
   char codes[80];
   std::snprintf(codes, sizeof codes, "ErrCode<%d>  SQLCODE<%d>", error.IBErrorCode, error.SQLCode);
   std::string text = message + "\r\n" + codes + "\r\n" + error.Message + "\r" + "\r\n" +
@@ -75,13 +81,20 @@ void fnShowIBError(const EIBError& error, const std::string& message) {
   lines.push_back("DB_VERSION[]");
   lines.push_back("Serial[]");
   lines.push_back("Server[" + def.HostName + "]");
-  lines.push_back("DatabaseName[" + (DM ? DM->IBDatabaseDAT.DatabaseName : std::string()) + "]");
+  lines.push_back("DatabaseName[" + databaseName + "]");
   lines.push_back(Now());
   lines.push_back(def.PcName);
   lines.push_back(std::to_string(def.OperatorCode));
 
-  WriteLines(platform::JoinPath(def.BaseDir, "FB_ERROR.TXT"), lines, false);
-  WriteLines(platform::JoinPath(def.BaseDir, "FB_ERROR.LOG"), lines, true);
+  auto write = [lines, folder = def.BaseDir] {
+    WriteLines(platform::JoinPath(folder, "FB_ERROR.TXT"), lines, false);
+    WriteLines(platform::JoinPath(folder, "FB_ERROR.LOG"), lines, true);
+  };
+  if (platform::Deferral* deferral = platform::ThreadDeferral()) {
+    deferral->Add(write);
+  } else {
+    write();
+  }
 }
 
 void ReportCaught(const std::string& failureMessage) {

@@ -19,6 +19,10 @@ void fnShowError(const std::string& message, const std::string& detail);
 // (appended) in core::SystemDef.BaseDir. A log that cannot be written throws
 // EFileError after the dialog.
 void fnShowIBError(const EIBError& error, const std::string& message);
+// The same for the dataset named databaseName (the one data module's otherwise). On a thread
+// with a deferral installed, the dialog and both logs are left to the owning thread.
+void fnShowIBError(const EIBError& error, const std::string& message,
+                   const std::string& databaseName);
 
 // The explanation of a status code, never empty (" " when the code has none).
 std::string fnIBErrorText(int32_t errorCode, int32_t sqlCode);

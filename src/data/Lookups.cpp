@@ -123,8 +123,8 @@ std::string TDM::fnGetAccTotalName(const std::string& group, const std::string& 
 }
 
 void TDM::fnGetTusinId(int32_t rec, int entry) {
-  AccInfo.AccHolders.at(entry).clear();
-  AccInfo.AccPasswords.at(entry).clear();
+  Info.AccHolders.at(entry).clear();
+  Info.AccPasswords.at(entry).clear();
   if (!fnExistence_Table("TUSIN_ID")) return;
   ScopedTransaction transaction(IBTransactionDAT, ScopedTransaction::Leave::Committing);
   try {
@@ -133,8 +133,8 @@ void TDM::fnGetTusinId(int32_t rec, int entry) {
     IBQACC1.SQLAdd("WHERE REC=:REC");
     IBQACC1.ParamByName("REC").SetAsInteger(rec);
     for (IBQACC1.Open(); !IBQACC1.Eof(); IBQACC1.Next()) {
-      AccInfo.AccHolders[entry] = IBQACC1.FieldByName("HOLDER").AsString();
-      AccInfo.AccPasswords[entry] = IBQACC1.FieldByName("PASWORD").AsString();
+      Info.AccHolders[entry] = IBQACC1.FieldByName("HOLDER").AsString();
+      Info.AccPasswords[entry] = IBQACC1.FieldByName("PASWORD").AsString();
     }
     IBQACC1.Close();
   } catch (...) {

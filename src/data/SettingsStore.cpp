@@ -72,8 +72,14 @@ void TDM::funcPutSysRegCur(const std::string& code, const std::string& typeName,
 
 void funcGetAccReg(const std::string& group, const std::string& code, const std::string& typeName,
                    const std::string& defaultText, TRegValue& value) {
-  TIBQuery& get = DM->IBQAccRegGet;
-  TIBQuery& put = DM->IBQAccRegPut;
+  DM->funcGetAccReg(group, code, typeName, defaultText, value);
+}
+
+void TDM::funcGetAccReg(const std::string& group, const std::string& code,
+                        const std::string& typeName, const std::string& defaultText,
+                        TRegValue& value) {
+  TIBQuery& get = IBQAccRegGet;
+  TIBQuery& put = IBQAccRegPut;
   try {
     ScopedTransaction transaction(*get.Transaction());
     get.UseSQL("SELECT ATYPE,ATEXT FROM ACCREG WHERE AGROUP=:AGROUP AND ACODE=:ACODE ");

@@ -47,13 +47,14 @@ class Run {
     }
   }
 
-  // Waits for the item, replays its effects and rethrows its failure.
+  void WaitFor(size_t item) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [&] { return items_[item].done; });
+  }
+
+  // Replays the item's effects and rethrows its failure.
   void Collect(size_t item) {
     Item& slot = items_[item];
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      ready_.wait(lock, [&] { return slot.done; });
-    }
     slot.effects.Replay();
     if (slot.error) std::rethrow_exception(slot.error);
   }
@@ -103,23 +104,25 @@ class Threads {
 
 }  // namespace
 
-void RunInOrder(size_t count, int workers, size_t window,
-                const std::function<void(int worker, size_t item)>& work,
-                const std::function<bool(size_t item)>& deliver) {
+void RunInOrder(size_t count, int workers, size_t window, const OrderedWork& w) {
+  const auto before = [&](size_t item) { return !w.before || w.before(item); };
   if (workers <= 1 || count <= 1) {
     for (size_t item = 0; item < count; ++item) {
-      work(0, item);
-      if (!deliver(item)) return;
+      if (!before(item)) return;
+      w.work(0, item);
+      if (!w.after(item)) return;
     }
     return;
   }
   workers = static_cast<int>(std::min<size_t>(static_cast<size_t>(workers), count));
-  Run run(count, std::max(window, static_cast<size_t>(workers)), work);
+  Run run(count, std::max(window, static_cast<size_t>(workers)), w.work);
   Threads threads(run);
   threads.Start(workers);
   for (size_t item = 0; item < count; ++item) {
+    if (!before(item)) return;
+    run.WaitFor(item);
     run.Collect(item);
-    if (!deliver(item)) return;
+    if (!w.after(item)) return;
     run.Delivered(item);
   }
 }

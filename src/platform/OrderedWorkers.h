@@ -8,16 +8,23 @@
 
 namespace platform {
 
-// Runs items 0..count-1. work(worker, item) runs on worker thread `worker` (0..workers-1)
-// with the item's boxes and log lines deferred; deliver(item) runs on the calling thread in
-// item order, after the item's deferred effects have been replayed there, and returns false
-// to stop: items not yet delivered are dropped, with their effects. An exception from work is
-// rethrown on the calling thread in its item's turn. At most `window` items (at least one per
-// worker) are in work or waiting ahead of the next delivery, which bounds what the caller
-// keeps per item. With one worker (or one item) everything runs on the calling thread, each
-// item delivered as soon as it is done, its effects at once.
-void RunInOrder(size_t count, int workers, size_t window,
-                const std::function<void(int worker, size_t item)>& work,
-                const std::function<bool(size_t item)>& deliver);
+struct OrderedWork {
+  // On the calling thread, in item order, before the item's effects (while a worker may still
+  // be at it); false stops. Optional.
+  std::function<bool(size_t item)> before;
+  // On worker thread `worker` (0..workers-1), with the item's boxes and log lines deferred.
+  std::function<void(int worker, size_t item)> work;
+  // On the calling thread, in item order, after the item's effects; false stops.
+  std::function<bool(size_t item)> after;
+};
+
+// Runs items 0..count-1: for each in turn, before(item), the item's deferred effects replayed
+// on the calling thread, then after(item). A stop drops the items not yet handed on, with
+// their effects. An exception from work is rethrown on the calling thread in its item's turn,
+// after its effects. At most `window` items (at least one per worker) are in work or waiting
+// ahead of the next one handed on, which bounds what the caller keeps per item. With one
+// worker (or one item) everything runs on the calling thread: before, work, after, each
+// effect at once.
+void RunInOrder(size_t count, int workers, size_t window, const OrderedWork& work);
 
 }  // namespace platform

@@ -321,7 +321,7 @@ int RenderPng(const RenderOptions& o, const PagePattern& pattern) {
     failed = png.empty() || !WriteFile(pattern.Name(page), png);
     return !failed;
   };
-  platform::RunInOrder(count, workers, 2 * static_cast<size_t>(workers), work, deliver);
+  platform::RunInOrder(count, workers, 2 * static_cast<size_t>(workers), {nullptr, work, deliver});
   return failed ? -1 : static_cast<int>(count);
 }
 

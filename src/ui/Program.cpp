@@ -48,6 +48,8 @@ const char* const kUsage =
     "                                               --report keeps the check list as a print\n"
     "                                               file, --pdf draws its pages into a PDF,\n"
     "                                               --print prints it on a printer queue\n"
+    "       --workers N                             check N datasets at once (default: one\n"
+    "                                               per core; more pays against a server)\n"
     "exit status in batch mode (the largest that applies):\n"
     "  0  no dataset had findings and every selected dataset was checked\n"
     "  1  at least one dataset had findings\n"
@@ -61,6 +63,7 @@ const char* const kUsage =
 struct Options {
   bool batch = false;
   BatchOptions batchOptions;
+  int workers = 0;  // datasets checked at once; 0: one per core
 };
 
 // The installation as the report component sees it: fonts through the face map, and the
@@ -153,6 +156,7 @@ int Run(const Options& options, int& argc, char** argv) {
   platform::HostSystemInfo system;
   QtAppControl control;
   app::TForm1 form(control, system);
+  form.CheckWorkers = options.workers;
   // The data module goes before the database library shuts down at exit.
   struct DataModuleEnd {
     ~DataModuleEnd() {
@@ -204,6 +208,14 @@ int RunProgram(int argc, char** argv) {
       options.batchOptions.pdfFile = argv[++i];
     } else if (std::strcmp(argv[i], "--print") == 0 && i + 1 < argc) {
       options.batchOptions.printQueue = argv[++i];
+    } else if (std::strcmp(argv[i], "--workers") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      const long n = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || n < 1 || n > 64) {
+        std::cerr << "balance-check: --workers takes a number from 1 to 64\n" << kUsage;
+        return 2;
+      }
+      options.workers = static_cast<int>(n);
     } else if (std::strcmp(argv[i], "--help") == 0) {
       std::cout << kUsage;
       return 0;

@@ -4,6 +4,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "app/Form1.h"
@@ -382,4 +384,158 @@ TEST_F(CheckRunTest, CloseBetweenDatasetsStopsBeforeTheNextOne) {
   EXPECT_EQ(form.StatusText(), Sjis("エラーチェックが終了しました。")) << "the end steps ran";
   EXPECT_TRUE(control.Terminated());
   EXPECT_FALSE(form.Running);
+}
+
+namespace {
+
+// A run as the window, the boxes, the logs and the data module show it afterwards. The logs'
+// time stamps are left out.
+struct RunRecord {
+  TStringList memo, report, statuses, edits, boxes, unchecked, why;
+  std::vector<std::pair<int, int>> progress;
+  std::string fbErrorTxt, fbErrorLog, dataDir, entText, lastConnectError, databaseName;
+  int findings = 0, visited = 0;
+  bool operator==(const RunRecord&) const = default;
+};
+
+std::string WithoutTimes(const std::string& log) {
+  std::istringstream in(log);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    const bool time = line.size() >= 19 && line[4] == '/' && line[13] == ':';
+    out += (time ? std::string("<time>") : line) + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+// Datasets checked on several workers show, box and log exactly what one worker does, in
+// catalogue order, and leave the data module as one worker leaves it; through the embedded
+// engine and through the server.
+TEST_F(CheckRunTest, ManyWorkersShowWhatOneWorkerShows) {
+  system.programFile = programData / "tools/bin/balance-check";
+  std::filesystem::create_directories(programData / "tools/bin");
+  std::vector<RegisteredDataset> all;
+  for (int rec = 1; rec <= 14; ++rec) {
+    RegisteredDataset d = Dataset(rec, ("データ" + std::to_string(rec)).c_str(),
+                                  rec % 3 == 0 ? "0" : std::to_string(rec * 100).c_str());
+    if (rec == 4) d.createDatabase = false;  // cannot be opened
+    if (rec == 7) d.info.enttext = " ";      // skipped
+    if (rec == 9) d.info.versions = {{5, 0, 0}};
+    inst.AddDataset(d);
+    all.push_back(d);
+  }
+  fixture::FixtureDb::Open(inst.FolderOf(all[1]) + "/VOSKEN.fdb")->Exec("DELETE FROM ACCDEF1");
+  fixture::FixtureDb::Open(inst.FolderOf(all[5]) + "/VOSKEN.fdb")->Exec("DROP TABLE KAMOKU_SZ");
+  fixture::FixtureDb::Open(inst.FolderOf(all[10]) + "/VOSKEN.fdb")->Exec("DROP TABLE KAMOKU_SZ");
+
+  const std::string logs = programData / "tools";
+  auto record = [&](int workers) {
+    std::filesystem::remove(logs + "/FB_ERROR.TXT");
+    std::filesystem::remove(logs + "/FB_ERROR.LOG");
+    dialogs.shown.clear();
+    view.statuses.clear();
+    view.edit1.clear();
+    view.progress.clear();
+    data::AccInfo = data::TACCINF();
+    form.CheckWorkers = workers;
+    form.Button1Click();
+    RunRecord r;
+    r.memo = form.Memo1();
+    r.report = *form.ReportList;
+    r.statuses = view.statuses;
+    r.edits = view.edit1;
+    r.progress = view.progress;
+    for (const auto& shown : dialogs.shown) r.boxes.push_back(shown.caption + "|" + shown.text);
+    r.unchecked = form.LastRun.Unchecked;
+    r.why = form.LastRun.UncheckedWhy;
+    r.findings = form.LastRun.Findings;
+    r.visited = form.LastRun.Visited;
+    r.fbErrorTxt = WithoutTimes(testsupport::ReadFile(logs + "/FB_ERROR.TXT"));
+    r.fbErrorLog = WithoutTimes(testsupport::ReadFile(logs + "/FB_ERROR.LOG"));
+    r.dataDir = core::SystemDef.DataDir;
+    r.entText = data::AccInfo.ENTTEXT;
+    r.lastConnectError = data::DM->LastConnectError;
+    r.databaseName = data::DM->IBDatabaseDAT.DatabaseName;
+    return r;
+  };
+
+  for (const char* connect : {"0", "1"}) {
+    SCOPED_TRACE(connect);
+    if (std::string(connect) == "1") {
+      if (!testsupport::ServerAnswers()) GTEST_SKIP() << "no Firebird server answers on :3050";
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(programData.path())) {
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::all);
+        if (entry.is_regular_file()) testsupport::GiveToServer(entry.path().string());
+      }
+      std::filesystem::permissions(programData.path(), std::filesystem::perms::all);
+    }
+    inst.WriteIni(connect);
+    Start();
+    const RunRecord one = record(1);
+    ASSERT_EQ(one.findings, 6);
+    ASSERT_EQ(one.unchecked.size(), 4u) << "2, 4, 6 and 11";
+    ASSERT_EQ(one.boxes.size(), 3u) << "ACCDEF1 and the two checks";
+    EXPECT_NE(one.fbErrorLog.find(inst.FolderOf(all[10])), std::string::npos) << one.fbErrorLog;
+    EXPECT_LT(one.fbErrorLog.find(inst.FolderOf(all[5])),
+              one.fbErrorLog.find(inst.FolderOf(all[10])));
+    EXPECT_EQ(one.dataDir, inst.FolderOf(all[13]));
+    EXPECT_EQ(one.entText, Sjis("データ14"));
+    for (int workers : {2, 3, 5, 16}) {
+      SCOPED_TRACE(workers);
+      const RunRecord many = record(workers);
+      EXPECT_EQ(many.memo, one.memo);
+      EXPECT_EQ(many.report, one.report);
+      EXPECT_EQ(many.statuses, one.statuses);
+      EXPECT_EQ(many.edits, one.edits);
+      EXPECT_EQ(many.progress, one.progress);
+      EXPECT_EQ(many.boxes, one.boxes);
+      EXPECT_EQ(many.unchecked, one.unchecked);
+      EXPECT_EQ(many.why, one.why);
+      EXPECT_EQ(many.fbErrorTxt, one.fbErrorTxt);
+      EXPECT_EQ(many.fbErrorLog, one.fbErrorLog);
+      EXPECT_EQ(many.dataDir, one.dataDir);
+      EXPECT_EQ(many.entText, one.entText);
+      EXPECT_EQ(many.lastConnectError, one.lastConnectError);
+      EXPECT_EQ(many.databaseName, one.databaseName);
+      EXPECT_TRUE(many == one);
+    }
+    catalogue::FDATASENTAKU.reset();
+    data::DM.reset();
+  }
+}
+
+// A close during a run on several workers shows nothing after the dataset in hand; only the
+// datasets the workers had already taken up were read.
+TEST_F(CheckRunTest, CloseOnSeveralWorkersShowsNothingAfterTheDatasetInHand) {
+  std::vector<RegisteredDataset> all;
+  for (int rec = 1; rec <= 12; ++rec) {
+    all.push_back(Dataset(rec, "データ", "100"));
+    inst.AddDataset(all.back());
+  }
+  control.onProcessMessages = [&](int call) {
+    if (call == 2) form.Button3Click();
+  };
+  Start();
+  form.CheckWorkers = 3;
+  form.Button1Click();
+  EXPECT_EQ(form.LastRun.Findings, 2) << "the second dataset, in hand at the close, is finished";
+  EXPECT_TRUE(form.LastRun.Stopped);
+  EXPECT_EQ(form.ReportList->size(), 4u);
+  EXPECT_EQ(form.StatusText(), Sjis("エラーチェックが終了しました。"));
+  // Reading a dataset's accounting information writes its default settings rows.
+  int read = 0;
+  for (const RegisteredDataset& d : all) {
+    auto db = fixture::FixtureDb::Open(inst.FolderOf(d) + "/VOSKEN.fdb");
+    data::TIBTransaction tr(&db->Database());
+    data::TIBQuery q(&db->Database(), &tr);
+    q.SetSQL("SELECT COUNT(*) FROM ACCREG");
+    q.Open();
+    if (q.Fields(0).AsInteger() > 0) ++read;
+    q.Close();
+    tr.Commit();
+  }
+  EXPECT_GE(read, 2);
+  EXPECT_LE(read, 2 + 3) << "at most the datasets the three workers had in hand";
 }

@@ -16,16 +16,7 @@
 using namespace data;
 using platform::Sjis;
 
-namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
+using testsupport::ReadFile;
 
 class ErrorsTest : public testsupport::DataModuleTest {};
 

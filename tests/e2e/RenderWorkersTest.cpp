@@ -16,12 +16,7 @@ using platform::Sjis;
 
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::ReadFile;
 
 // The log without its time stamps ("yy/mm/dd hh:nn:ss  ").
 std::string LogLines(const std::string& log) {
@@ -74,9 +69,9 @@ Output Render(const testsupport::TempDir& dir, const std::string& name,
   options.insert(options.end(), {"--png", home + "/p%d.png", dir / "doc.vlm"});
   Output o;
   o.run = e2e::RunRaw(VLM_RENDER_BIN, options, {"XDG_RUNTIME_DIR=" + dir.path(), "HOME=" + home});
-  o.log = LogLines(Read(home + "/Documents/Vellomar_Error.log"));
+  o.log = LogLines(ReadFile(home + "/Documents/Vellomar_Error.log"));
   for (int p = 1; std::filesystem::exists(home + "/p" + std::to_string(p) + ".png"); ++p) {
-    o.pngs.push_back(Read(home + "/p" + std::to_string(p) + ".png"));
+    o.pngs.push_back(ReadFile(home + "/p" + std::to_string(p) + ".png"));
   }
   return o;
 }
@@ -122,7 +117,7 @@ TEST(RenderWorkers, APageRangeOnSeveralThreadsIsThatRangeOfOneThread) {
   EXPECT_FALSE(std::filesystem::exists(dir / "many/p3.png"));
   for (int p = 4; p <= 10; ++p) {
     const std::string name = "/p" + std::to_string(p) + ".png";
-    EXPECT_TRUE(Read(dir / "one" + name) == Read(dir / "many" + name)) << "page " << p;
+    EXPECT_TRUE(ReadFile(dir / "one" + name) == ReadFile(dir / "many" + name)) << "page " << p;
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "many/p11.png"));
 }

@@ -31,28 +31,38 @@ TEST(OrderedWorkers, ResultsAndBoxesComeInItemOrderOnTheCallingThread) {
     std::vector<std::thread::id> workedOn(count);
     std::atomic<size_t> ahead{0}, maxAhead{0};
     std::atomic<size_t> deliveredCount{0};
-    platform::RunInOrder(
-        count, workers, 3,
-        [&](int, size_t item) {
-          const size_t a = ++ahead;
-          size_t m = maxAhead;
-          while (a > m && !maxAhead.compare_exchange_weak(m, a)) {
-          }
-          workedOn[item] = std::this_thread::get_id();
-          Stagger(item, count);
-          platform::ShowErrorBox("box " + std::to_string(item));
-          if (item % 2 == 0) platform::ShowInformation("second box " + std::to_string(item));
-          results[item] = static_cast<int>(item * item);
-        },
-        [&](size_t item) {
-          --ahead;
-          delivered.push_back(results[item]);
-          // Every box of this item, and none of a later one, has been shown.
-          const size_t boxes = item + 1 + item / 2 + 1;
-          EXPECT_EQ(dialogs.shown.size(), boxes) << "item " << item;
-          ++deliveredCount;
-          return true;
-        });
+    std::vector<std::string> order;
+    platform::RunInOrder(count, workers, 3,
+                         {.before =
+                              [&](size_t item) {
+                                order.push_back("before " + std::to_string(item));
+                                return true;
+                              },
+                          .work =
+                              [&](int, size_t item) {
+                                const size_t a = ++ahead;
+                                size_t m = maxAhead;
+                                while (a > m && !maxAhead.compare_exchange_weak(m, a)) {
+                                }
+                                workedOn[item] = std::this_thread::get_id();
+                                Stagger(item, count);
+                                platform::ShowErrorBox("box " + std::to_string(item));
+                                if (item % 2 == 0)
+                                  platform::ShowInformation("second box " + std::to_string(item));
+                                results[item] = static_cast<int>(item * item);
+                              },
+                          .after =
+                              [&](size_t item) {
+                                order.push_back("after " + std::to_string(item) + " " +
+                                                std::to_string(dialogs.shown.size()));
+                                --ahead;
+                                delivered.push_back(results[item]);
+                                // Every box of this item, and none of a later one, has been shown.
+                                const size_t boxes = item + 1 + item / 2 + 1;
+                                EXPECT_EQ(dialogs.shown.size(), boxes) << "item " << item;
+                                ++deliveredCount;
+                                return true;
+                              }});
     ASSERT_EQ(delivered.size(), count);
     std::vector<std::string> texts;
     for (const auto& shown : dialogs.shown) texts.push_back(shown.text);
@@ -63,6 +73,13 @@ TEST(OrderedWorkers, ResultsAndBoxesComeInItemOrderOnTheCallingThread) {
       EXPECT_EQ(delivered[i], static_cast<int>(i * i));
     }
     EXPECT_EQ(texts, expected);
+    std::vector<std::string> expectedOrder;
+    for (size_t i = 0, boxes = 0; i < count; ++i) {
+      boxes += i % 2 == 0 ? 2 : 1;
+      expectedOrder.push_back("before " + std::to_string(i));
+      expectedOrder.push_back("after " + std::to_string(i) + " " + std::to_string(boxes));
+    }
+    EXPECT_EQ(order, expectedOrder);
     if (workers == 1) {
       EXPECT_EQ(workedOn[0], std::this_thread::get_id()) << "one worker works on the caller";
     } else {
@@ -78,17 +95,20 @@ TEST(OrderedWorkers, AFailureIsRethrownInItsTurnAfterItsBoxes) {
     testsupport::ScopedScriptedDialogs dialogs;
     std::vector<size_t> delivered;
     try {
-      platform::RunInOrder(
-          10, workers, 4,
-          [&](int, size_t item) {
-            Stagger(item, 10);
-            platform::ShowErrorBox("box " + std::to_string(item));
-            if (item == 5 || item == 7) throw std::runtime_error("item " + std::to_string(item));
-          },
-          [&](size_t item) {
-            delivered.push_back(item);
-            return true;
-          });
+      platform::RunInOrder(10, workers, 4,
+                           {.before = nullptr,
+                            .work =
+                                [&](int, size_t item) {
+                                  Stagger(item, 10);
+                                  platform::ShowErrorBox("box " + std::to_string(item));
+                                  if (item == 5 || item == 7)
+                                    throw std::runtime_error("item " + std::to_string(item));
+                                },
+                            .after =
+                                [&](size_t item) {
+                                  delivered.push_back(item);
+                                  return true;
+                                }});
       ADD_FAILURE() << "no failure came through";
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), "item 5");
@@ -105,16 +125,18 @@ TEST(OrderedWorkers, StoppingDropsTheItemsNotYetDelivered) {
     testsupport::ScopedScriptedDialogs dialogs;
     std::atomic<size_t> worked{0};
     std::vector<size_t> delivered;
-    platform::RunInOrder(
-        100, workers, 2,
-        [&](int, size_t item) {
-          ++worked;
-          platform::ShowErrorBox("box " + std::to_string(item));
-        },
-        [&](size_t item) {
-          delivered.push_back(item);
-          return item < 3;
-        });
+    platform::RunInOrder(100, workers, 2,
+                         {.before = nullptr,
+                          .work =
+                              [&](int, size_t item) {
+                                ++worked;
+                                platform::ShowErrorBox("box " + std::to_string(item));
+                              },
+                          .after =
+                              [&](size_t item) {
+                                delivered.push_back(item);
+                                return item < 3;
+                              }});
     EXPECT_EQ(delivered, (std::vector<size_t>{0, 1, 2, 3}));
     EXPECT_EQ(dialogs.shown.size(), 4u) << "no box of a dropped item is shown";
     // Only the items in the window ahead of the last delivery were worked on.
@@ -126,8 +148,10 @@ TEST(OrderedWorkers, AWorkerAsksNothing) {
   testsupport::ScopedScriptedDialogs dialogs;
   EXPECT_THROW(
       platform::RunInOrder(
-          2, 2, 2, [&](int, size_t) { platform::CurrentDialogs().Question("?", "?", true); },
-          [](size_t) { return true; }),
+          2, 2, 2,
+          {.before = nullptr,
+           .work = [&](int, size_t) { platform::CurrentDialogs().Question("?", "?", true); },
+           .after = [](size_t) { return true; }}),
       std::logic_error);
   EXPECT_TRUE(dialogs.shown.empty());
 }

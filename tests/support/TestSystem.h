@@ -28,6 +28,8 @@ class TempDir {
 
 // Writes bytes to a file, creating its folders.
 void WriteFile(const std::string& path, const std::string& bytes);
+// A file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
 
 // Sets an environment variable for the life of the object, then restores it.
 class ScopedEnv {
