@@ -189,6 +189,7 @@ void TForm1::CheckDatasets(int count) {
     View().ProgressChanged(static_cast<int>(i), count);
     const catalogue::TDataListRec d = catalogue.GetDataset(static_cast<int>(i)).Data;
     if (!named(d)) return true;
+    core::SystemDef.DataDir = d.DataPath;
     SetEditText(1, ReplaceAll(d.DataPath, CommonAppDataDir, "~"));
     SetEditText(2, d.SHOUGOU);
     SetEditText(3, d.PeriodText);
