@@ -47,6 +47,25 @@ struct EngineContext {
   std::function<std::time_t()> errorLogClock;
 };
 
+// What drawing a page reads from a context and leaves in it, its hooks and printer object
+// aside: copied to draw a page on another thread, compared to tell whether that drawing is
+// still the one the context would make now, and copied back when it is used.
+struct DrawingState {
+  EngineValues values;
+  TPVLMDEF block;
+  FormTables forms;
+  static DrawingState Of(const EngineContext& context);
+  void ApplyTo(EngineContext& context) const;
+  // Whether the context holds this state now (compared without a copy).
+  bool Holds(const EngineContext& context) const;
+  bool operator==(const DrawingState&) const = default;
+};
+
+// A context of its own holding the context's drawing state and the hooks that drawing uses
+// (bitmap loader, chart holder; the printable area as it is now, for a paper the engine does
+// not know); no printer object, no printing windows. The copy may draw on another thread.
+std::unique_ptr<EngineContext> CopyForDrawing(const EngineContext& context);
+
 // The process's one context: the one a program installed, else a default one (tests,
 // tools that install none).
 EngineContext& ProcessContext();

@@ -11,12 +11,9 @@ namespace engine {
 
 class TVDBPrint;
 
-struct EngineState {
-  EngineState();
-  ~EngineState();
-  EngineState(EngineState&&) noexcept;
-  EngineState& operator=(EngineState&&) noexcept;
-
+// The engine's values: everything of its state but the printer object, so they can be copied
+// and compared.
+struct EngineValues {
   bool EngineReady = false;
   std::string FormFileName, DataFileName;
   int32_t PageOffsetLeft = 0, PageOffsetTop = 0, EvenPageExtra = 0;
@@ -32,6 +29,15 @@ struct EngineState {
   int32_t FormPageCount = 0;
   bool PaperFallback = false;
   int32_t UserPaperLength = 0, UserPaperWidth = 0;
+  bool operator==(const EngineValues&) const = default;
+};
+
+struct EngineState : EngineValues {
+  EngineState();
+  ~EngineState();
+  EngineState(EngineState&&) noexcept;
+  EngineState& operator=(EngineState&&) noexcept;
+
   std::unique_ptr<TVDBPrint> PrinterSettings;
 };
 

@@ -24,6 +24,7 @@ struct TDataField {
   int32_t Width = 0;  // entry 0: the line pitch
   int32_t Once = 0;
   int32_t Centre = 0;
+  bool operator==(const TDataField&) const = default;
 };
 
 struct TTotalField {
@@ -31,6 +32,7 @@ struct TTotalField {
   int32_t X = 0, Y = 0;
   platform::TCurrency Total;
   bool Found = false;
+  bool operator==(const TTotalField&) const = default;
 };
 
 inline constexpr int kFormPages = 5;
@@ -39,6 +41,7 @@ inline constexpr int kFieldEntries = 202;
 struct FormTables {
   std::array<std::array<TDataField, kFieldEntries>, kFormPages> Variables;
   std::array<std::array<TTotalField, kFieldEntries>, kFormPages> Totals;
+  bool operator==(const FormTables&) const = default;
 };
 
 // The process's context's tables.

@@ -153,13 +153,26 @@ PaperSizeMm PaperDimensions(int32_t code) {
   return PaperDimensions(ProcessContext(), code);
 }
 
+namespace {
+
+struct Paper {
+  int32_t code, width, height;
+};
+constexpr Paper kPapers[] = {{8, 297, 420},  {9, 210, 297},  {11, 148, 210}, {12, 250, 354},
+                             {13, 182, 257}, {16, 254, 356}, {17, 280, 432}, {44, 229, 280},
+                             {45, 254, 280}, {46, 381, 280}, {90, 305, 280}};
+
+}  // namespace
+
+bool KnownPaper(int32_t code) {
+  for (const Paper& p : kPapers) {
+    if (p.code == code) return true;
+  }
+  return false;
+}
+
 PaperSizeMm PaperDimensions(EngineContext& context, int32_t code) {
-  static const struct {
-    int32_t code, width, height;
-  } kPapers[] = {{8, 297, 420},  {9, 210, 297},  {11, 148, 210}, {12, 250, 354},
-                 {13, 182, 257}, {16, 254, 356}, {17, 280, 432}, {44, 229, 280},
-                 {45, 254, 280}, {46, 381, 280}, {90, 305, 280}};
-  for (const auto& p : kPapers) {
+  for (const Paper& p : kPapers) {
     if (p.code == code) {
       context.state.PaperFallback = false;
       return {p.width, p.height};

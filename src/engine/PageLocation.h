@@ -57,6 +57,8 @@ struct PaperSizeMm {
 // Portrait dimensions of a paper code; other codes take the printer's printable area
 // (height + 20) and set PaperFallback.
 PaperSizeMm PaperDimensions(EngineContext& context, int32_t paperCode);
+// Whether the engine knows the paper code's dimensions (no printable area is asked for).
+bool KnownPaper(int32_t paperCode);
 PaperSizeMm PaperDimensions(int32_t paperCode);  // the process's context
 
 }  // namespace engine

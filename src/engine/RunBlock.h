@@ -22,6 +22,7 @@ struct TPAGEBANGO {
   int32_t PageBangoFontSize = 10;
   std::string PageBangoFormat = "(%d/%d)";
   int32_t PageBangoMode = 0;  // 1 page number, 2 page number and total
+  bool operator==(const TPAGEBANGO&) const = default;
 };
 
 // A fixed text field of the block: at most N - 1 bytes, never cut inside a
@@ -32,6 +33,7 @@ struct FixedText {
   void Assign(const std::string& text);
   const std::string& str() const { return value; }
   bool empty() const { return value.empty(); }
+  bool operator==(const FixedText&) const = default;
 };
 
 struct TPVLMDEF {
@@ -88,6 +90,7 @@ struct TPVLMDEF {
   bool GrayScale = false;
   int32_t DevFields = 0;
   TPAGEBANGO PageBango;
+  bool operator==(const TPVLMDEF&) const = default;
 };
 
 // What the preview and the printing run take from another block into the engine's: the

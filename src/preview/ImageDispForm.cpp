@@ -188,12 +188,23 @@ void TImageDispForm::FormClose() {
   PageOrientationList.clear();
 }
 
-bool TImageDispForm::ImagePaintBoxPaint(engine::Canvas& canvas) {
-  if (Preview().PreviewBusy || !setUpDone_) return false;
-  BusyScope busy;
+namespace {
+
+bool SkipToDocumentPage(std::istream& document, const PaintInputs& inputs, int32_t page) {
+  // The page map finds the page at once; reading from the top finds the same place.
+  if (!inputs.pageStarts.empty()) {
+    if (page < 1 || page > static_cast<int32_t>(inputs.pageStarts.size())) return false;
+    return static_cast<bool>(
+        document.seekg(static_cast<std::streamoff>(inputs.pageStarts[page - 1])));
+  }
+  return engine::SkipToPage(document, page, false);
+}
+
+// The page the context shows, with its form page, over the whole paint box.
+bool PaintPage(engine::EngineContext& context, const PaintInputs& inputs, engine::Canvas& canvas) {
   bool painted = false;
   Logged("PREVIEW.ImageBoxPaint", [&] {
-    engine::EngineState& e = context_.state;
+    engine::EngineState& e = context.state;
     std::ifstream form;
     const bool formNamed = !e.FormFileName.empty();
     if (formNamed) engine::OpenTextIfExists(form, e.FormFileName);
@@ -205,40 +216,82 @@ bool TImageDispForm::ImagePaintBoxPaint(engine::Canvas& canvas) {
       platform::ShowErrorBox("\"" + e.DataFileName + "\"" + Sjis("が見つかりません。"));
       return;
     }
-    const ViewSize size = view_.PaintBoxSize();
     canvas.SetBrush({0xFFFFFF, engine::BrushStyle::Solid});
-    canvas.FillRect({0, 0, size.width, size.height});
+    canvas.FillRect({0, 0, inputs.width, inputs.height});
     painted = true;
     canvas.SetPen({0, engine::PenStyle::Dot, 0xFF0000});
     canvas.SetBrush({0xFFFFFF, engine::BrushStyle::Clear});
-    canvas.Rectangle({0, 0, size.width - 1, size.height - 1});
+    canvas.Rectangle({0, 0, inputs.width - 1, inputs.height - 1});
     canvas.SetPen({1, engine::PenStyle::Solid, 0});
 
-    const int32_t ppi = view_.PixelsPerInch();
     const int32_t page = e.PreviewPage;
     const bool even = page % 2 == 0;
     if (formNamed && form.is_open() && engine::SkipToPage(form, page, true)) {
-      engine::DrawPage(context_, engine::PageKind::FOM, form, canvas, ppi, ScaleX, ScaleY,
-                       Preview().ZoomStep, even, 0, 0, 0);
+      engine::DrawPage(context, engine::PageKind::FOM, form, canvas, inputs.ppi, inputs.scaleX,
+                       inputs.scaleY, inputs.zoom, even, 0, 0, 0);
     }
     std::ifstream document(platform::OsPath(e.DataFileName), std::ios::binary);
-    if (SkipToDocumentPage(document, page)) {
-      engine::DrawPage(context_, engine::PageKind::DAT, document, canvas, ppi, ScaleX, ScaleY,
-                       Preview().ZoomStep, even, (page - 1) % (e.FormPageCount + 1), 0, 0);
+    if (SkipToDocumentPage(document, inputs, page)) {
+      engine::DrawPage(context, engine::PageKind::DAT, document, canvas, inputs.ppi, inputs.scaleX,
+                       inputs.scaleY, inputs.zoom, even, (page - 1) % (e.FormPageCount + 1), 0, 0);
     }
   });
   return painted;
 }
 
-bool TImageDispForm::SkipToDocumentPage(std::istream& document, int32_t page) {
+// What turning to a page changes in the engine's state.
+void TurnTo(engine::EngineState& e, int32_t page) {
+  e.PreviewPage = page;
+  e.CurrentPageNo = page;
+}
+
+}  // namespace
+
+void PaintAhead(PageAhead& ahead, engine::Canvas& canvas) {
+  platform::DeferralScope scope(ahead.effects);
+  ahead.painted = PaintPage(*ahead.context, ahead.inputs, canvas);
+}
+
+PaintInputs TImageDispForm::Inputs() const {
+  PaintInputs inputs;
+  const ViewSize size = view_.PaintBoxSize();
+  inputs.width = size.width;
+  inputs.height = size.height;
+  inputs.ppi = view_.PixelsPerInch();
+  inputs.zoom = Preview().ZoomStep;
+  inputs.scaleX = ScaleX;
+  inputs.scaleY = ScaleY;
   const std::string& file = context_.state.DataFileName;
-  // The page map finds the page at once; reading from the top finds the same place.
   if (pageMapFile_ == file && engine::PageMapCurrent(pageMap_, platform::OsPath(file))) {
-    if (page < 1 || page > static_cast<int32_t>(pageMap_.starts.size())) return false;
-    return static_cast<bool>(
-        document.seekg(static_cast<std::streamoff>(pageMap_.starts[page - 1])));
+    inputs.pageStarts = pageMap_.starts;
   }
-  return engine::SkipToPage(document, page, false);
+  return inputs;
+}
+
+bool TImageDispForm::ImagePaintBoxPaint(engine::Canvas& canvas) {
+  if (Preview().PreviewBusy || !setUpDone_) return false;
+  BusyScope busy;
+  return PaintPage(context_, Inputs(), canvas);
+}
+
+std::unique_ptr<PageAhead> TImageDispForm::NextPageAhead() const {
+  const engine::EngineState& e = context_.state;
+  if (Preview().PreviewBusy || !setUpDone_ || e.PreviewPage >= e.PreviewPageCount) return nullptr;
+  auto ahead = std::make_unique<PageAhead>();
+  ahead->context = engine::CopyForDrawing(context_);
+  TurnTo(ahead->context->state, e.PreviewPage + 1);
+  ahead->before = engine::DrawingState::Of(*ahead->context);
+  ahead->inputs = Inputs();
+  return ahead;
+}
+
+bool TImageDispForm::UseAhead(PageAhead& ahead) {
+  if (Preview().PreviewBusy || !setUpDone_) return false;
+  if (!ahead.before.Holds(context_) || !(ahead.inputs == Inputs())) return false;
+  BusyScope busy;
+  engine::DrawingState::Of(*ahead.context).ApplyTo(context_);
+  ahead.effects.Replay();
+  return true;
 }
 
 void TImageDispForm::ZoomJustButtonClick() {
@@ -286,8 +339,7 @@ void TImageDispForm::ShowWherePage() {
 }
 
 void TImageDispForm::GoToPage(int32_t page) {
-  context_.state.PreviewPage = page;
-  context_.state.CurrentPageNo = page;
+  TurnTo(context_.state, page);
   ApplyPageOrientation();
   view_.RepaintPaintBox();
 }

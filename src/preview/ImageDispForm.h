@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/EngineContext.h"
 #include "engine/PageScan.h"
 #include "engine/RunBlock.h"
+#include "platform/Deferral.h"
 #include "preview/PreviewView.h"
 
 namespace preview {
@@ -28,6 +30,28 @@ PreviewGlobals& Preview();
 // The header settings a preview keeps until a load replaces them: A4, no margins, no net or
 // user colours, the form printed.
 engine::TPVLMDEF NoHeaderSettings();
+
+// What a page's paint reads besides the engine context: the paint box, the zoom, and where
+// the print file's pages begin (empty when the page map does not hold for the file).
+struct PaintInputs {
+  int32_t width = 0, height = 0, ppi = 0, zoom = 0;
+  double scaleX = 0, scaleY = 0;
+  std::vector<uint64_t> pageStarts;
+  bool operator==(const PaintInputs&) const = default;
+};
+
+// The next page drawn ahead of the user's turn, on another thread, in a context of its own
+// copied from the preview's; its boxes and log lines wait until the page is shown.
+struct PageAhead {
+  PaintInputs inputs;
+  engine::DrawingState before;  // the preview's drawing state the page was drawn from
+  std::unique_ptr<engine::EngineContext> context;
+  platform::Deferral effects;
+  bool painted = false;
+};
+
+// Draws the page ahead onto the canvas; safe on any thread.
+void PaintAhead(PageAhead& ahead, engine::Canvas& canvas);
 
 class TImageDispForm {
  public:
@@ -50,6 +74,11 @@ class TImageDispForm {
   // True when the paint box was filled and the page drawn; false when nothing was painted
   // (also before set-up, which chooses the page and its number).
   bool ImagePaintBoxPaint(engine::Canvas& canvas);
+  // The page after the one shown, ready to be drawn ahead; nullptr when there is none.
+  std::unique_ptr<PageAhead> NextPageAhead() const;
+  // Whether the page drawn ahead is exactly what the paint box would draw now: then the
+  // context takes the state that drawing left, its boxes and log lines are shown, and true.
+  bool UseAhead(PageAhead& ahead);
 
   void ZoomJustButtonClick();
   void SpeedButton3Click();
@@ -102,7 +131,7 @@ class TImageDispForm {
   void ReadPageMap();
   void FillOrientationList();
   void SetPageNumberTotals();
-  bool SkipToDocumentPage(std::istream& document, int32_t page);
+  PaintInputs Inputs() const;
   void LoadFile(const std::string& chosen);
   void PrintWith(bool currentPageOnly);
 

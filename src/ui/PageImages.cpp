@@ -211,24 +211,6 @@ int ForEachPage(
   return written;
 }
 
-// A worker's own engine context, started as the process's: the same faces and hooks.
-std::unique_ptr<engine::EngineContext> WorkerContext(const engine::EngineContext& process) {
-  auto context = std::make_unique<engine::EngineContext>();
-  engine::EngineStartUp(*context);
-  engine::EngineState& e = context->state;
-  const engine::EngineState& p = process.state;
-  e.FontListShiftJis = p.FontListShiftJis;
-  e.FontListSymbol = p.FontListSymbol;
-  e.FontListEastEurope = p.FontListEastEurope;
-  e.FontListOem = p.FontListOem;
-  e.FontListAll = p.FontListAll;
-  e.EngineReady = p.EngineReady;
-  context->bitmapLoader = process.bitmapLoader;
-  context->chartHolder = process.chartHolder;
-  context->printableArea = process.printableArea;
-  return context;
-}
-
 // One page as a PNG file's bytes, drawn as the preview draws it.
 bool PagePng(PreparedDocument& document, std::istream& doc, int32_t page, int dpi,
              std::string& png) {
@@ -293,7 +275,7 @@ int RenderPng(const RenderOptions& o, const PagePattern& pattern) {
     platform::Deferral repeats;
     platform::DeferralScope scope(repeats);
     for (PngWorker& w : pool) {
-      w.context = WorkerContext(process);
+      w.context = engine::CopyForDrawing(process);
       w.document.emplace(*w.context, o);
       w.doc.open(o.printFile, std::ios::binary);
       if (!w.doc) return -1;

@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include "engine/EngineContext.h"
 #include "engine/EngineState.h"
@@ -30,7 +33,8 @@ using preview::Control;
 
 // The sheet's printable area. Pages are drawn into an image at the screen's device
 // pixel ratio, off the paint event, so a message box shown while drawing never runs
-// inside a paint and scrolling only copies the image.
+// inside a paint and scrolling only copies the image. Once a page is shown, the next one is
+// drawn ahead on another thread, so that turning to it shows a finished page.
 class PaintBox : public QWidget {
  public:
   PaintBox(preview::TImageDispForm& form, QWidget* parent) : QWidget(parent), form_(form) {
@@ -38,6 +42,9 @@ class PaintBox : public QWidget {
     setToolTip(QString::fromUtf8("印刷可能範囲"));
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
+  ~PaintBox() override { FinishAhead(); }
+  PaintBox(const PaintBox&) = delete;
+  PaintBox& operator=(const PaintBox&) = delete;
 
   void RequestRender() {
     dirty_ = true;
@@ -53,22 +60,22 @@ class PaintBox : public QWidget {
     if (!attached_ || !dirty_) return;
     dirty_ = false;
     const qreal ratio = devicePixelRatioF();
-    QImage image(size() * ratio, QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    bool painted;
-    {
-      QPainter painter(&image);
-      painter.setRenderHint(QPainter::TextAntialiasing);
-      PainterCanvas canvas(painter, false);
-      painted = form_.ImagePaintBoxPaint(canvas);
+    QImage image;
+    FinishAhead();
+    if (ahead_ && aheadImage_.size() == size() * ratio && form_.UseAhead(*ahead_)) {
+      image = std::move(aheadImage_);
+      ++aheadShown_;
+    } else {
+      image = Draw(size() * ratio, ratio,
+                   [this](engine::Canvas& canvas) { return form_.ImagePaintBoxPaint(canvas); });
     }
-    // The page fills the box itself; a paint that stopped short leaves it blank.
-    if (!painted) image.fill(Qt::white);
+    ahead_.reset();
     if (!preview::Preview().PreviewBusy) {
       image_ = std::move(image);
       ++renders_;
     }
     update();
+    StartAhead(ratio);
   }
 
   void Clear() {
@@ -84,6 +91,7 @@ class PaintBox : public QWidget {
   }
 
   int Renders() const { return renders_; }
+  int AheadShown() const { return aheadShown_; }
   const QImage& Image() const { return image_; }
 
  protected:
@@ -111,8 +119,45 @@ class PaintBox : public QWidget {
            !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
   }
 
+  // The page drawn onto an image of the box's size; blank when the paint stopped short (the
+  // page fills the box itself).
+  static QImage Draw(QSize pixels, qreal ratio, const std::function<bool(engine::Canvas&)>& paint) {
+    QImage image(pixels, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    bool painted;
+    {
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::TextAntialiasing);
+      PainterCanvas canvas(painter, false);
+      painted = paint(canvas);
+    }
+    if (!painted) image.fill(Qt::white);
+    return image;
+  }
+
+  void StartAhead(qreal ratio) {
+    ahead_ = form_.NextPageAhead();
+    if (!ahead_) return;
+    preview::PageAhead* ahead = ahead_.get();
+    const QSize pixels = size() * ratio;
+    aheadThread_ = std::thread([this, ahead, pixels, ratio] {
+      aheadImage_ = Draw(pixels, ratio, [ahead](engine::Canvas& canvas) {
+        preview::PaintAhead(*ahead, canvas);
+        return ahead->painted;
+      });
+    });
+  }
+
+  void FinishAhead() {
+    if (aheadThread_.joinable()) aheadThread_.join();
+  }
+
   preview::TImageDispForm& form_;
   QImage image_;
+  std::unique_ptr<preview::PageAhead> ahead_;
+  std::thread aheadThread_;
+  QImage aheadImage_;
+  int aheadShown_ = 0;
   bool dirty_ = true;
   bool attached_ = true;
   bool scheduled_ = false;
@@ -423,6 +468,10 @@ void PreviewWindow::RenderNow() {
 
 int PreviewWindow::RenderCount() const {
   return paintBox_->Renders();
+}
+
+int PreviewWindow::PagesShownFromAhead() const {
+  return paintBox_->AheadShown();
 }
 
 const QImage& PreviewWindow::PageImage() const {

@@ -72,6 +72,8 @@ class PreviewWindow : public QDialog, public preview::PreviewView, public previe
   // Draws a pending page now (normally done from the event loop).
   void RenderNow();
   int RenderCount() const;
+  // How many page turns showed a page drawn ahead.
+  int PagesShownFromAhead() const;
   const QImage& PageImage() const;
 
   static constexpr int kPaperPanelTop = 10;

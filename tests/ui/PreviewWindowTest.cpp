@@ -315,6 +315,66 @@ class PreviewWindowTest : public QObject {
     }));
   }
 
+  // A page turned to is the page drawn ahead on another thread, exactly as drawn then: the
+  // same pixels as the page drawn afresh, form variables, hatches and colours included.
+  void aTurnShowsThePageDrawnAhead() {
+    const std::string form = *dir / "ahead.vlf", print = *dir / "ahead.vlm";
+    Write(form, "&;100;600;name;;12;B;" + platform::Sjis("青") +
+                    ";;LEFT;0;0;0;\r\nBOX;50;50;1200;900;1;0;0;" + platform::Sjis("薄網掛") +
+                    ";1;\r\n");
+    std::string pages;
+    for (int p = 1; p <= 3; ++p) {
+      pages += "@;name;" + platform::Sjis("頁") + std::to_string(p) + ";\r\nTEXT;" +
+               std::to_string(100 * p) + ";1000;PAGE " + std::to_string(p) + ";\r\n";
+      if (p < 3) pages += "E;\r\n";
+    }
+    Write(print, Header(form) + pages);
+    QImage turnedTo, jumpedTo;
+    int shownFromAhead = -1;
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      w.Button(Control::NextPage)->click();
+      w.RenderNow();
+      w.Button(Control::NextPage)->click();
+      w.RenderNow();
+      QCOMPARE(Where(w), QStringLiteral("3/3"));
+      shownFromAhead = w.PagesShownFromAhead();
+      turnedTo = w.PageImage();
+    }));
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      w.Button(Control::LastPage)->click();
+      w.RenderNow();
+      QCOMPARE(Where(w), QStringLiteral("3/3"));
+      QCOMPARE(w.PagesShownFromAhead(), 0);
+      jumpedTo = w.PageImage();
+    }));
+    QCOMPARE(shownFromAhead, 2);
+    QVERIFY(!turnedTo.isNull());
+    QVERIFY(turnedTo == jumpedTo);
+  }
+
+  // A change between the page drawn ahead and the turn (here the zoom) draws the page afresh.
+  void aChangeBeforeTheTurnDrawsThePageAfresh() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(3));
+    QImage turnedTo, jumpedTo;
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      w.Button(Control::ZoomOutButton)->click();
+      w.Button(Control::NextPage)->click();
+      w.RenderNow();
+      QCOMPARE(w.PagesShownFromAhead(), 0);
+      turnedTo = w.PageImage();
+    }));
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      w.Button(Control::ZoomOutButton)->click();
+      w.RenderNow();
+      w.Button(Control::NextPage)->click();
+      w.RenderNow();
+      QCOMPARE(w.PagesShownFromAhead(), 1);
+      jumpedTo = w.PageImage();
+    }));
+    QVERIFY(turnedTo == jumpedTo);
+  }
+
   void navigationAtBothEnds() {
     const std::string print = *dir / "doc.vlm";
     Write(print, Header("") + Pages(3));
