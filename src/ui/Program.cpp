@@ -133,7 +133,12 @@ int Run(const Options& options, int& argc, char** argv) {
   engine::ProcessContextScope processContext(*context);
   InstallBitmapLoader(*context);
   InstallVellomarHost();
-  StartEngine(*context);
+  // A batch check that composes no check list needs neither the engine's faces nor the
+  // printer, whose start (the print system's client) is most of the engine's start-up.
+  const BatchOptions& b = options.batchOptions;
+  if (!batch || !b.reportFile.empty() || !b.pdfFile.empty() || !b.printQueue.empty()) {
+    StartEngine(*context);
+  }
   if (batch) QtMessagesLogReady();
   InstallPreview();
   InstallPrinting(*context, batch);

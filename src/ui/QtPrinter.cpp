@@ -181,16 +181,19 @@ engine::Canvas& QtPrinterBackend::PageCanvas() {
   return *canvas_;
 }
 
-void StartEngine(engine::EngineContext& context) {
+void StartEngine(engine::EngineContext& context, EngineStart start) {
   engine::EngineStartUp(context);
   engine::EngineState& e = context.state;
   try {
     FillFontLists(e);
-    if (!backend) backend = new QtPrinterBackend();
+    // The printer (the print system's client) starts when it is first asked for.
     context.printableArea = [] {
+      if (!backend) backend = new QtPrinterBackend();
       const engine::PrintableSize area = backend->PrintableArea();
       return engine::PaperSizeMm{area.width, area.height};
     };
+    if (start == EngineStart::WithoutPrinter) return;
+    if (!backend) backend = new QtPrinterBackend();
     e.PrinterSettings = std::make_unique<engine::TVDBPrint>(*backend);
     e.PrinterSettings->SetTTOption(2);
     e.EngineReady = true;

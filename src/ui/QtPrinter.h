@@ -65,8 +65,11 @@ class QtPrinterBackend : public engine::PrinterBackend, public engine::PrintJobD
 };
 
 // Engine start-up with the installed fonts and the printer-settings object; the engine
-// is ready only when both exist.
-void StartEngine(engine::EngineContext& context);
+// is ready only when both exist. Without the printer, pages can be drawn (into images and
+// PDF files) but not previewed or printed; the printer then starts only if a paper the engine
+// does not know asks for its printable area.
+enum class EngineStart { WithPrinter, WithoutPrinter };
+void StartEngine(engine::EngineContext& context, EngineStart start = EngineStart::WithPrinter);
 
 // The printer object of the engine; null before StartEngine.
 QtPrinterBackend* EnginePrinter();

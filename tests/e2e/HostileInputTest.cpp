@@ -148,6 +148,41 @@ TEST_F(ProgramTest, LocalModeOpensNoNetworkSocket) {
   while (std::getline(in, line)) EXPECT_EQ(line.find("AF_INET"), std::string::npos) << line;
 }
 
+// What a job does not need is not started: a batch check that composes no check list, and
+// vlm-render drawing images or a PDF, never load the print system's client.
+TEST_F(ProgramTest, JobsThatPrintNothingDoNotStartThePrintSystem) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  fixture::Installation inst(programData.path());
+  inst.AddDataset(fixture::SampleDataset(1, platform::Sjis("山田商店"), "100"));
+  testsupport::WriteFile(home / "p.vlm", kPage);
+  const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime.path(),
+                                        "PROGRAMDATA=" + programData.path(), "HOME=" + home.path()};
+  const struct {
+    std::vector<std::string> command;
+    int status;
+  } jobs[] = {{{BALANCE_CHECK_BIN, "--batch"}, 1},
+              {{VLM_RENDER_BIN, "--png", home / "o%d.png", home / "p.vlm"}, 0},
+              {{VLM_RENDER_BIN, "--pdf", home / "o.pdf", home / "p.vlm"}, 0}};
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(job.command[1]);
+    const std::string trace = home / "open.trace";
+    std::vector<std::string> args = {"-f", "-qq", "-e", "trace=openat", "-o", trace};
+    args.insert(args.end(), job.command.begin(), job.command.end());
+    Result r = e2e::RunRaw("/usr/bin/strace", args, env);
+    EXPECT_EQ(r.exitCode, job.status) << r.err;
+    const std::string opened = testsupport::ReadFile(trace);
+    ASSERT_NE(opened.find("openat"), std::string::npos) << "strace ran";
+    EXPECT_EQ(opened.find("libcups"), std::string::npos);
+  }
+  // With a check list to print the printer is there, as it must be.
+  const std::string trace = home / "print.trace";
+  e2e::RunRaw("/usr/bin/strace",
+              {"-f", "-qq", "-e", "trace=openat", "-o", trace, BALANCE_CHECK_BIN, "--batch",
+               "--report", home / "c.vlm"},
+              env);
+  EXPECT_NE(testsupport::ReadFile(trace).find("libcups"), std::string::npos);
+}
+
 // A loop of symbolic links in a database's place is a database that cannot be opened.
 TEST_F(ProgramTest, SymbolicLinkLoopsAreDatabasesThatCannotBeOpened) {
   fixture::Installation inst(programData.path());

@@ -190,7 +190,9 @@ int main(int argc, char** argv) {
     auto context = std::make_unique<engine::EngineContext>();
     engine::ProcessContextScope processContext(*context);
     ui::InstallBitmapLoader(*context);
-    ui::StartEngine(*context);
+    // Images and PDF files need no printer.
+    ui::StartEngine(*context,
+                    queue.empty() ? ui::EngineStart::WithoutPrinter : ui::EngineStart::WithPrinter);
     ui::QtMessagesLogReady();
     // Every box the engine shows goes to standard error.
     platform::BatchDialogs dialogs(std::cerr);
