@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "ChildProcess.h"
+#include "GeneratedInstallation.h"
 #include "app/Form1.h"
 #include "catalogue/DataSentaku.h"
 #include "core/SystemDef.h"
@@ -24,9 +25,6 @@
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using fixture::Amount;
-using fixture::Balance;
-using fixture::RegisteredDataset;
 
 namespace {
 
@@ -47,50 +45,9 @@ struct Quiet : platform::TerminateFlag {
   void ProcessMessages() override {}
 };
 
-// 2,000 accounts, two sub-account rows each; every fourth own row carries a balance.
-std::vector<Balance> Balances(int accounts) {
-  std::vector<Balance> rows;
-  for (int a = 0; a < accounts; ++a) {
-    char kcode[16];
-    std::snprintf(kcode, sizeof kcode, "K%05d", a);
-    rows.push_back({kcode, " ", "000", Amount(a % 4 == 0 ? "1000" : "0")});
-    rows.push_back({kcode, "001", "000", Amount("500")});
-    rows.push_back({kcode, "002", "000", Amount("500")});
-  }
-  return rows;
-}
-
-// An installation of `count` datasets; the first is built, the others are copies of it.
+// An installation of `count` dense datasets.
 void Generate(const std::string& programData, int count, int accounts) {
-  fixture::Installation inst(programData);
-  inst.WriteIni("0");
-  inst.CreateSystemDatabase();
-  RegisteredDataset d;
-  d.info.enttext = platform::Sjis("ベンチ株式会社");
-  d.info.shougou = d.info.enttext;
-  d.balances = Balances(accounts);
-  d.rec = 1;
-  inst.AddDataset(d);
-  {
-    auto db = fixture::FixtureDb::Open(inst.FolderOf(d) + "/VOSKEN.fdb");
-    std::vector<fixture::Row> master;
-    for (int a = 0; a < accounts; ++a) {
-      char kcode[16], user[16];
-      std::snprintf(kcode, sizeof kcode, "K%05d", a);
-      std::snprintf(user, sizeof user, "%05d", a);
-      master.push_back({{"KCODE", std::string(kcode)},
-                        {"USERCODE", std::string(user)},
-                        {"KNAME", platform::Sjis("勘定科目") + user}});
-    }
-    db->Insert("KAMOKUMST", master);
-  }
-  d.createDatabase = false;
-  for (int rec = 2; rec <= count; ++rec) {
-    d.rec = rec;
-    fs::create_directories(inst.FolderOf(d));
-    fs::copy_file(inst.SystemFolder() + "/0001/VOSKEN.fdb", inst.FolderOf(d) + "/VOSKEN.fdb");
-    inst.AddDataset(d);
-  }
+  bench::GenerateInstallation(programData, count, accounts);
 }
 
 const char* const kFloorQuery =
@@ -206,6 +163,40 @@ int main(int argc, char** argv) {
   std::printf("ratio (a)/(b)          %8.2f\n", runSeconds / floorSeconds);
   catalogue::FDATASENTAKU.reset();
   data::DM.reset();
+
+  // (c) Where reading the own rows in one statement starts to pay: one dataset of `accounts`
+  // accounts of which n have sub-accounts, checked with the single-row reads and with the
+  // one read, best of 15.
+  std::printf("(c) own rows: accounts with sub-accounts, single-row reads, one read\n");
+  for (int withSubAccounts : {8, 32, 128, 256, 512, 1000, 2000}) {
+    const std::string one = (work / ("threshold" + std::to_string(withSubAccounts))).string();
+    bench::GenerateInstallation(one, 1, accounts, std::max(1, accounts / withSubAccounts));
+    answers.programData = one;
+    app::TForm1 probe(quiet, answers);
+    probe.FormCreate();
+    catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
+    data::TDM& pdm = *data::DM;
+    pdm.fnAccDefConnected("", true);
+    catalogue::FDATASENTAKU->LoadDatasetList();
+    core::SystemDef.DataDir = catalogue::FDATASENTAKU->GetDataset(0).Data.DataPath;
+    pdm.fnAccDatConnected("", "");
+    pdm.fnGetAccInfo();
+    double single = 1e9, set = 1e9;
+    for (int r = 0; r < 15; ++r) {
+      for (bool setRead : {false, true}) {
+        probe.OwnRowsReadAtOnce = setRead ? 0 : static_cast<size_t>(-1);
+        auto c0 = Clock::now();
+        probe.CheckOpeningBalances();
+        double& best = setRead ? set : single;
+        best = std::min(best, Seconds(Clock::now() - c0));
+      }
+    }
+    std::printf("    %4d   %8.2f ms  %8.2f ms\n", withSubAccounts, single * 1e3, set * 1e3);
+    pdm.IBDatabaseDAT.Close();
+    pdm.IBDatabaseDEF.Close();
+    catalogue::FDATASENTAKU.reset();
+    data::DM.reset();
+  }
 
   if (datasets < 50) return 0;
   // Peak memory of batch mode over 50 and 500 small datasets.

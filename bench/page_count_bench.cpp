@@ -51,6 +51,14 @@ int main(int argc, char** argv) {
       {VLM_RENDER_BIN, "--pdf", (work / "pages.pdf").string(), "--dpi", "72", tenThousand}, true);
   std::printf("vlm-render, 10,000 pages to PDF: %.1f s, peak RSS %ld KiB\n", render.seconds,
               render.peakKiB);
+  // PNG pages are drawn on every core; memory is bounded by the pages in flight.
+  const fs::path pngs = work / "png";
+  fs::create_directories(pngs);
+  const bench::ChildRun images = bench::RunChild(
+      {VLM_RENDER_BIN, "--png", (pngs / "p%d.png").string(), "--dpi", "72", tenThousand}, true);
+  std::printf("vlm-render, 10,000 pages to PNG at 72 dpi: %.1f s, peak RSS %ld KiB\n",
+              images.seconds, images.peakKiB);
+  fs::remove_all(pngs);
   engine::EngineShutDown();
   if (argc <= 1) fs::remove_all(work);
   return 0;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "ChildProcess.h"
 #include "GeneratedPrintFile.h"
@@ -46,6 +47,8 @@ struct PreviewFigures {
   double firstPaint = 0;  // ms from ShowPreview to the first page drawn
   double lastTurn = 0;    // ms per turn among the last pages
   double firstTurn = 0;   // ms per turn among the first pages
+  double readTurn = 0;    // ms per turn after a pause to read the page (drawn ahead meanwhile)
+  int shownAhead = 0;
   QSize box;
   int ppi = 96;
   double scale = 0;
@@ -81,6 +84,17 @@ PreviewFigures RunPreview(const std::string& file, int turns) {
       t0 = Clock::now();
       for (int i = 0; i < turns; ++i) turn(preview::Control::PrevPage);
       f.lastTurn = Ms(Clock::now() - t0) / turns;
+      turn(preview::Control::TopPage);
+      const int aheadBefore = w->PagesShownFromAhead();
+      double reading = 0;
+      for (int i = 0; i < turns; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t0 = Clock::now();
+        turn(preview::Control::NextPage);
+        reading += Ms(Clock::now() - t0);
+      }
+      f.readTurn = reading / turns;
+      f.shownAhead = w->PagesShownFromAhead() - aheadBefore;
       w->close();
     });
     return std::unique_ptr<preview::ModalPreview>(std::move(window));
@@ -145,13 +159,14 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   StartUp();
   PreviewFigures best;
-  best.firstPaint = best.firstTurn = best.lastTurn = 1e9;
+  best.firstPaint = best.firstTurn = best.lastTurn = best.readTurn = 1e9;
   double floorFirst = 1e9, floorLast = 1e9, drawFirst = 0, drawLast = 0;
   for (int r = 0; r < 7; ++r) {
     PreviewFigures f = RunPreview(big, 5);
     best.firstPaint = std::min(best.firstPaint, f.firstPaint);
     best.firstTurn = std::min(best.firstTurn, f.firstTurn);
     best.lastTurn = std::min(best.lastTurn, f.lastTurn);
+    if (f.readTurn < best.readTurn) best.readTurn = f.readTurn, best.shownAhead = f.shownAhead;
     double draw = 0;
     const double first = Floor(big, 1, f, &draw);
     if (first < floorFirst) floorFirst = first, drawFirst = draw;
@@ -168,6 +183,8 @@ int main(int argc, char** argv) {
   std::printf("(page map pass       %8.1f ms)\n", Ms(Clock::now() - t0));
   std::printf("turn, last pages     %8.1f ms   floor %8.1f ms (DrawPage %.1f)   ratio %.2f\n",
               best.lastTurn, floorLast, drawLast, best.lastTurn / floorLast);
+  std::printf("turn after reading   %8.1f ms   (%d of 5 pages drawn ahead)   ratio %.2f\n",
+              best.readTurn, best.shownAhead, best.readTurn / floorFirst);
 
   const std::string self = fs::canonical("/proc/self/exe").string();
   const long kib1000 = bench::RunChild({self, "--open", small}, true).peakKiB;

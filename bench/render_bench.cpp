@@ -162,6 +162,33 @@ int main(int argc, char** argv) {
   } else {
     std::printf("    pdftoppm not found (poppler-utils)\n");
   }
+
+  // (c) 40 dense pages, on one worker and on every core, against pdftoppm on their PDF.
+  const std::string forty = (work / "forty.vlm").string(), fortyPdf = (work / "forty.pdf").string();
+  {
+    std::ofstream out(forty, std::ios::binary);
+    out << "*VELLOMAR****\r\n*PAPERSIZE=9\r\n*FORMFILE=" << vlf << "\r\n*FORMPRINT=TRUE\r\n";
+    for (int p = 0; p < 40; ++p) out << data << (p < 39 ? "E;\r\n" : "");
+  }
+  Run({VLM_RENDER_BIN, "--pdf", fortyPdf, forty});
+  const fs::path pages = work / "forty";
+  fs::create_directories(pages);
+  const std::string pattern = (pages / "v-%d.png").string();
+  double one = 1e9, all = 1e9, popplerForty = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    one = std::min(one, Run({VLM_RENDER_BIN, "--workers", "1", "--png", pattern, forty}));
+    all = std::min(all, Run({VLM_RENDER_BIN, "--png", pattern, forty}));
+    const double t = Run({"pdftoppm", "-r", "150", "-png", fortyPdf, (pages / "p").string()});
+    if (t >= 0) popplerForty = std::min(popplerForty, t);
+  }
+  std::printf("(c) 40 pages, one worker  %8.3f s  (%.1f ms a page)\n", one, one / 40 * 1e3);
+  std::printf("    every core            %8.3f s\n", all);
+  if (popplerForty < 1e9) {
+    std::printf("    pdftoppm -r 150 -png  %8.3f s\n", popplerForty);
+    std::printf("    ratio one / pdftoppm  %8.3f\n", one / popplerForty);
+    std::printf("    ratio all / pdftoppm  %8.3f\n", all / popplerForty);
+  }
+  std::printf("    PNG of a dense page   %8.0f KB\n", fs::file_size(pages / "v-1.png") / 1000.0);
   engine::EngineShutDown();
   if (argc <= 1) fs::remove_all(work);
   return 0;

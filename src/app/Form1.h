@@ -90,8 +90,10 @@ class TForm1 {
   // when the check failed (the failure has been reported).
   std::optional<std::string> CheckOpeningBalances();
   // From how many accounts with sub-accounts a dataset's own rows are read in one statement
-  // rather than one by one.
-  size_t OwnRowsReadAtOnce = 32;
+  // rather than one by one. The one read reads every own row, so it pays only once a good
+  // part of the accounts have sub-accounts: in a dataset of 2,000 accounts from about 450
+  // (check_run_bench (c)); 256 keeps the loss small in datasets of 500 to 2,000 accounts.
+  size_t OwnRowsReadAtOnce = 256;
   // How many datasets are checked at once, each on a thread with its own data module and
   // connection; 0: one per core. The window, the boxes and the logs show the datasets one
   // after another in catalogue order whatever the number.

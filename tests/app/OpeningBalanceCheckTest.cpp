@@ -220,5 +220,5 @@ TEST_F(OpeningBalanceCheckTest, OwnRowsReadAtOnceGiveWhatTheSingleReadsGive) {
       EXPECT_TRUE(outcomes[0].text && !outcomes[0].text->empty()) << "something is listed";
     }
   }
-  form.OwnRowsReadAtOnce = 32;
+  form.OwnRowsReadAtOnce = 256;
 }

@@ -1,0 +1,157 @@
+// The check run as a user runs it, whole processes side by side: balance-check --batch on 1, 2
+// and 4 workers against the floor of one isql-fb process that runs one set-based query per
+// dataset, on dense datasets (every account has sub-accounts) and sparse ones (one in 200),
+// through the embedded engine and through the server on localhost; then the peak memory of
+// the batch run at 20 and at 200 datasets.
+//
+//   check_process_bench [WORKDIR [DATASETS [ACCOUNTS]]]
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "GeneratedInstallation.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kFloorQuery =
+    "SELECT KM.USERCODE, KM.KNAME FROM KAMOKU_SZ SZ JOIN KAMOKUMST KM ON KM.KCODE = SZ.KCODE "
+    "WHERE SZ.HCODE = ' ' AND (SZ.KAISIZAN <> 0 OR SZ.KISHU_KOMI <> 0 OR SZ.KISHU_NUKI <> 0) "
+    "AND EXISTS (SELECT 1 FROM KAMOKU_SZ S2 WHERE S2.SCODE = SZ.SCODE AND S2.KCODE = SZ.KCODE "
+    "AND S2.BCODE = SZ.BCODE AND S2.HCODE <> ' ') ORDER BY SZ.SCODE, SZ.KCODE, SZ.BCODE;";
+
+bool ServerAnswers() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(3050);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return ok;
+}
+
+// The server runs as its own user: it must be able to open the files.
+bool GiveToServer(const std::string& programData) {
+  const passwd* fb = getpwnam("firebird");
+  if (!fb || geteuid() != 0) return false;
+  for (const auto& e : fs::recursive_directory_iterator(programData)) {
+    if (chown(e.path().c_str(), fb->pw_uid, fb->pw_gid) != 0) return false;
+  }
+  return chown(programData.c_str(), fb->pw_uid, fb->pw_gid) == 0;
+}
+
+struct Installation {
+  std::string programData, floorScript;
+};
+
+Installation Make(const fs::path& work, const std::string& name, int datasets, int accounts,
+                  int sparseEvery) {
+  Installation i{(work / name).string(), (work / (name + ".sql")).string()};
+  bench::GenerateInstallation(i.programData, datasets, accounts, sparseEvery);
+  return i;
+}
+
+void WriteFloorScript(const Installation& i, int datasets, const std::string& hostPrefix) {
+  fixture::Installation inst(i.programData);
+  std::ofstream sql(i.floorScript);
+  for (int rec = 1; rec <= datasets; ++rec) {
+    fixture::RegisteredDataset d;
+    d.rec = rec;
+    sql << "CONNECT '" << hostPrefix << inst.FolderOf(d)
+        << "/VOSKEN.fdb' USER 'KASTOR' PASSWORD 'tovala';\n"
+        << kFloorQuery << "\nCOMMIT;\n";
+  }
+  sql << "EXIT;\n";
+}
+
+double Floor(const Installation& i) {
+  const bench::ChildRun run =
+      bench::RunChild({"isql-fb", "-q", "-ch", "SJIS_0208", "-i", i.floorScript});
+  return run.status == 0 ? run.seconds : -1;
+}
+
+double Check(const Installation& i, int workers) {
+  const bench::ChildRun run =
+      bench::RunChild({BALANCE_CHECK_BIN, "--batch", "--workers", std::to_string(workers)}, false,
+                      {"PROGRAMDATA=" + i.programData, "HOME=" + i.programData});
+  // 1: findings, the expected outcome.
+  return WIFEXITED(run.status) && WEXITSTATUS(run.status) <= 1 ? run.seconds : -1;
+}
+
+// Best of three rounds, each measuring the floor and every worker count side by side.
+void Compare(const char* title, const Installation& i, const std::vector<int>& workers) {
+  double floor = 1e9;
+  std::map<int, double> best;
+  for (int round = 0; round < 3; ++round) {
+    floor = std::min(floor, Floor(i));
+    for (int w : workers) {
+      const double t = Check(i, w);
+      if (t < 0) {
+        std::printf("%s: balance-check failed on %d workers\n", title, w);
+        return;
+      }
+      best[w] = best.count(w) ? std::min(best[w], t) : t;
+    }
+  }
+  std::printf("%-26s floor (one isql-fb) %7.3f s\n", title, floor);
+  for (int w : workers) {
+    std::printf("%-26s %2d worker(s)         %7.3f s  ratio %5.2f\n", "", w, best[w],
+                best[w] / floor);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool keep = argc > 1;
+  const fs::path work = keep ? fs::path(argv[1]) : fs::temp_directory_path() / "bc-process-bench";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  const int datasets = argc > 2 ? std::atoi(argv[2]) : 20;
+  const int accounts = argc > 3 ? std::atoi(argv[3]) : 2000;
+
+  Installation dense = Make(work, "dense", datasets, accounts, 1);
+  Installation sparse = Make(work, "sparse", datasets, accounts, 200);
+  std::printf("%d datasets x %d accounts; sparse: one account in 200 has sub-accounts\n", datasets,
+              accounts);
+  for (Installation* i : {&dense, &sparse}) WriteFloorScript(*i, datasets, "");
+  Compare("embedded, dense", dense, {1, 2, 4});
+  Compare("embedded, sparse", sparse, {1, 2, 4});
+
+  if (ServerAnswers() && GiveToServer(dense.programData) && GiveToServer(sparse.programData)) {
+    for (Installation* i : {&dense, &sparse}) {
+      fixture::Installation(i->programData).WriteIni("1");
+      WriteFloorScript(*i, datasets, "localhost:");
+    }
+    Compare("server (localhost), dense", dense, {1, 2, 4, 8});
+    Compare("server (localhost), sparse", sparse, {1, 2, 4, 8});
+    for (Installation* i : {&dense, &sparse}) {
+      fixture::Installation(i->programData).WriteIni("0");
+      WriteFloorScript(*i, datasets, "");
+    }
+  } else {
+    std::printf("server: no Firebird server on localhost:3050 (or not root); left out\n");
+  }
+
+  // Memory stays flat as datasets grow.
+  for (int count : {20, 200}) {
+    const Installation small = Make(work, "memory" + std::to_string(count), count, 200, 1);
+    const bench::ChildRun run =
+        bench::RunChild({BALANCE_CHECK_BIN, "--batch"}, true,
+                        {"PROGRAMDATA=" + small.programData, "HOME=" + small.programData});
+    std::printf("batch peak RSS, %3d datasets  %8ld KiB\n", count, run.peakKiB);
+  }
+  if (!keep) fs::remove_all(work);
+  return 0;
+}
