@@ -212,3 +212,67 @@ TEST_F(BatchStatusTest, SigtermWhileADatabaseCallHangsEndsTheToolInAFewSeconds) 
             std::string::npos)
       << err;
 }
+
+// However many workers check the datasets, a script sees the same run: exit status, standard
+// output and error, the check list's bytes and the error logs (their time stamps aside).
+TEST_F(BatchStatusTest, WorkersChangeNothingAScriptSees) {
+  std::filesystem::create_directories(home / "tools/bin");
+  std::filesystem::copy_file(BALANCE_CHECK_BIN, home / "tools/bin/balance-check");
+  for (int rec = 1; rec <= 9; ++rec) {
+    RegisteredDataset d = Dataset(rec, ("会社" + std::to_string(rec)).c_str(),
+                                  rec % 4 == 0 ? "0" : std::to_string(rec * 100).c_str());
+    if (rec == 3) d.createDatabase = false;
+    inst.AddDataset(d);
+    if (rec == 5 || rec == 8) {
+      fixture::FixtureDb::Open(inst.FolderOf(d) + "/VOSKEN.fdb")->Exec("DROP TABLE KAMOKU_SZ");
+    }
+  }
+  auto withoutTimes = [](const std::string& log) {
+    std::string out;
+    size_t start = 0;
+    while (start < log.size()) {
+      size_t end = log.find('\n', start);
+      if (end == std::string::npos) end = log.size();
+      const std::string line = log.substr(start, end - start);
+      const bool time = line.size() >= 19 && line[4] == '/' && line[13] == ':';
+      out += (time ? std::string("<time>") : line) + "\n";
+      start = end + 1;
+    }
+    return out;
+  };
+  struct Seen {
+    int status;
+    std::string out, err, report, fbErrorTxt, fbErrorLog;
+  };
+  auto run = [&](const char* workers) {
+    std::filesystem::remove(home / "tools/FB_ERROR.TXT");
+    std::filesystem::remove(home / "tools/FB_ERROR.LOG");
+    const std::string report = home / ("check-" + std::string(workers) + ".vlm");
+    QProcess p;
+    p.setProcessEnvironment(Env());
+    p.start(QString::fromStdString(home / "tools/bin/balance-check"),
+            {"--batch", "--workers", workers, "--report", QString::fromStdString(report)});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return Seen{p.exitCode(),
+                p.readAllStandardOutput().toStdString(),
+                p.readAllStandardError().toStdString(),
+                testsupport::ReadFile(report),
+                withoutTimes(testsupport::ReadFile(home / "tools/FB_ERROR.TXT")),
+                withoutTimes(testsupport::ReadFile(home / "tools/FB_ERROR.LOG"))};
+  };
+  const Seen one = run("1");
+  EXPECT_EQ(one.status, 4) << one.err;
+  EXPECT_NE(one.out.find("会社7"), std::string::npos) << one.out;
+  EXPECT_NE(one.fbErrorLog.find(inst.FolderOf(Dataset(8, ""))), std::string::npos);
+  ASSERT_FALSE(one.report.empty());
+  for (const char* workers : {"2", "4"}) {
+    SCOPED_TRACE(workers);
+    const Seen many = run(workers);
+    EXPECT_EQ(many.status, one.status);
+    EXPECT_EQ(many.out, one.out);
+    EXPECT_EQ(many.err, one.err);
+    EXPECT_TRUE(many.report == one.report) << "the check list's bytes differ";
+    EXPECT_EQ(many.fbErrorTxt, one.fbErrorTxt);
+    EXPECT_EQ(many.fbErrorLog, one.fbErrorLog);
+  }
+}
