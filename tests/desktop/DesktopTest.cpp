@@ -66,6 +66,7 @@ QString ScreenSize() {
 
 // The whole screen as the X server shows it, window manager's frames included.
 void SaveScreen(const QString& what) {
+  QTest::qWait(150);  // what was just drawn reaches the X server
   QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
   const QString file = QStringLiteral(SCREENSHOT_DIR "/desktop-%1-%2.png").arg(ScreenSize(), what);
   QGuiApplication::primaryScreen()->grabWindow(0).save(file);
@@ -217,6 +218,33 @@ class DesktopTest : public QObject {
       SaveScreen(QStringLiteral("second-preview"));
     }));
     QVERIFY(ran);
+  }
+
+  // On the desktop too, a page turned to after a pause is the page drawn ahead, the same
+  // pixels as the page drawn afresh.
+  void aTurnAfterAPauseShowsThePageDrawnAhead() {
+    const std::string print = dir / "ahead.vlm";
+    std::ofstream(print, std::ios::binary) << Document(3);
+    QImage turnedTo, drawnAfresh;
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      w.RenderNow();
+      QTest::qWait(200);  // the user reads the page; the next one is drawn meanwhile
+      const int before = w.PagesShownFromAhead();
+      w.Button(Control::NextPage)->click();
+      w.RenderNow();
+      QCOMPARE(w.WherePage()->text(), QStringLiteral("2/3"));
+      QCOMPARE(w.PagesShownFromAhead(), before + 1);
+      turnedTo = w.PageImage();
+      SaveScreen(QStringLiteral("page-drawn-ahead"));
+      // Out and back in: the same page drawn afresh at the same zoom.
+      w.Button(Control::ZoomOutButton)->click();
+      w.RenderNow();
+      w.Button(Control::ZoomInButton)->click();
+      w.RenderNow();
+      drawnAfresh = w.PageImage();
+    }));
+    QVERIFY(!turnedTo.isNull());
+    QVERIFY(turnedTo == drawnAfresh);
   }
 
   // Qt's print dialog in Japanese.
