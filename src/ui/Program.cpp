@@ -21,6 +21,7 @@
 #include "platform/BatchDialogs.h"
 #include "platform/Cp932.h"
 #include "platform/SystemInfo.h"
+#include "platform/Version.h"
 #include "report/Vellomar.h"
 #include "ui/Application.h"
 #include "ui/BatchRun.h"
@@ -43,6 +44,8 @@ namespace {
 
 const char* const kUsage =
     "usage: balance-check                           the check tool with its window\n"
+    "       balance-check --help | -h               this text\n"
+    "       balance-check --version                 the version\n"
     "       balance-check --batch [--report FILE.vlm] [--pdf FILE.pdf] [--print QUEUE]\n"
     "                                               start-up and check without a window;\n"
     "                                               --report keeps the check list as a print\n"
@@ -221,8 +224,11 @@ int RunProgram(int argc, char** argv) {
         return 2;
       }
       options.workers = static_cast<int>(n);
-    } else if (std::strcmp(argv[i], "--help") == 0) {
+    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::cout << kUsage;
+      return 0;
+    } else if (std::strcmp(argv[i], "--version") == 0) {
+      std::cout << "balance-check " << platform::kVersion << "\n";
       return 0;
     } else {
       std::cerr << "balance-check: unknown argument " << argv[i] << "\n" << kUsage;

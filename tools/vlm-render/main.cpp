@@ -23,6 +23,7 @@
 #include "platform/FileWrite.h"
 #include "platform/InputFile.h"
 #include "platform/Paths.h"
+#include "platform/Version.h"
 #include "ui/Application.h"
 #include "ui/FaceMap.h"
 #include "ui/PageImages.h"
@@ -36,7 +37,22 @@ namespace {
 const char* const kUsage =
     "usage: vlm-render [--form FILE.vlf] (--png PATTERN | --pdf FILE) [--dpi N]\n"
     "                  [--pages A-B] [--zoom N] [--gray] [--workers N] PRINTFILE\n"
-    "       vlm-render --print QUEUE [--title TITLE] [--copies N] [--collate] PRINTFILE\n";
+    "       vlm-render --print QUEUE [--title TITLE] [--copies N] [--collate] PRINTFILE\n"
+    "       vlm-render --help | -h | --version\n"
+    "  --form FILE.vlf   the form file the pages are drawn on (default: the print file's)\n"
+    "  --png PATTERN     one PNG file a page; PATTERN holds one %d (or %0Nd): the page\n"
+    "  --pdf FILE        the printed sheets as one PDF file\n"
+    "  --dpi N           the resolution of PNG pages and PDF drawing (default 150)\n"
+    "  --pages A-B       only pages A to B (or page A)\n"
+    "  --zoom N          the zoom in tenths (default 10: 100 %)\n"
+    "  --gray            draw in shades of grey\n"
+    "  --workers N       PNG pages drawn at once (default: one per core)\n"
+    "  --print QUEUE     print on a CUPS queue, as the preview's print button does\n"
+    "  --title TITLE     the print job's title (default: the print file's)\n"
+    "  --copies N        copies to print\n"
+    "  --collate         collate the copies\n"
+    "exit status: 0 done, 1 the file could not be read, drawn, written or printed,\n"
+    "2 a wrong command line\n";
 
 // Prints the file as the preview's print button does, without dialogs.
 bool Print(const std::string& printFile, const std::string& queue, const std::string& title,
@@ -133,7 +149,13 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (a == "--form") {
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (a == "--version") {
+      std::cout << "vlm-render " << platform::kVersion << "\n";
+      return 0;
+    } else if (a == "--form") {
       o.formFile = next();
     } else if (a == "--png") {
       png = next();

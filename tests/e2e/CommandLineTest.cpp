@@ -1,0 +1,45 @@
+// Both programs answer --help, -h and --version on standard output with status 0, and refuse
+// an unknown option on standard error with status 2.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/ProgramTest.h"
+#include "platform/Version.h"
+#include "support/TestSystem.h"
+
+TEST(CommandLine, HelpVersionAndUnknownOptions) {
+  testsupport::TempDir home;
+  const std::vector<std::string> env = {"HOME=" + home.path(), "XDG_RUNTIME_DIR=" + home.path()};
+  const std::string version = platform::kVersion;
+  const struct {
+    std::string program;
+    std::vector<std::string> args;
+    int status;
+    std::string outStart, errHas;
+  } cases[] = {
+      {BALANCE_CHECK_BIN, {"--help"}, 0, "usage: balance-check", ""},
+      {BALANCE_CHECK_BIN, {"-h"}, 0, "usage: balance-check", ""},
+      {BALANCE_CHECK_BIN, {"--version"}, 0, "balance-check " + version + "\n", ""},
+      {BALANCE_CHECK_BIN, {"--frobnicate"}, 2, "", "unknown argument --frobnicate"},
+      {BALANCE_CHECK_BIN, {"--workers", "0", "--batch"}, 2, "", "--workers"},
+      {VLM_RENDER_BIN, {"--help"}, 0, "usage: vlm-render", ""},
+      {VLM_RENDER_BIN, {"-h"}, 0, "usage: vlm-render", ""},
+      {VLM_RENDER_BIN, {"--version"}, 0, "vlm-render " + version + "\n", ""},
+      {VLM_RENDER_BIN, {"--frobnicate"}, 2, "", "unknown argument --frobnicate"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.args[0]);
+    const e2e::Result r = e2e::RunRaw(c.program, c.args, env);
+    EXPECT_EQ(r.exitCode, c.status) << r.err;
+    EXPECT_EQ(r.out.rfind(c.outStart, 0), 0u) << r.out;
+    if (c.status == 0) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
+    }
+  }
+}
