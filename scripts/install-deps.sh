@@ -23,6 +23,8 @@ PACKAGES=(
   qt6-translations-l10n adwaita-icon-theme
   # tests on a real X server: Xvfb, a window manager, and tools to read its windows
   xvfb openbox x11-utils
+  # the package: its desktop entry checked, its manual pages rendered, its libraries found
+  desktop-file-utils man-db dpkg-dev
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include "fixture/Installation.h"
 #include "platform/Cp932.h"
 #include "platform/Paths.h"
+#include "platform/Version.h"
 
 using fixture::Amount;
 using fixture::Balance;
@@ -51,10 +52,24 @@ Balance Cash() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: demo-installation FOLDER\n"
-                 "creates FOLDER/ProgramData with a LOCAL installation; run the tool with\n"
-                 "PROGRAMDATA=FOLDER/ProgramData\n";
+  // Installed as balance-check-demo, built as demo-installation.
+  const std::string name = std::filesystem::path(argv[0]).filename().string();
+  const std::string usage = "usage: " + name +
+                            " FOLDER\n"
+                            "creates FOLDER/ProgramData with a LOCAL installation; run the tool "
+                            "with\nPROGRAMDATA=FOLDER/ProgramData\n";
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (first == "--help" || first == "-h")) {
+    std::cout << usage;
+    return 0;
+  }
+  if (argc == 2 && first == "--version") {
+    std::cout << name << " " << platform::kVersion << "\n";
+    return 0;
+  }
+  // A name beginning with "-" is an option this program does not have, not a folder.
+  if (argc != 2 || first.empty() || first[0] == '-') {
+    std::cerr << name << ": " << (argc == 2 ? "unknown argument " + first + "\n" : "") << usage;
     return 2;
   }
   const std::filesystem::path root = argv[1];
