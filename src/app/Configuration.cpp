@@ -40,6 +40,11 @@ ConfigurationResult RunConfiguration(platform::SystemInfo& system, core::TSystem
 
   def.ExeDir = platform::ExtractFolder(system.ProgramFile());
   def.BaseDir = platform::ExtractFolder(def.ExeDir);
+  def.ErrorLogDir = def.BaseDir;
+  if (!platform::FolderWritable(def.BaseDir)) {
+    const std::string state = system.StateFolder();
+    if (!state.empty()) def.ErrorLogDir = state;
+  }
 
   std::string documents = system.DocumentsFolder();
   if (documents.empty()) documents = def.ExeDir;

@@ -86,7 +86,11 @@ void fnShowIBError(const EIBError& error, const std::string& message,
   lines.push_back(def.PcName);
   lines.push_back(std::to_string(def.OperatorCode));
 
-  auto write = [lines, folder = def.BaseDir] {
+  const std::string folder = def.ErrorLogDir.empty() ? def.BaseDir : def.ErrorLogDir;
+  // The user's state folder is made when first needed; the program's own folder never is.
+  const bool stateFolder = folder != def.BaseDir;
+  auto write = [lines, folder, stateFolder] {
+    if (stateFolder) platform::ForceFolder(folder);
     WriteLines(platform::JoinPath(folder, "FB_ERROR.TXT"), lines, false);
     WriteLines(platform::JoinPath(folder, "FB_ERROR.LOG"), lines, true);
   };

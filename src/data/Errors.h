@@ -16,7 +16,8 @@ namespace data {
 void fnShowError(const std::string& message, const std::string& detail);
 
 // The database error dialog; then FB_ERROR.TXT (replaced) and FB_ERROR.LOG
-// (appended) in core::SystemDef.BaseDir. A log that cannot be written throws
+// (appended) in core::SystemDef.ErrorLogDir (BaseDir when empty). A log that cannot be
+// written throws
 // EFileError after the dialog.
 void fnShowIBError(const EIBError& error, const std::string& message);
 // The same for the dataset named databaseName (the one data module's otherwise). On a thread

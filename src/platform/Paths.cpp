@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include <unistd.h>
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -76,6 +78,10 @@ std::string FromOsPath(std::string_view osPath) {
 bool FileExists(std::string_view cp932Path) {
   struct stat st;
   return !cp932Path.empty() && stat(OsPath(cp932Path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FolderWritable(std::string_view cp932Path) {
+  return DirectoryExists(cp932Path) && access(OsPath(cp932Path).c_str(), W_OK | X_OK) == 0;
 }
 
 bool DirectoryExists(std::string_view cp932Path) {

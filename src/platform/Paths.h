@@ -34,6 +34,8 @@ std::string OsPath(std::string_view cp932Path);
 std::string FromOsPath(std::string_view osPath);
 
 bool FileExists(std::string_view cp932Path);
+// A folder the user may create files in.
+bool FolderWritable(std::string_view cp932Path);
 bool DirectoryExists(std::string_view cp932Path);
 
 // True when the folder exists; otherwise creates it with all missing parents and

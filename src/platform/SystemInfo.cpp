@@ -62,6 +62,14 @@ std::string HostSystemInfo::DocumentsFolder() {
   return FromOsPath(xdg.empty() ? home + "/Documents" : xdg);
 }
 
+std::string HostSystemInfo::StateFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && *state == '/') return FromOsPath(std::string(state) + "/balance-check");
+  const std::string home = HomeDirectory();
+  if (home.empty()) return {};
+  return FromOsPath(home + "/.local/state/balance-check");
+}
+
 std::string HostSystemInfo::LogonUserName() {
   long size = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(size > 0 ? size : 16384);

@@ -19,6 +19,9 @@ class SystemInfo {
   virtual std::optional<std::string> ComputerName() = 0;
   // The full path of the running program file.
   virtual std::string ProgramFile() = 0;
+  // The user's folder for the program's state and logs ($XDG_STATE_HOME/balance-check, else
+  // $HOME/.local/state/balance-check); empty when there is none.
+  virtual std::string StateFolder() { return {}; }
   // Seconds a database attachment may take: $BALANCE_CHECK_CONNECT_TIMEOUT, else 30.
   virtual int ConnectTimeout() { return 30; }
   // Seconds one call on a server may wait for its answer: $BALANCE_CHECK_WIRE_TIMEOUT, else 120.
@@ -33,6 +36,7 @@ class HostSystemInfo : public SystemInfo {
   std::string LogonUserName() override;
   std::optional<std::string> ComputerName() override;
   std::string ProgramFile() override;
+  std::string StateFolder() override;
   int ConnectTimeout() override;
   int WireTimeout() override;
 };

@@ -56,6 +56,30 @@ TEST_F(ConfigurationTest, WithoutAFileLocalModeAndTheDefaultFolders) {
   EXPECT_EQ(def.PcName, "WS-01");
 }
 
+// The error logs go beside the program's folder, unless the user may not write there (a
+// program installed in /usr/bin): then to the user's state folder, when there is one.
+TEST_F(ConfigurationTest, AnInstalledProgramLogsInTheUsersStateFolder) {
+  const TempDir tools;
+  std::filesystem::create_directories(tools / "bin");
+  const struct {
+    std::string programFile, stateFolder, logs;
+  } cases[] = {
+      {tools / "bin/balance-check", "/home/operator/.local/state/balance-check", tools.path()},
+      // Not even root may create files in a process's /proc folder.
+      {"/proc/1/bin/balance-check", "/home/operator/.local/state/balance-check",
+       "/home/operator/.local/state/balance-check"},
+      {"/proc/1/bin/balance-check", "", "/proc/1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.programFile + " " + c.stateFolder);
+    system.programFile = c.programFile;
+    system.stateFolder = c.stateFolder;
+    mode = 0;
+    RunConfiguration(system, def, mode);
+    EXPECT_EQ(def.ErrorLogDir, c.logs);
+  }
+}
+
 TEST_F(ConfigurationTest, ConnectValueChoosesTheModeAndItsSection) {
   struct Case {
     std::string connect;

@@ -120,6 +120,18 @@ TEST_F(ErrorsTest, IBErrorDialogAndBothLogsInCp932WithCrLf) {
   EXPECT_TRUE(std::regex_match(logRest.substr(secondAt + secondBody.size()), trailer));
 }
 
+TEST_F(ErrorsTest, LogsGoToTheStateFolderMadeWhenFirstNeeded) {
+  core::SystemDef.BaseDir = dir.path();
+  core::SystemDef.ErrorLogDir = dir / "state/balance-check";
+  fnShowIBError(EIBError("x", -902, 335544344), "m");
+  EXPECT_NE(ReadFile(dir / "state/balance-check/FB_ERROR.TXT").find("ErrCode<335544344>"),
+            std::string::npos);
+  EXPECT_NE(ReadFile(dir / "state/balance-check/FB_ERROR.LOG").find("ErrCode<335544344>"),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "FB_ERROR.TXT"));
+  core::SystemDef.ErrorLogDir.clear();
+}
+
 TEST_F(ErrorsTest, UnwritableLogFailsAfterTheDialog) {
   core::SystemDef.BaseDir = dir / "missing";
   EXPECT_THROW(fnShowIBError(EIBError("x", -902, 335544344), "m"), EFileError);

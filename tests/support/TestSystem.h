@@ -50,12 +50,14 @@ class TestSystemInfo : public platform::SystemInfo {
   std::string userName = "operator";
   std::optional<std::string> computerName = std::string("WS-01");
   std::string programFile = "/opt/corvant/tools/bin/balance-check";
+  std::string stateFolder;
 
   std::string CommonAppDataFolder() override { return commonAppData; }
   std::string DocumentsFolder() override { return documents; }
   std::string LogonUserName() override { return userName; }
   std::optional<std::string> ComputerName() override { return computerName; }
   std::string ProgramFile() override { return programFile; }
+  std::string StateFolder() override { return stateFolder; }
 };
 
 // Counts ProcessMessages calls; the end request is only recorded.
