@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "app/Form1.h"
@@ -121,8 +120,7 @@ struct CheckWorker {
 }  // namespace
 
 int TForm1::CheckWorkerCount() const {
-  if (CheckWorkers > 0) return CheckWorkers;
-  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  return CheckWorkers > 0 ? CheckWorkers : platform::CoreCount();
 }
 
 void TForm1::Button1Click() {

@@ -104,6 +104,10 @@ class Threads {
 
 }  // namespace
 
+int CoreCount() {
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 void RunInOrder(size_t count, int workers, size_t window, const OrderedWork& w) {
   const auto before = [&](size_t item) { return !w.before || w.before(item); };
   if (workers <= 1 || count <= 1) {

@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// The cores of the machine, at least one: the number of workers when none is asked for.
+int CoreCount();
+
 struct OrderedWork {
   // On the calling thread, in item order, before the item's effects (while a worker may still
   // be at it); false stops. Optional.

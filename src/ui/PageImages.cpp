@@ -14,7 +14,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "engine/EngineContext.h"
@@ -25,7 +24,6 @@
 #include "engine/PageScan.h"
 #include "engine/PrintFile.h"
 #include "engine/RunBlock.h"
-#include "platform/Deferral.h"
 #include "platform/OrderedWorkers.h"
 #include "platform/Paths.h"
 #include "ui/PainterCanvas.h"
@@ -110,7 +108,7 @@ struct Sheet {
 class PreparedDocument {
  public:
   PreparedDocument(engine::EngineContext& context, const RenderOptions& o)
-      : context_(context), dpi_(o.dpi), zoom_(o.zoom), scale_(o.dpi / 254.0) {
+      : context_(&context), dpi_(o.dpi), zoom_(o.zoom), scale_(o.dpi / 254.0) {
     LoadHeaderSettings(context, o.printFile);
     engine::TPVLMDEF& b = context.block;
     b.GrayScale = o.gray;
@@ -120,13 +118,28 @@ class PreparedDocument {
     pages_ = engine::CountPages(context, printFile_, false);
     formPages_ = formFile_.empty() ? 0 : engine::CountPages(context, formFile_, false);
     if (formPages_ > 0) engine::HensuuYomikomi(context, formFile_, 0, 0, scale_, scale_);
-    orientations_ = engine::PageOrientations(printFile_, b.Orientation);
+    // One pass finds where each page begins and its orientation.
+    if (engine::ScanPageMap(o.printFile, b.Orientation, map_)) {
+      orientations_ = map_.orientations;
+    } else {
+      orientations_ = engine::PageOrientations(printFile_, b.Orientation);
+    }
     paper_ = engine::PaperDimensions(context, b.PaperSize);
   }
 
+  // The same document in a copy of its context (engine::CopyForDrawing), without reading
+  // the files again.
+  PreparedDocument(const PreparedDocument& prepared, engine::EngineContext& copy)
+      : PreparedDocument(prepared) {
+    context_ = &copy;
+  }
+
+  // Where each page begins; empty when the file could not be mapped.
+  const std::vector<uint64_t>& PageStarts() const { return map_.starts; }
+
   int32_t Pages() const { return pages_; }
   int32_t FormPages() const { return formPages_; }
-  bool PrintsForm() const { return context_.block.PrintFom && formPages_ > 0; }
+  bool PrintsForm() const { return context_->block.PrintFom && formPages_ > 0; }
 
   Sheet SheetOf(int32_t page) const {
     const bool landscape =
@@ -137,14 +150,14 @@ class PreparedDocument {
   // Page p of the document, read from doc standing at the page's start, over its form page.
   void DrawPage(QPainter& painter, bool printer, std::istream& doc, int32_t p) {
     PainterCanvas canvas(painter, printer);
-    engine::EngineState& e = context_.state;
+    engine::EngineState& e = context_->state;
     e.CurrentPageNo = p;
-    e.PageOffsetLeft = context_.block.LeftMargin;
-    e.PageOffsetTop = context_.block.TopMargin;
-    if (formPages_ > 0 && (!printer || context_.block.PrintFom)) {
+    e.PageOffsetLeft = context_->block.LeftMargin;
+    e.PageOffsetTop = context_->block.TopMargin;
+    if (formPages_ > 0 && (!printer || context_->block.PrintFom)) {
       DrawForm(canvas, (p - 1) % formPages_ + 1, p % 2 == 0);
     }
-    engine::DrawPage(context_, engine::PageKind::DAT, doc, canvas, dpi_, scale_, scale_, zoom_,
+    engine::DrawPage(*context_, engine::PageKind::DAT, doc, canvas, dpi_, scale_, scale_, zoom_,
                      p % 2 == 0, engine::FormPageOf(p, e.FormPageCount), 0, 0);
   }
 
@@ -158,17 +171,18 @@ class PreparedDocument {
   void DrawForm(PainterCanvas& canvas, int32_t f, bool even) {
     std::ifstream form(platform::OsPath(formFile_), std::ios::binary);
     engine::SkipToPage(form, f, true);
-    engine::DrawPage(context_, engine::PageKind::FOM, form, canvas, dpi_, scale_, scale_, zoom_,
+    engine::DrawPage(*context_, engine::PageKind::FOM, form, canvas, dpi_, scale_, scale_, zoom_,
                      even, 0, 0, 0);
   }
 
-  engine::EngineContext& context_;
-  const int dpi_, zoom_;
-  const double scale_;
+  engine::EngineContext* context_;
+  int dpi_, zoom_;
+  double scale_;
   std::string printFile_, formFile_;
   int32_t pages_ = 0, formPages_ = 0;
   std::vector<int32_t> orientations_;
   engine::PaperSizeMm paper_;
+  engine::PageMap map_;
 };
 
 using DrawOnto = std::function<void(QPainter&, bool printer)>;
@@ -249,10 +263,6 @@ struct PngWorker {
 
 }  // namespace
 
-int DefaultWorkers() {
-  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-}
-
 int RenderPng(const RenderOptions& o, const PagePattern& pattern) {
   std::ifstream doc(o.printFile, std::ios::binary);
   if (!doc) return -1;
@@ -260,23 +270,16 @@ int RenderPng(const RenderOptions& o, const PagePattern& pattern) {
   PreparedDocument document(process, o);
   const int32_t last = std::min<int32_t>(document.Pages(), o.lastPage);
   const size_t count = last >= o.firstPage ? static_cast<size_t>(last - o.firstPage + 1) : 0;
-  const int workers = std::min<int>(o.workers > 0 ? o.workers : DefaultWorkers(),
-                                    static_cast<int>(std::min<size_t>(count, 64)));
-  // Where each page begins, so that a worker reads only its pages.
-  engine::PageMap map;
-  if (workers > 1 && (!engine::ScanPageMap(o.printFile, process.block.Orientation, map) ||
-                      map.starts.size() < static_cast<size_t>(last))) {
-    return -1;
-  }
+  int workers = std::min<int>(o.workers > 0 ? o.workers : platform::CoreCount(),
+                              static_cast<int>(std::min<size_t>(count, 64)));
+  // A worker reads only its pages, from where the page map says they begin.
+  const std::vector<uint64_t>& starts = document.PageStarts();
+  if (starts.size() < static_cast<size_t>(std::max(last, 0))) workers = 1;
   std::vector<PngWorker> pool(static_cast<size_t>(std::max(workers, 1)));
   if (workers > 1) {
-    // The boxes and log lines of preparing the document came from the process's own
-    // preparation above; the workers' repeats of them are dropped.
-    platform::Deferral repeats;
-    platform::DeferralScope scope(repeats);
     for (PngWorker& w : pool) {
       w.context = engine::CopyForDrawing(process);
-      w.document.emplace(*w.context, o);
+      w.document.emplace(document, *w.context);
       w.doc.open(o.printFile, std::ios::binary);
       if (!w.doc) return -1;
     }
@@ -293,7 +296,7 @@ int RenderPng(const RenderOptions& o, const PagePattern& pattern) {
     }
     PngWorker& w = pool[static_cast<size_t>(worker)];
     w.doc.clear();
-    w.doc.seekg(static_cast<std::streamoff>(map.starts[static_cast<size_t>(page - 1)]));
+    w.doc.seekg(static_cast<std::streamoff>(starts[static_cast<size_t>(page - 1)]));
     if (!PagePng(*w.document, w.doc, page, o.dpi, files[item])) files[item].clear();
   };
   const auto deliver = [&](size_t item) {

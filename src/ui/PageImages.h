@@ -38,9 +38,6 @@ struct PagePattern {
 void LoadHeaderSettings(const std::string& printFile);
 void LoadHeaderSettings(engine::EngineContext& context, const std::string& printFile);
 
-// The cores of the machine, at least one.
-int DefaultWorkers();
-
 // Output names are file-system names, used as the bytes they are. Return the number of pages
 // written, -1 on failure. PNG pages are drawn on several threads, each in an engine context of
 // its own, and written in page order with their log lines; the files are those one thread
