@@ -9,6 +9,7 @@ install(FILES data/balance-check.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/ap
 install(FILES data/balance-check.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES man/balance-check.1 man/vlm-render.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES docs/balance-check-result.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/balance-check)
 
 set(CPACK_PACKAGE_NAME balance-check)
 set(CPACK_PACKAGE_VENDOR "balance-check developers")

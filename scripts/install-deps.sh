@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev libqt6opengl6-dev
   libicu-dev libjpeg62-turbo-dev libpng-dev
+  # the batch check's JSON document
+  nlohmann-json3-dev
   # Firebird client library and the embedded engine (LOCAL mode needs no server)
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   # tests: GoogleTest, a Firebird server for the server-mode tests, strace to see that
@@ -25,6 +27,8 @@ PACKAGES=(
   xvfb openbox x11-utils
   # the package: its desktop entry checked, its manual pages rendered, its libraries found
   desktop-file-utils man-db dpkg-dev
+  # tests: the JSON document checked against its schema
+  python3-jsonschema
 )
 
 missing=()

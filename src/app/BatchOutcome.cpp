@@ -11,11 +11,17 @@ void BatchOutcome::Raise(BatchStatus status, const std::string& reason) {
   if (!reason.empty()) reasons_.emplace_back(status, reason);
 }
 
-void BatchOutcome::WriteReasons(std::ostream& err) const {
+std::vector<std::string> BatchOutcome::Reasons() const {
   std::vector<std::pair<int, std::string>> sorted = reasons_;
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [status, reason] : sorted) err << "balance-check: " << reason << '\n';
+  std::vector<std::string> lines;
+  for (auto& [status, reason] : sorted) lines.push_back(std::move(reason));
+  return lines;
+}
+
+void BatchOutcome::WriteReasons(std::ostream& err) const {
+  for (const std::string& reason : Reasons()) err << "balance-check: " << reason << '\n';
   err << std::flush;
 }
 

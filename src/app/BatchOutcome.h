@@ -24,7 +24,9 @@ class BatchOutcome {
   // Records a status that applies, with the line that says why (UTF-8; none for 0 and 1).
   void Raise(BatchStatus status, const std::string& reason = {});
   int Status() const { return status_; }
-  // One "balance-check: ..." line per reason, the one of the final status last.
+  // The reasons, the one of the final status last.
+  std::vector<std::string> Reasons() const;
+  // One "balance-check: ..." line per reason, in that order.
   void WriteReasons(std::ostream& err) const;
 
  private:

@@ -16,14 +16,18 @@ class BatchView : public TForm1View {
   void StatusTextChanged(const std::string& text) override;
   void Memo1Cleared() override;
   void Memo1LineAdded(const std::string& line) override;
+  void DatasetFinished(const TDatasetVisit& visit) override;
 
   // Memo1's lines so far in UTF-8; safe to call from another thread.
   std::vector<std::string> MemoSoFar() const;
+  // The entries the run finished so far; safe to call from another thread.
+  std::vector<TDatasetVisit> DatasetsSoFar() const;
 
  private:
   std::ostream& err_;
   mutable std::mutex mutex_;
   std::vector<std::string> memo_;
+  std::vector<TDatasetVisit> datasets_;
 };
 
 // Memo1's lines in UTF-8, one per line.

@@ -12,6 +12,7 @@
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
 #include "platform/Cp932.h"
+#include "platform/Dialogs.h"
 #include "platform/OrderedWorkers.h"
 
 namespace app {
@@ -107,9 +108,44 @@ struct DatasetResult {
   bool looked = false;       // the opening balances were checked, successfully or not
   std::optional<std::string> found;
   TStringList accounts;
+  std::vector<TFoundAccount> foundAccounts;
+  bool infoRead = false;  // the accounting information was read
+  int version[3] = {0, 0, 0};
   // A worker's accounting information as its read left it, for data::AccInfo.
   std::optional<data::TACCINF> info;
 };
+
+TDatasetVisit Visit(const catalogue::TDataListRec& d, const DatasetResult& r,
+                    std::vector<platform::BoxRecorder::Box> boxes) {
+  TDatasetVisit v;
+  v.REC = d.REC;
+  v.Name = d.ENTTEXT;
+  v.TradeName = d.SHOUGOU;
+  v.Period = d.PeriodText;
+  v.DataPath = d.DataPath;
+  for (auto& b : boxes) v.Boxes.push_back({std::move(b.caption), std::move(b.text)});
+  v.VersionRead = r.infoRead;
+  v.VerMajor = r.version[0];
+  v.VerMinor1 = r.version[1];
+  v.VerMinor2 = r.version[2];
+  if (r.skipped) {
+    v.State = TDatasetState::Skipped;
+  } else if (!r.checked) {
+    v.State = TDatasetState::Unchecked;
+    v.FailedAt = r.connectFailed ? TCheckStage::Connection
+                 : r.infoRead    ? TCheckStage::OpeningBalances
+                                 : TCheckStage::AccountingInformation;
+    v.Why = r.why;
+  } else if (!r.looked) {
+    v.State = TDatasetState::NotConcerned;
+  } else if (r.found && !r.found->empty()) {
+    v.State = TDatasetState::Findings;
+    v.Accounts = r.foundAccounts;
+  } else {
+    v.State = TDatasetState::Checked;
+  }
+  return v;
+}
 
 // One worker's own data module, attachment and transaction.
 struct CheckWorker {
@@ -178,6 +214,9 @@ void TForm1::CheckDatasets(int count) {
     return !BlankName(d.ENTTEXT) && !d.DataPath.empty();
   };
 
+  // The boxes of an entry are those shown since the entry before it finished.
+  platform::BoxRecorder boxes;
+
   auto before = [&](size_t i) {
     if (StopRequested) {
       run.Stopped = true;
@@ -215,9 +254,13 @@ void TForm1::CheckDatasets(int count) {
     if (!pool.empty()) r.info = dm.Info;
     if (read) {
       r.checked = true;
+      r.infoRead = true;
+      r.version[0] = dm.Info.AccVerMajor;
+      r.version[1] = dm.Info.AccVerMinor1;
+      r.version[2] = dm.Info.AccVerMinor2;
       if (dm.Info.AccVerMajor > 5) {
         r.looked = true;
-        r.found = app::CheckOpeningBalances(dm, r.accounts, OwnRowsReadAtOnce);
+        r.found = app::CheckOpeningBalances(dm, r.accounts, OwnRowsReadAtOnce, &r.foundAccounts);
         r.checked = r.found.has_value();
       }
     }
@@ -226,8 +269,11 @@ void TForm1::CheckDatasets(int count) {
 
   auto after = [&](size_t i) {
     DatasetResult r = std::move(results[i]);
-    if (r.skipped) return true;
     const catalogue::TDataListRec d = catalogue.GetDataset(static_cast<int>(i)).Data;
+    TDatasetVisit visit = Visit(d, r, boxes.Take());
+    View().DatasetFinished(visit);
+    run.Datasets.push_back(std::move(visit));
+    if (r.skipped) return true;
     // The one data module is left as checking on this thread would have left it.
     if (!pool.empty()) {
       data::DM->IBDatabaseDAT.DatabaseName = r.databaseName;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DatasetVisit.h"
 #include "platform/AppControl.h"
 #include "platform/SystemInfo.h"
 #include "report/Vellomar.h"
@@ -22,10 +23,11 @@ struct TCheckRunOutcome {
   TStringList Unchecked;     // "[%3d] %s" of each selected dataset that could not be checked
   TStringList UncheckedWhy;  // for each, why its connection failed; empty when a box said why
   bool SystemDatabaseFailed = false;
-  bool DatasetListFailed = false;  // the catalogue was read only in part, or not at all
-  bool Stopped = false;            // left the list before its end at a stop request
-  int Visited = 0;                 // catalogue entries reached
-  int Total = 0;                   // catalogue entries loaded
+  bool DatasetListFailed = false;       // the catalogue was read only in part, or not at all
+  bool Stopped = false;                 // left the list before its end at a stop request
+  int Visited = 0;                      // catalogue entries reached
+  int Total = 0;                        // catalogue entries loaded
+  std::vector<TDatasetVisit> Datasets;  // each entry finished, in catalogue order
 };
 
 // What a view shows of the window; every text is CP932.
@@ -39,6 +41,8 @@ class TForm1View {
   virtual void Button2EnabledChanged(bool /*enabled*/) {}
   // The check run's progress: done of total datasets; total 0 when no run is going.
   virtual void ProgressChanged(int /*done*/, int /*total*/) {}
+  // A catalogue entry finished (also one passed over), as LastRun.Datasets records it.
+  virtual void DatasetFinished(const TDatasetVisit& /*visit*/) {}
 };
 
 class TForm1 {

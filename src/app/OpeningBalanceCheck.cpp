@@ -101,8 +101,10 @@ std::optional<std::string> TForm1::CheckOpeningBalances() {
 }
 
 std::optional<std::string> CheckOpeningBalances(data::TDM& dm, std::vector<std::string>& listed,
-                                                size_t ownRowsReadAtOnce) {
+                                                size_t ownRowsReadAtOnce,
+                                                std::vector<TFoundAccount>* foundAccounts) {
   listed.clear();
+  if (foundAccounts) foundAccounts->clear();
   TStringList lines;
   data::TIBTransaction& tr = dm.IBTransactionDAT;
   data::TIBQuery accounts(&dm.IBDatabaseDAT, &tr);
@@ -131,15 +133,18 @@ std::optional<std::string> CheckOpeningBalances(data::TDM& dm, std::vector<std::
       if (CarriesOpeningBalance(balances.ReadAccountBalance(a.scode, a.kcode, " ", a.bcode))) {
         lines.push_back("     [" + a.user + "] " + a.name);
         listed.push_back("2;" + a.user + ";" + a.name);
+        if (foundAccounts) foundAccounts->push_back({a.user, a.name, a.bcode});
       }
     }
     transaction.Commit();
   } catch (const data::EIBError& e) {
     accounts.Close();
+    if (foundAccounts) foundAccounts->clear();
     data::fnShowIBError(e, Sjis("残高チェック"), dm.IBDatabaseDAT.DatabaseName);
     return std::nullopt;
   } catch (const std::exception& e) {
     accounts.Close();
+    if (foundAccounts) foundAccounts->clear();
     data::fnShowError(Sjis("残高チェック"), e.what());
     return std::nullopt;
   }

@@ -6,7 +6,7 @@ namespace platform {
 
 BatchDialogs::BatchDialogs(std::ostream& err) : err_(err) {}
 
-std::string BatchDialogs::Format(const std::string& text, const std::string& caption) {
+std::string BatchDialogs::LfBreaks(const std::string& text) {
   std::string body;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r') {
@@ -16,7 +16,11 @@ std::string BatchDialogs::Format(const std::string& text, const std::string& cap
       body += text[i];
     }
   }
-  return "[" + Cp932ToUtf8(caption) + "] " + Cp932ToUtf8(body) + "\n";
+  return body;
+}
+
+std::string BatchDialogs::Format(const std::string& text, const std::string& caption) {
+  return "[" + Cp932ToUtf8(caption) + "] " + Cp932ToUtf8(LfBreaks(text)) + "\n";
 }
 
 void BatchDialogs::MessageBox(const std::string& text, const std::string& caption, MessageIcon) {

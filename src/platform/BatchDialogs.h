@@ -26,6 +26,8 @@ class BatchDialogs : public Dialogs {
 
   // "[caption] text" in UTF-8, each CR, LF or CR LF of the text one line break.
   static std::string Format(const std::string& text, const std::string& caption);
+  // The text with each CR, LF or CR LF as one LF.
+  static std::string LfBreaks(const std::string& text);
 
  private:
   std::ostream& err_;

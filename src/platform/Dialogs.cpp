@@ -49,6 +49,48 @@ void SetCurrentDialogs(Dialogs* dialogs) {
   current = dialogs;
 }
 
+BoxRecorder::BoxRecorder() : previous_(current) {
+  current = this;
+}
+
+BoxRecorder::~BoxRecorder() {
+  current = previous_;
+}
+
+Dialogs& BoxRecorder::Next() {
+  if (!previous_) throw std::logic_error("no dialog service set");
+  return *previous_;
+}
+
+void BoxRecorder::MessageBox(const std::string& text, const std::string& caption,
+                             MessageIcon icon) {
+  boxes_.push_back({caption, text});
+  Next().MessageBox(text, caption, icon);
+}
+
+bool BoxRecorder::Question(const std::string& text, const std::string& caption, bool defaultYes) {
+  return Next().Question(text, caption, defaultYes);
+}
+
+std::optional<std::string> BoxRecorder::InputBox(const std::string& caption,
+                                                 const std::string& prompt,
+                                                 const std::string& defaultValue) {
+  return Next().InputBox(caption, prompt, defaultValue);
+}
+
+std::optional<std::string> BoxRecorder::OpenFileName(const std::string& caption,
+                                                     const std::string& folder,
+                                                     const std::string& filter) {
+  return Next().OpenFileName(caption, folder, filter);
+}
+
+std::optional<std::string> BoxRecorder::SaveFileName(const std::string& caption,
+                                                     const std::string& folder,
+                                                     const std::string& fileName,
+                                                     const std::string& filter) {
+  return Next().SaveFileName(caption, folder, fileName, filter);
+}
+
 void ShowInformation(const std::string& text) {
   CurrentDialogs().MessageBox(text, Sjis("情報"), MessageIcon::Information);
 }

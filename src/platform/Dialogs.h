@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -35,6 +37,38 @@ class Dialogs {
 // The process-wide service; the program sets it once at start.
 Dialogs& CurrentDialogs();
 void SetCurrentDialogs(Dialogs* dialogs);
+
+// While it lives, the process's dialog service: it notes each message box (also one a worker's
+// deferral replays) and passes everything on to the service it replaced. Made and ended on the
+// thread that owns the windows, while no other thread shows anything but through a deferral.
+class BoxRecorder : public Dialogs {
+ public:
+  struct Box {
+    std::string caption, text;
+  };
+  BoxRecorder();
+  ~BoxRecorder() override;
+  BoxRecorder(const BoxRecorder&) = delete;
+  BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+  // The boxes noted since the last call.
+  std::vector<Box> Take() { return std::exchange(boxes_, {}); }
+
+  void MessageBox(const std::string& text, const std::string& caption, MessageIcon icon) override;
+  bool Question(const std::string& text, const std::string& caption, bool defaultYes) override;
+  std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                      const std::string& defaultValue) override;
+  std::optional<std::string> OpenFileName(const std::string& caption, const std::string& folder,
+                                          const std::string& filter) override;
+  std::optional<std::string> SaveFileName(const std::string& caption, const std::string& folder,
+                                          const std::string& fileName,
+                                          const std::string& filter) override;
+
+ private:
+  Dialogs& Next();
+  Dialogs* previous_;
+  std::vector<Box> boxes_;
+};
 
 // Caption "情報", information icon.
 void ShowInformation(const std::string& text);

@@ -7,6 +7,7 @@
 
 #include "app/BatchOutcome.h"
 #include "app/BatchView.h"
+#include "app/CheckRunDocument.h"
 #include "engine/PrintingRun.h"
 #include "platform/Cp932.h"
 #include "platform/FileWrite.h"
@@ -33,6 +34,15 @@ std::string PrintCheckList(app::TForm1& form, const std::string& queue,
   block.DataFile.Assign(cp932Name);
   if (!engine::StartPrint(block)) return "the check list was not printed on " + queue;
   return {};
+}
+
+bool WantsCheckList(const BatchOptions& options) {
+  return !options.reportFile.empty() || !options.pdfFile.empty() || !options.printQueue.empty();
+}
+
+std::optional<app::CheckListFacts> CheckListAsked(const BatchOptions& options, bool written) {
+  if (!WantsCheckList(options)) return std::nullopt;
+  return app::CheckListFacts{options.reportFile, options.pdfFile, options.printQueue, written};
 }
 
 void WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome& outcome) {
@@ -96,15 +106,44 @@ int RunBatchCheck(app::TForm1& form, const BatchOptions& options) {
     ShowCurrentException();
   }
   app::AddCheckRun(form.LastRun, outcome);
-  const bool wantsList =
-      !options.reportFile.empty() || !options.pdfFile.empty() || !options.printQueue.empty();
+  bool listWritten = false;
   // A run that did not reach its end gives no check list: it would look complete.
-  if (wantsList && finished && outcome.Status() < app::kBatchStopped) {
-    WriteCheckList(form, options, outcome);
+  if (WantsCheckList(options) && finished && outcome.Status() < app::kBatchStopped) {
+    BatchOutcome list;
+    WriteCheckList(form, options, list);
+    listWritten = list.Status() == app::kBatchClean;
+    for (const std::string& reason : list.Reasons())
+      outcome.Raise(app::kBatchListNotWritten, reason);
   }
-  app::WriteMemoLines(form, std::cout);
+  if (options.json) {
+    app::CheckRunFacts facts;
+    facts.installation = app::CurrentInstallation();
+    facts.started = options.started;
+    facts.ended = std::chrono::system_clock::now();
+    facts.run = &form.LastRun;
+    facts.datasets = &form.LastRun.Datasets;
+    facts.checkList = CheckListAsked(options, listWritten);
+    facts.exitStatus = outcome.Status();
+    facts.reasons = outcome.Reasons();
+    std::cout << app::CheckRunDocument(facts) << std::flush;
+  } else {
+    app::WriteMemoLines(form, std::cout);
+  }
   outcome.WriteReasons(std::cerr);
   return outcome.Status();
+}
+
+std::string EndedRunDocument(const BatchOptions& options, int status, const std::string& reason,
+                             const std::vector<app::TDatasetVisit>* datasets) {
+  app::CheckRunFacts facts;
+  facts.installation = app::CurrentInstallation();
+  facts.started = options.started;
+  facts.ended = std::chrono::system_clock::now();
+  facts.datasets = datasets;
+  facts.checkList = CheckListAsked(options, false);
+  facts.exitStatus = status;
+  facts.reasons = {reason};
+  return app::CheckRunDocument(facts);
 }
 
 }  // namespace ui

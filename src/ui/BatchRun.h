@@ -2,7 +2,9 @@
 // lines on standard output and the exit status with its reasons on standard error.
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "app/Form1.h"
 
@@ -12,9 +14,17 @@ struct BatchOptions {
   std::string reportFile;  // file-system names
   std::string pdfFile;
   std::string printQueue;
+  bool json = false;  // one JSON document on standard output instead of the text area's lines
+  std::chrono::system_clock::time_point started = std::chrono::system_clock::now();
 };
 
 // Returns the exit status (app::BatchStatus).
 int RunBatchCheck(app::TForm1& form, const BatchOptions& options);
+
+// The JSON document of a batch check that ends without a run of its own: at start-up
+// (datasets none), or at a termination signal while a database call hangs (the entries
+// finished so far). reason is UTF-8, as standard error gives it.
+std::string EndedRunDocument(const BatchOptions& options, int status, const std::string& reason,
+                             const std::vector<app::TDatasetVisit>* datasets);
 
 }  // namespace ui

@@ -46,11 +46,14 @@ const char* const kUsage =
     "usage: balance-check                           the check tool with its window\n"
     "       balance-check --help | -h               this text\n"
     "       balance-check --version                 the version\n"
-    "       balance-check --batch [--report FILE.vlm] [--pdf FILE.pdf] [--print QUEUE]\n"
+    "       balance-check --batch [--json] [--report FILE.vlm] [--pdf FILE.pdf]\n"
+    "                     [--print QUEUE]\n"
     "                                               start-up and check without a window;\n"
-    "                                               --report keeps the check list as a print\n"
-    "                                               file, --pdf draws its pages into a PDF,\n"
-    "                                               --print prints it on a printer queue\n"
+    "                                               --json writes one JSON document in place\n"
+    "                                               of the findings' lines, --report keeps\n"
+    "                                               the check list as a print file, --pdf\n"
+    "                                               draws its pages into a PDF, --print\n"
+    "                                               prints it on a printer queue\n"
     "       --workers N                             check N datasets at once (default: one\n"
     "                                               per core; more pays against a server)\n"
     "exit status in batch mode (the largest that applies):\n"
@@ -60,8 +63,8 @@ const char* const kUsage =
     "  3  the check list could not be written (--report, --pdf) or printed (--print)\n"
     "  4  some datasets could not be checked (listed under [確認できなかったデータ])\n"
     "  5  the run stopped before its end (an error after the start-up, or a signal)\n"
-    "The findings go to standard output in every case; the reason is the last line of\n"
-    "standard error.\n";
+    "The findings (or the JSON document) go to standard output in every case; the reason\n"
+    "is the last line of standard error.\n";
 
 struct Options {
   bool batch = false;
@@ -100,16 +103,21 @@ void WriteAll(int fd, const std::string& bytes) {
 
 // On the termination watch's thread, while the main thread is stuck: the findings so far and
 // the reason, then the end. Plain writes: the main thread may hold the streams' locks.
-[[noreturn]] void EndStuck(bool batch, const app::BatchView& view) {
-  if (batch) {
+[[noreturn]] void EndStuck(const Options& options, const app::BatchView& view) {
+  const std::string reason =
+      "the run stopped before its end: a termination signal, while a database call did not "
+      "return within " +
+      std::to_string(kStopGraceMs / 1000) + " s";
+  if (options.batch && options.batchOptions.json) {
+    const std::vector<app::TDatasetVisit> finished = view.DatasetsSoFar();
+    WriteAll(STDOUT_FILENO,
+             EndedRunDocument(options.batchOptions, app::kBatchStopped, reason, &finished));
+  } else if (options.batch) {
     std::string out;
     for (const std::string& line : view.MemoSoFar()) out += line + "\n";
     WriteAll(STDOUT_FILENO, out);
   }
-  WriteAll(STDERR_FILENO,
-           "balance-check: the run stopped before its end: a termination signal, while a "
-           "database call did not return within " +
-               std::to_string(kStopGraceMs / 1000) + " s\n");
+  WriteAll(STDERR_FILENO, "balance-check: " + reason + "\n");
   _exit(app::kBatchStopped);
 }
 
@@ -118,10 +126,16 @@ bool HasEnv(const char* name) {
   return v && *v;
 }
 
-void SayWhyEnded(const std::string& reason) {
-  std::cerr << "balance-check: ended at start-up: "
-            << (reason.empty() ? std::string("start-up failed") : platform::Cp932ToUtf8(reason))
-            << std::endl;
+// The start-up's end on standard error, and as the batch check's document when one is asked.
+void SayWhyEnded(const Options& options, const std::string& cp932Reason) {
+  const std::string reason =
+      "ended at start-up: " +
+      (cp932Reason.empty() ? std::string("start-up failed") : platform::Cp932ToUtf8(cp932Reason));
+  if (options.batch && options.batchOptions.json) {
+    std::cout << EndedRunDocument(options.batchOptions, app::kBatchStartupEnded, reason, nullptr)
+              << std::flush;
+  }
+  std::cerr << "balance-check: " << reason << std::endl;
 }
 
 int Run(const Options& options, int& argc, char** argv) {
@@ -157,7 +171,7 @@ int Run(const Options& options, int& argc, char** argv) {
 
   app::StartupGuard guard = app::RunStartupGuards();
   if (guard.outcome != app::StartupGuard::Started) {
-    SayWhyEnded(guard.reason);
+    SayWhyEnded(options, guard.reason);
     return 2;
   }
 
@@ -175,7 +189,7 @@ int Run(const Options& options, int& argc, char** argv) {
   app::BatchView batchView(std::cerr);
   // A database call that never returns (a server gone silent) must not keep the tool alive.
   TerminationWatch watch([&form] { form.Button3Click(); },
-                         [batch, &batchView] { EndStuck(batch, batchView); }, kStopGraceMs);
+                         [&options, &batchView] { EndStuck(options, batchView); }, kStopGraceMs);
   std::unique_ptr<MainWindow> window;
   if (batch) {
     form.SetView(&batchView);
@@ -187,7 +201,7 @@ int Run(const Options& options, int& argc, char** argv) {
 
   if (control.Terminated()) {
     form.FormClose();
-    SayWhyEnded(control.TerminateReason());
+    SayWhyEnded(options, control.TerminateReason());
     return 2;
   }
   if (batch) {
@@ -210,6 +224,8 @@ int RunProgram(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--batch") == 0) {
       options.batch = true;
+    } else if (std::strcmp(argv[i], "--json") == 0) {
+      options.batchOptions.json = true;
     } else if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
       options.batchOptions.reportFile = argv[++i];
     } else if (std::strcmp(argv[i], "--pdf") == 0 && i + 1 < argc) {
@@ -236,8 +252,9 @@ int RunProgram(int argc, char** argv) {
     }
   }
   const BatchOptions& b = options.batchOptions;
-  if ((!b.reportFile.empty() || !b.pdfFile.empty() || !b.printQueue.empty()) && !options.batch) {
-    std::cerr << "balance-check: --report, --pdf and --print go with --batch\n" << kUsage;
+  if ((!b.reportFile.empty() || !b.pdfFile.empty() || !b.printQueue.empty() || b.json) &&
+      !options.batch) {
+    std::cerr << "balance-check: --json, --report, --pdf and --print go with --batch\n" << kUsage;
     return 2;
   }
   const bool batch = options.batch;

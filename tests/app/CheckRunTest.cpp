@@ -350,11 +350,7 @@ TEST_F(CheckRunTest, JapaneseFolderNamesAreOpened) {
       if (!testsupport::ServerAnswers()) {
         GTEST_SKIP() << "no Firebird server answers on localhost:3050";
       }
-      for (const auto& entry : std::filesystem::recursive_directory_iterator(programData.path())) {
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::all);
-        if (entry.is_regular_file()) testsupport::GiveToServer(entry.path().string());
-      }
-      std::filesystem::permissions(programData.path(), std::filesystem::perms::all);
+      testsupport::GiveFolderToServer(programData.path());
     }
     jp.WriteIni(c.connect);
     form.SetView(&view);
@@ -395,6 +391,7 @@ struct RunRecord {
   std::vector<std::pair<int, int>> progress;
   std::string fbErrorTxt, fbErrorLog, dataDir, entText, lastConnectError, databaseName;
   int findings = 0, visited = 0;
+  std::vector<app::TDatasetVisit> datasets;
   bool operator==(const RunRecord&) const = default;
 };
 
@@ -452,6 +449,7 @@ TEST_F(CheckRunTest, ManyWorkersShowWhatOneWorkerShows) {
     r.why = form.LastRun.UncheckedWhy;
     r.findings = form.LastRun.Findings;
     r.visited = form.LastRun.Visited;
+    r.datasets = form.LastRun.Datasets;
     r.fbErrorTxt = WithoutTimes(testsupport::ReadFile(logs + "/FB_ERROR.TXT"));
     r.fbErrorLog = WithoutTimes(testsupport::ReadFile(logs + "/FB_ERROR.LOG"));
     r.dataDir = core::SystemDef.DataDir;
@@ -465,11 +463,7 @@ TEST_F(CheckRunTest, ManyWorkersShowWhatOneWorkerShows) {
     SCOPED_TRACE(connect);
     if (std::string(connect) == "1") {
       if (!testsupport::ServerAnswers()) GTEST_SKIP() << "no Firebird server answers on :3050";
-      for (const auto& entry : std::filesystem::recursive_directory_iterator(programData.path())) {
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::all);
-        if (entry.is_regular_file()) testsupport::GiveToServer(entry.path().string());
-      }
-      std::filesystem::permissions(programData.path(), std::filesystem::perms::all);
+      testsupport::GiveFolderToServer(programData.path());
     }
     inst.WriteIni(connect);
     Start();
@@ -482,6 +476,40 @@ TEST_F(CheckRunTest, ManyWorkersShowWhatOneWorkerShows) {
               one.fbErrorLog.find(inst.FolderOf(all[10])));
     EXPECT_EQ(one.dataDir, inst.FolderOf(all[13]));
     EXPECT_EQ(one.entText, Sjis("データ14"));
+    // What each entry came to, with the boxes shown while it was checked.
+    using State = app::TDatasetState;
+    using Stage = app::TCheckStage;
+    ASSERT_EQ(one.datasets.size(), 14u);
+    for (int rec = 1; rec <= 14; ++rec) {
+      SCOPED_TRACE(rec);
+      const app::TDatasetVisit& v = one.datasets[static_cast<size_t>(rec - 1)];
+      EXPECT_EQ(v.REC, rec);
+      const State state = rec == 2 || rec == 4 || rec == 6 || rec == 11 ? State::Unchecked
+                          : rec == 7                                    ? State::Skipped
+                          : rec == 9                                    ? State::NotConcerned
+                          : rec % 3 == 0                                ? State::Checked
+                                                                        : State::Findings;
+      EXPECT_EQ(v.State, state);
+      const Stage stage = rec == 2                ? Stage::AccountingInformation
+                          : rec == 4              ? Stage::Connection
+                          : rec == 6 || rec == 11 ? Stage::OpeningBalances
+                                                  : Stage::None;
+      EXPECT_EQ(v.FailedAt, stage);
+      EXPECT_EQ(v.Boxes.size(), rec == 2 || rec == 6 || rec == 11 ? 1u : 0u);
+      EXPECT_EQ(v.Why.empty(), rec != 4) << "only the connection's failure is a text of its own";
+      EXPECT_EQ(v.VersionRead, (state != State::Unchecked && state != State::Skipped) ||
+                                   stage == Stage::OpeningBalances);
+      EXPECT_EQ(v.VerMajor, !v.VersionRead ? 0 : rec == 9 ? 5 : 6);
+      if (state == State::Findings) {
+        ASSERT_EQ(v.Accounts.size(), 1u);
+        EXPECT_EQ(v.Accounts[0], (app::TFoundAccount{"131", Sjis("普通預金"), "000"}));
+      } else {
+        EXPECT_TRUE(v.Accounts.empty());
+      }
+      EXPECT_EQ(v.Name, rec == 7 ? " " : Sjis("データ") + std::to_string(rec));
+    }
+    EXPECT_EQ(one.datasets[5].Boxes[0].Caption + one.datasets[10].Boxes[0].Caption,
+              Sjis("エラーエラー"));
     for (int workers : {2, 3, 5, 16}) {
       SCOPED_TRACE(workers);
       const RunRecord many = record(workers);

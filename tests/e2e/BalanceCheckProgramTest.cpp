@@ -35,12 +35,8 @@ TEST_F(ProgramTest, BatchRunOverAnInstallationWithoutDatasets) {
 }
 
 TEST_F(ProgramTest, BatchRunOverTheDemoInstallationListsItsFindings) {
-  QProcess demo;
-  demo.start(QStringLiteral(DEMO_INSTALLATION_BIN), {QString::fromStdString(home.path())});
-  ASSERT_TRUE(demo.waitForFinished(60000));
-  ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
-  QProcessEnvironment env = Env();
-  env.insert("PROGRAMDATA", QString::fromStdString(home / "ProgramData"));
+  const QProcessEnvironment env = DemoEnv();
+  if (HasFailure()) return;
   Result r = Run({"--batch", "--report", QString::fromStdString(home / "check.vlm"), "--pdf",
                   QString::fromStdString(home / "check.pdf")},
                  env);

@@ -24,6 +24,7 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
       {BALANCE_CHECK_BIN, {"--version"}, 0, "balance-check " + version + "\n", ""},
       {BALANCE_CHECK_BIN, {"--frobnicate"}, 2, "", "unknown argument --frobnicate"},
       {BALANCE_CHECK_BIN, {"--workers", "0", "--batch"}, 2, "", "--workers"},
+      {BALANCE_CHECK_BIN, {"--json"}, 2, "", "--json, --report, --pdf and --print go with --batch"},
       {VLM_RENDER_BIN, {"--help"}, 0, "usage: vlm-render", ""},
       {VLM_RENDER_BIN, {"-h"}, 0, "usage: vlm-render", ""},
       {VLM_RENDER_BIN, {"--version"}, 0, "vlm-render " + version + "\n", ""},

@@ -50,6 +50,17 @@ class ProgramTest : public ::testing::Test {
   }
   Result RunBatch() { return Run({"--batch"}, Env()); }
 
+  // The demo installation made by its program in home; the environment that points at it.
+  QProcessEnvironment DemoEnv() {
+    QProcess demo;
+    demo.start(QStringLiteral(DEMO_INSTALLATION_BIN), {QString::fromStdString(home.path())});
+    EXPECT_TRUE(demo.waitForFinished(60000));
+    EXPECT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+    QProcessEnvironment env = Env();
+    env.insert("PROGRAMDATA", QString::fromStdString(home / "ProgramData"));
+    return env;
+  }
+
   void SetUp() override { fixture::CreateSystemDatabase(programData / "DADIDEVEVU/ZAIMU/DATA"); }
 
   void WriteIni(const std::string& body) {

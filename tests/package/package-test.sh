@@ -24,7 +24,8 @@ files=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/balance-check ./usr/bin/vlm-render ./usr/bin/balance-check-demo \
             ./usr/share/applications/balance-check.desktop \
             ./usr/share/icons/hicolor/scalable/apps/balance-check.svg \
-            ./usr/share/man/man1/balance-check.1 ./usr/share/man/man1/vlm-render.1; do
+            ./usr/share/man/man1/balance-check.1 ./usr/share/man/man1/vlm-render.1 \
+            ./usr/share/balance-check/balance-check-result.schema.json; do
   grep -q " $path\$" <<< "$files" || fail "the package lacks $path"
 done
 

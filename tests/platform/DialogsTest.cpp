@@ -37,3 +37,24 @@ TEST(Dialogs, InformationAndErrorBoxesThroughTheCurrentService) {
   EXPECT_EQ(dialogs.shown[1].icon, platform::MessageIcon::Error);
   EXPECT_EQ(dialogs.shown[1].text, Sjis("失敗しました。"));
 }
+
+// A recorder notes the boxes shown while it lives, passes everything on, and leaves the
+// service it found.
+TEST(Dialogs, ABoxRecorderNotesBoxesAndPassesEverythingOn) {
+  testsupport::ScopedScriptedDialogs dialogs;
+  dialogs.questionAnswers = {false};
+  {
+    platform::BoxRecorder recorder;
+    platform::ShowErrorBox(Sjis("失敗しました。"));
+    EXPECT_FALSE(platform::CurrentDialogs().Question(Sjis("続けますか？"), Sjis("確認"), true));
+    const std::vector<platform::BoxRecorder::Box> noted = recorder.Take();
+    ASSERT_EQ(noted.size(), 1u) << "a question is no box";
+    EXPECT_EQ(noted[0].caption, Sjis("エラー"));
+    EXPECT_EQ(noted[0].text, Sjis("失敗しました。"));
+    EXPECT_TRUE(recorder.Take().empty()) << "taken once";
+  }
+  EXPECT_EQ(&platform::CurrentDialogs(), &dialogs);
+  ASSERT_EQ(dialogs.shown.size(), 2u) << "both reached the service";
+  platform::ShowInformation(Sjis("終了しました。"));
+  EXPECT_EQ(dialogs.shown.size(), 3u);
+}

@@ -56,6 +56,14 @@ bool GiveToServer(const std::string& path) {
   return pw && chown(path.c_str(), pw->pw_uid, pw->pw_gid) == 0;
 }
 
+void GiveFolderToServer(const std::string& folder) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::all);
+    if (entry.is_regular_file()) GiveToServer(entry.path().string());
+  }
+  std::filesystem::permissions(folder, std::filesystem::perms::all);
+}
+
 int CountRows(const std::string& path, const std::string& table) {
   return std::stoi(Column(path, "SELECT COUNT(*) FROM " + table).at(0));
 }

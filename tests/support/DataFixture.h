@@ -23,6 +23,8 @@ int CountRows(const std::string& path, const std::string& table);
 bool ServerAnswers();
 // Hands a database file to the server's user, which opens it; false when that is not possible.
 bool GiveToServer(const std::string& path);
+// Opens a folder's tree to everyone and hands its files to the server's user.
+void GiveFolderToServer(const std::string& folder);
 
 class DataModuleTest : public ::testing::Test {
  protected:
