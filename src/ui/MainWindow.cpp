@@ -5,13 +5,16 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolButton>
 
+#include "platform/Version.h"
 #include "ui/Application.h"
 #include "ui/CaptionPanel.h"
 #include "ui/FaceMap.h"
@@ -58,6 +61,21 @@ MainWindow::MainWindow(app::TForm1& form, QWidget* parent) : QWidget(parent), fo
   BuildControls();
   ShowFormState();
   form_.SetView(this);
+  // The window's caption and controls are the product's; the version is one key away.
+  auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(about, &QShortcut::activated, this, &MainWindow::ShowAbout);
+}
+
+void MainWindow::ShowAbout() {
+  auto* box = new QMessageBox(
+      QMessageBox::Information, QString::fromUtf8("バージョン情報"),
+      QString::fromUtf8("コンバートデータ残高エラーチェック\n\n") +
+          QStringLiteral("balance-check %1\nQt %2")
+              .arg(QString::fromLatin1(platform::kVersion), QString::fromLatin1(qVersion())),
+      QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("AboutBox"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
 }
 
 MainWindow::~MainWindow() {

@@ -33,6 +33,8 @@ class MainWindow : public QWidget, public app::TForm1View {
 
   // Places the window in the middle of its screen.
   void CentreOnScreen();
+  // The program's name and version (F1), a box that the window stays usable beside.
+  void ShowAbout();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

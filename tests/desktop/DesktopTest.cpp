@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include "engine/RunBlock.h"
 #include "engine/VdbPrint.h"
 #include "platform/Cp932.h"
+#include "platform/Version.h"
 #include "preview/ShowPreview.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
@@ -326,6 +328,33 @@ class DesktopTest : public QObject {
       QVERIFY2(!AsksForMaximise(*w), qPrintable(XProperty(*w, "_MOTIF_WM_HINTS")));
     }
     QVERIFY(AllowedActions(main).contains(QStringLiteral("MINIMIZE")));
+  }
+
+  // F1 in the main window shows the program's version in a box over it, on the screen.
+  void f1ShowsTheVersionOverTheMainWindow() {
+    testsupport::TempDir programData, documents;
+    testsupport::TestSystemInfo system;
+    system.commonAppData = programData.path();
+    system.documents = documents.path();
+    testsupport::TestAppControl control;
+    testsupport::ScopedScriptedDialogs dialogs;
+    app::TForm1 form(control, system);
+    ui::MainWindow main(form);
+    main.CentreOnScreen();
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.activateWindow();
+    QTRY_VERIFY(main.isActiveWindow());
+    QTest::keyClick(&main, Qt::Key_F1);
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = main.findChild<QMessageBox*>(QStringLiteral("AboutBox"))) != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QVERIFY(box->text().contains(QString::fromLatin1(platform::kVersion)));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QTRY_VERIFY(screen.contains(box->frameGeometry()));
+    QVERIFY(main.frameGeometry().intersects(box->frameGeometry()));
+    SaveScreen(QStringLiteral("about"));
+    box->accept();
   }
 };
 

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolButton>
@@ -19,6 +20,7 @@
 #include "engine/EngineState.h"
 #include "fixture/FixtureDb.h"
 #include "fixture/Installation.h"
+#include "platform/Version.h"
 #include "preview/ImageDispForm.h"
 #include "support/EngineLog.h"
 #include "support/ScriptedDialogs.h"
@@ -262,6 +264,23 @@ class MainWindowTest : public QObject {
     QVERIFY(window->grab().save(QStringLiteral(SCREENSHOT_DIR "/main-window-progress.png")));
     window->ProgressChanged(0, 0);
     QVERIFY(!bar->isVisible());
+  }
+
+  void f1ShowsTheVersion() {
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = window->findChild<QMessageBox*>(QStringLiteral("AboutBox"))) != nullptr);
+    QVERIFY2(box->text().contains(QStringLiteral("balance-check ") +
+                                  QString::fromLatin1(platform::kVersion)),
+             qPrintable(box->text()));
+    QCOMPARE(box->windowTitle(), QString::fromUtf8("バージョン情報"));
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    QVERIFY(box->grab().save(QStringLiteral(SCREENSHOT_DIR "/main-window-about.png")));
+    box->accept();
+    QTRY_VERIFY(window->findChild<QMessageBox*>(QStringLiteral("AboutBox")) == nullptr);
   }
 
   void screenshot() {
