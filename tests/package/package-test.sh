@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree and reads it back: its control file names what
-# the programs need, its files are the programs, the desktop entry, the icon and the manual
-# pages; the desktop entry validates and the manual pages render without warnings.
+# the programs need, its files are the programs, the desktop entry, the icon, the manual pages
+# and the JSON Schema; the packaged programs answer and check the packaged demo; the desktop
+# entry validates and the manual pages render without warnings.
 #   package-test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 src=$1
@@ -28,6 +29,28 @@ for path in ./usr/bin/balance-check ./usr/bin/vlm-render ./usr/bin/balance-check
             ./usr/share/balance-check/balance-check-result.schema.json; do
   grep -q " $path\$" <<< "$files" || fail "the package lacks $path"
 done
+
+# The packaged programs run from where the package puts them, with the face map inside them.
+root="$out/root"
+dpkg-deb -x "$deb" "$root"
+bin="$root/usr/bin"
+for program in balance-check vlm-render; do
+  "$bin/$program" --version | grep -q "^$program " || fail "$program --version does not answer"
+  grep -aq IPAPGothic "$bin/$program" || fail "$program lacks the face map"
+done
+"$bin/balance-check-demo" "$out/demo" > /dev/null || fail "balance-check-demo failed"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY PROGRAMDATA="$out/demo/ProgramData" HOME="$out" \
+  XDG_RUNTIME_DIR="$out" "$bin/balance-check" --batch --json > "$out/result.json" \
+  2> "$out/result.err" || status=$?
+[ "$status" -eq 4 ] || { cat "$out/result.err" >&2; fail "the demo check ended with $status, not 4"; }
+python3 - "$root/usr/share/balance-check/balance-check-result.schema.json" "$out/result.json" <<'PY' ||
+import json, sys, jsonschema
+doc = json.load(open(sys.argv[2]))
+jsonschema.Draft202012Validator(json.load(open(sys.argv[1]))).validate(doc)
+assert doc["summary"]["findings"] == 4, doc["summary"]
+PY
+  fail "the demo's JSON document does not hold"
 
 desktop-file-validate "$src/data/balance-check.desktop" || fail "the desktop entry is not valid"
 for page in "$src"/man/*.1; do
