@@ -52,6 +52,19 @@ assert doc["summary"]["findings"] == 4, doc["summary"]
 PY
   fail "the demo's JSON document does not hold"
 
+# Every option a program's --help names, its manual page and the README name too.
+for program in balance-check vlm-render; do
+  page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$src/man/$program.1" 2>/dev/null)
+  for option in $("$bin/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+    grep -q -- "$option" <<< "$page" || fail "man $program lacks $option"
+    grep -q -- "$option" "$src/README.md" || fail "the README lacks $program $option"
+  done
+done
+
+"$bin/vlm-render" --help > "$out/vlm-render.help"
+python3 -c 'import sys; sys.exit(open(sys.argv[1]).read() not in open(sys.argv[2]).read())' \
+  "$out/vlm-render.help" "$src/README.md" || fail "the README's vlm-render --help is not the program's"
+
 desktop-file-validate "$src/data/balance-check.desktop" || fail "the desktop entry is not valid"
 for page in "$src"/man/*.1; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 > /dev/null)
