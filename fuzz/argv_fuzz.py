@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Random argument vectors for balance-check and vlm-render: every run must end by itself with
-an exit status (never a signal), and a failing run must say why on standard error.
+an exit status (never a signal), and a failing run must say why on standard error. A batch
+check asked for JSON writes one JSON document on standard output unless its command line was
+refused or asked for the usage or the version.
 
 usage: fuzz/argv_fuzz.py BUILD_BIN_DIR [RUNS] [SEED]
 """
+import json
 import os
 import random
 import subprocess
@@ -21,9 +24,11 @@ fifo = os.path.join(work, "fifo")
 os.mkfifo(fifo)
 
 OPTIONS = {
-    "balance-check": [b"--batch", b"--report", b"--pdf", b"--print", b"--help", b"-h", b"--"],
+    "balance-check": [b"--batch", b"--json", b"--report", b"--pdf", b"--print", b"--workers",
+                      b"--help", b"-h", b"--version", b"--"],
     "vlm-render": [b"--form", b"--png", b"--pdf", b"--dpi", b"--pages", b"--zoom", b"--gray",
-                   b"--print", b"--title", b"--copies", b"--collate", b"--help"],
+                   b"--workers", b"--print", b"--title", b"--copies", b"--collate", b"--help",
+                   b"--version"],
 }
 VALUES = [b"", b"0", b"-1", b"99999999999999999999", b"1-2", b"3-1", b"-", b"%d", b"%s%s%n",
           b"%03d", b"%", b"x%d%d", page.encode(), fifo.encode(), b"/dev/zero", b"/dev/full",
@@ -56,5 +61,12 @@ for i in range(runs):
     if p.returncode < 0 or (p.returncode != 0 and not p.stderr.strip()):
         print("FAULT", p.returncode, program, args, p.stderr[-300:])
         failures += 1
+    elif (program == "balance-check" and b"--json" in args and b"usage:" not in p.stderr and
+          not {b"--help", b"-h", b"--version"} & set(args)):
+        try:
+            json.loads(p.stdout)
+        except ValueError:
+            print("NO JSON DOCUMENT", p.returncode, args, p.stdout[-300:], p.stderr[-300:])
+            failures += 1
 print(f"{runs - failures} passed, {failures} failed")
 sys.exit(1 if failures else 0)
