@@ -100,52 +100,16 @@ namespace {
 
 // What checking one catalogue entry came to, handed from a worker to the window's thread.
 struct DatasetResult {
-  bool skipped = false;  // no name or no data path
-  bool checked = false;
-  bool connectFailed = false;
-  std::string why;           // the connection's failure
+  // Its state, where it failed and why, its data version and the accounts listed; the
+  // window's thread adds what the catalogue and the boxes say.
+  TDatasetVisit visit;
   std::string databaseName;  // as the connection named the dataset
   bool looked = false;       // the opening balances were checked, successfully or not
   std::optional<std::string> found;
   TStringList accounts;
-  std::vector<TFoundAccount> foundAccounts;
-  bool infoRead = false;  // the accounting information was read
-  int version[3] = {0, 0, 0};
   // A worker's accounting information as its read left it, for data::AccInfo.
   std::optional<data::TACCINF> info;
 };
-
-TDatasetVisit Visit(const catalogue::TDataListRec& d, const DatasetResult& r,
-                    std::vector<platform::BoxRecorder::Box> boxes) {
-  TDatasetVisit v;
-  v.REC = d.REC;
-  v.Name = d.ENTTEXT;
-  v.TradeName = d.SHOUGOU;
-  v.Period = d.PeriodText;
-  v.DataPath = d.DataPath;
-  for (auto& b : boxes) v.Boxes.push_back({std::move(b.caption), std::move(b.text)});
-  v.VersionRead = r.infoRead;
-  v.VerMajor = r.version[0];
-  v.VerMinor1 = r.version[1];
-  v.VerMinor2 = r.version[2];
-  if (r.skipped) {
-    v.State = TDatasetState::Skipped;
-  } else if (!r.checked) {
-    v.State = TDatasetState::Unchecked;
-    v.FailedAt = r.connectFailed ? TCheckStage::Connection
-                 : r.infoRead    ? TCheckStage::OpeningBalances
-                                 : TCheckStage::AccountingInformation;
-    v.Why = r.why;
-  } else if (!r.looked) {
-    v.State = TDatasetState::NotConcerned;
-  } else if (r.found && !r.found->empty()) {
-    v.State = TDatasetState::Findings;
-    v.Accounts = r.foundAccounts;
-  } else {
-    v.State = TDatasetState::Checked;
-  }
-  return v;
-}
 
 // One worker's own data module, attachment and transaction.
 struct CheckWorker {
@@ -236,32 +200,36 @@ void TForm1::CheckDatasets(int count) {
 
   auto work = [&](int worker, size_t i) {
     DatasetResult& r = results[i];
+    TDatasetVisit& v = r.visit;
     const catalogue::TDataListRec d = catalogue.GetDataset(static_cast<int>(i)).Data;
-    if (!named(d)) {
-      r.skipped = true;
-      return;
-    }
+    if (!named(d)) return;  // Skipped
     data::TDM& dm = pool.empty() ? *data::DM : pool[static_cast<size_t>(worker)]->dm;
     // Not being able to look is never the same as finding nothing: such datasets are named.
+    v.State = TDatasetState::Unchecked;
+    v.FailedAt = TCheckStage::Connection;
     const bool connected = dm.fnAccDatConnected("", d.DataPath);
     r.databaseName = dm.IBDatabaseDAT.DatabaseName;
     if (!connected) {
-      r.connectFailed = true;
-      r.why = dm.LastConnectError;
+      v.Why = dm.LastConnectError;
       return;
     }
+    v.FailedAt = TCheckStage::AccountingInformation;
     const bool read = dm.fnGetAccInfo();
     if (!pool.empty()) r.info = dm.Info;
     if (read) {
-      r.checked = true;
-      r.infoRead = true;
-      r.version[0] = dm.Info.AccVerMajor;
-      r.version[1] = dm.Info.AccVerMinor1;
-      r.version[2] = dm.Info.AccVerMinor2;
+      v.VersionRead = true;
+      v.VerMajor = dm.Info.AccVerMajor;
+      v.VerMinor1 = dm.Info.AccVerMinor1;
+      v.VerMinor2 = dm.Info.AccVerMinor2;
+      v.State = TDatasetState::NotConcerned;
+      v.FailedAt = TCheckStage::None;
       if (dm.Info.AccVerMajor > 5) {
         r.looked = true;
-        r.found = app::CheckOpeningBalances(dm, r.accounts, OwnRowsReadAtOnce, &r.foundAccounts);
-        r.checked = r.found.has_value();
+        r.found = app::CheckOpeningBalances(dm, r.accounts, OwnRowsReadAtOnce, &v.Accounts);
+        v.State = !r.found           ? TDatasetState::Unchecked
+                  : r.found->empty() ? TDatasetState::Checked
+                                     : TDatasetState::Findings;
+        if (!r.found) v.FailedAt = TCheckStage::OpeningBalances;
       }
     }
     dm.IBDatabaseDAT.Close();
@@ -270,19 +238,26 @@ void TForm1::CheckDatasets(int count) {
   auto after = [&](size_t i) {
     DatasetResult r = std::move(results[i]);
     const catalogue::TDataListRec d = catalogue.GetDataset(static_cast<int>(i)).Data;
-    TDatasetVisit visit = Visit(d, r, boxes.Take());
-    View().DatasetFinished(visit);
-    run.Datasets.push_back(std::move(visit));
-    if (r.skipped) return true;
+    TDatasetVisit& v = r.visit;
+    v.REC = d.REC;
+    v.Name = d.ENTTEXT;
+    v.TradeName = d.SHOUGOU;
+    v.Period = d.PeriodText;
+    v.DataPath = d.DataPath;
+    for (auto& box : boxes.Take()) v.Boxes.push_back({std::move(box.caption), std::move(box.text)});
+    View().DatasetFinished(v);
+    run.Datasets.push_back(v);
+    const TDatasetState state = v.State;
+    if (state == TDatasetState::Skipped) return true;
     // The one data module is left as checking on this thread would have left it.
     if (!pool.empty()) {
       data::DM->IBDatabaseDAT.DatabaseName = r.databaseName;
-      if (r.connectFailed) data::DM->LastConnectError = r.why;
+      if (v.FailedAt == TCheckStage::Connection) data::DM->LastConnectError = v.Why;
     }
     if (r.info) data::AccInfo = *r.info;
     char rec[16];
     std::snprintf(rec, sizeof rec, "[%3d]", d.REC);
-    if (r.found && !r.found->empty()) {
+    if (state == TDatasetState::Findings) {
       ++run.Findings;
       if (Memo1().empty()) {
         Memo1Add(FindingsHeader());
@@ -294,9 +269,9 @@ void TForm1::CheckDatasets(int count) {
       ReportList->insert(ReportList->end(), r.accounts.begin(), r.accounts.end());
     }
     if (r.looked) *AccountList = std::move(r.accounts);
-    if (!r.checked) {
+    if (state == TDatasetState::Unchecked) {
       run.Unchecked.push_back(rec + std::string(" ") + d.ENTTEXT);
-      run.UncheckedWhy.push_back(r.why);
+      run.UncheckedWhy.push_back(v.Why);
     }
     return true;
   };

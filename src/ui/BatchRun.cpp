@@ -36,16 +36,27 @@ std::string PrintCheckList(app::TForm1& form, const std::string& queue,
   return {};
 }
 
-bool WantsCheckList(const BatchOptions& options) {
-  return !options.reportFile.empty() || !options.pdfFile.empty() || !options.printQueue.empty();
+// The document's facts beside the run's own: the installation, the times, the check list.
+app::CheckRunFacts Facts(const BatchOptions& options, int status, bool listWritten) {
+  app::CheckRunFacts facts;
+  facts.installation = app::CurrentInstallation();
+  facts.started = options.started;
+  facts.ended = std::chrono::system_clock::now();
+  if (options.WantsCheckList()) {
+    facts.checkList =
+        app::CheckListFacts{options.reportFile, options.pdfFile, options.printQueue, listWritten};
+  }
+  facts.exitStatus = status;
+  return facts;
 }
 
-std::optional<app::CheckListFacts> CheckListAsked(const BatchOptions& options, bool written) {
-  if (!WantsCheckList(options)) return std::nullopt;
-  return app::CheckListFacts{options.reportFile, options.pdfFile, options.printQueue, written};
-}
-
-void WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome& outcome) {
+// Whether everything asked for was written and printed; each failure is raised on outcome.
+bool WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome& outcome) {
+  bool written = true;
+  auto fail = [&](const std::string& reason) {
+    outcome.Raise(app::kBatchListNotWritten, reason);
+    written = false;
+  };
   report::TVellomar& v = *form.Vellomar1;
   const bool keep = !options.reportFile.empty();
   v.DataFile = keep ? platform::FromOsPath(options.reportFile) : std::string();
@@ -54,8 +65,7 @@ void WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome
   try {
     form.ComposeCheckList(!keep);
   } catch (...) {
-    outcome.Raise(app::kBatchListNotWritten,
-                  "the check list was not written: " + CurrentExceptionText());
+    fail("the check list was not written: " + CurrentExceptionText());
     if (v.DocumentOpen()) {
       // A half-written print file is no check list.
       try {
@@ -64,16 +74,16 @@ void WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome
       }
       platform::RemovePartialOutput(keep ? options.reportFile : platform::OsPath(v.DataFile));
     }
-    return;
+    return written;
   }
   std::string error;
-  std::optional<platform::InputFile> written =
+  std::optional<platform::InputFile> listFile =
       platform::InputFile::Open(keep ? options.reportFile : platform::OsPath(v.DataFile), error);
-  if (!written) {
-    outcome.Raise(app::kBatchListNotWritten, "the check list was not written: " + error);
-    return;
+  if (!listFile) {
+    fail("the check list was not written: " + error);
+    return written;
   }
-  const std::string printFile = platform::OsPath(written->Cp932Name());
+  const std::string printFile = platform::OsPath(listFile->Cp932Name());
   if (!options.pdfFile.empty()) {
     RenderOptions render;
     render.printFile = printFile;
@@ -81,15 +91,15 @@ void WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome
     if (RenderPdf(render, options.pdfFile) < 0) {
       // A half-written PDF is no check list.
       platform::RemovePartialOutput(options.pdfFile);
-      outcome.Raise(app::kBatchListNotWritten,
-                    "the check list was not written: cannot write " + options.pdfFile);
+      fail("the check list was not written: cannot write " + options.pdfFile);
     }
   }
   if (!options.printQueue.empty()) {
-    const std::string why = PrintCheckList(form, options.printQueue, written->Cp932Name());
-    if (!why.empty()) outcome.Raise(app::kBatchListNotWritten, why);
+    const std::string why = PrintCheckList(form, options.printQueue, listFile->Cp932Name());
+    if (!why.empty()) fail(why);
   }
   if (!keep) platform::RemovePartialOutput(platform::OsPath(v.DataFile));
+  return written;
 }
 
 }  // namespace
@@ -108,22 +118,13 @@ int RunBatchCheck(app::TForm1& form, const BatchOptions& options) {
   app::AddCheckRun(form.LastRun, outcome);
   bool listWritten = false;
   // A run that did not reach its end gives no check list: it would look complete.
-  if (WantsCheckList(options) && finished && outcome.Status() < app::kBatchStopped) {
-    BatchOutcome list;
-    WriteCheckList(form, options, list);
-    listWritten = list.Status() == app::kBatchClean;
-    for (const std::string& reason : list.Reasons())
-      outcome.Raise(app::kBatchListNotWritten, reason);
+  if (options.WantsCheckList() && finished && outcome.Status() < app::kBatchStopped) {
+    listWritten = WriteCheckList(form, options, outcome);
   }
   if (options.json) {
-    app::CheckRunFacts facts;
-    facts.installation = app::CurrentInstallation();
-    facts.started = options.started;
-    facts.ended = std::chrono::system_clock::now();
+    app::CheckRunFacts facts = Facts(options, outcome.Status(), listWritten);
     facts.run = &form.LastRun;
     facts.datasets = &form.LastRun.Datasets;
-    facts.checkList = CheckListAsked(options, listWritten);
-    facts.exitStatus = outcome.Status();
     facts.reasons = outcome.Reasons();
     std::cout << app::CheckRunDocument(facts) << std::flush;
   } else {
@@ -135,13 +136,8 @@ int RunBatchCheck(app::TForm1& form, const BatchOptions& options) {
 
 std::string EndedRunDocument(const BatchOptions& options, int status, const std::string& reason,
                              const std::vector<app::TDatasetVisit>* datasets) {
-  app::CheckRunFacts facts;
-  facts.installation = app::CurrentInstallation();
-  facts.started = options.started;
-  facts.ended = std::chrono::system_clock::now();
+  app::CheckRunFacts facts = Facts(options, status, false);
   facts.datasets = datasets;
-  facts.checkList = CheckListAsked(options, false);
-  facts.exitStatus = status;
   facts.reasons = {reason};
   return app::CheckRunDocument(facts);
 }

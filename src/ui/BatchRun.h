@@ -16,6 +16,11 @@ struct BatchOptions {
   std::string printQueue;
   bool json = false;  // one JSON document on standard output instead of the text area's lines
   std::chrono::system_clock::time_point started = std::chrono::system_clock::now();
+
+  // --report, --pdf or --print: the check list is composed.
+  bool WantsCheckList() const {
+    return !reportFile.empty() || !pdfFile.empty() || !printQueue.empty();
+  }
 };
 
 // Returns the exit status (app::BatchStatus).

@@ -153,7 +153,7 @@ int Run(const Options& options, int& argc, char** argv) {
   // A batch check that composes no check list needs neither the engine's faces nor the
   // printer, whose start (the print system's client) is most of the engine's start-up.
   const BatchOptions& b = options.batchOptions;
-  if (!batch || !b.reportFile.empty() || !b.pdfFile.empty() || !b.printQueue.empty()) {
+  if (!batch || b.WantsCheckList()) {
     StartEngine(*context);
   }
   if (batch) QtMessagesLogReady();
@@ -252,8 +252,7 @@ int RunProgram(int argc, char** argv) {
     }
   }
   const BatchOptions& b = options.batchOptions;
-  if ((!b.reportFile.empty() || !b.pdfFile.empty() || !b.printQueue.empty() || b.json) &&
-      !options.batch) {
+  if ((b.WantsCheckList() || b.json) && !options.batch) {
     std::cerr << "balance-check: --json, --report, --pdf and --print go with --batch\n" << kUsage;
     return 2;
   }

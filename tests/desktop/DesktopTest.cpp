@@ -102,6 +102,21 @@ bool AsksForMaximise(const QWidget& window) {
   return ((flags & 1) && (functions & 0x10)) || ((flags & 2) && (decorations & 0x40));
 }
 
+// The main window over a form of an empty scratch installation.
+struct MainWindowFixture {
+  testsupport::TempDir programData, documents;
+  testsupport::TestSystemInfo system = [this] {
+    testsupport::TestSystemInfo scratch;
+    scratch.commonAppData = programData.path();
+    scratch.documents = documents.path();
+    return scratch;
+  }();
+  testsupport::TestAppControl control;
+  testsupport::ScopedScriptedDialogs dialogs;
+  app::TForm1 form{control, system};
+  ui::MainWindow main{form};
+};
+
 // The step at which A4 fills the most of the scroll box, whole.
 int LargestFit(ui::PreviewWindow& w) {
   const int ppi = w.PixelsPerInch();
@@ -305,14 +320,8 @@ class DesktopTest : public QObject {
   // Windows of a fixed size offer no maximise: they ask the window manager for none, and it
   // allows none.
   void fixedSizeWindowsOfferNoMaximise() {
-    testsupport::TempDir programData, documents;
-    testsupport::TestSystemInfo system;
-    system.commonAppData = programData.path();
-    system.documents = documents.path();
-    testsupport::TestAppControl control;
-    testsupport::ScopedScriptedDialogs dialogs;
-    app::TForm1 form(control, system);
-    ui::MainWindow main(form);
+    MainWindowFixture fixture;
+    ui::MainWindow& main = fixture.main;
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     ui::MarginWindow margins(&main);
@@ -332,14 +341,8 @@ class DesktopTest : public QObject {
 
   // F1 in the main window shows the program's version in a box over it, on the screen.
   void f1ShowsTheVersionOverTheMainWindow() {
-    testsupport::TempDir programData, documents;
-    testsupport::TestSystemInfo system;
-    system.commonAppData = programData.path();
-    system.documents = documents.path();
-    testsupport::TestAppControl control;
-    testsupport::ScopedScriptedDialogs dialogs;
-    app::TForm1 form(control, system);
-    ui::MainWindow main(form);
+    MainWindowFixture fixture;
+    ui::MainWindow& main = fixture.main;
     main.CentreOnScreen();
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));

@@ -3,17 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <unistd.h>
-
 #include <QProcess>
-#include <QThread>
 #include <chrono>
 #include <filesystem>
 
 #include "e2e/ProgramTest.h"
 #include "fixture/Installation.h"
 #include "platform/Cp932.h"
-#include "support/FreezingProxy.h"
 #include "support/TestSystem.h"
 
 using fixture::RegisteredDataset;
@@ -155,27 +151,9 @@ TEST_F(BatchStatusTest, WithoutARuntimeFolderStandardErrorHoldsOnlyTheToolsLines
             "status: エラーチェックが終了しました。\n");
 }
 
-namespace {
-
-// A server that accepts connections and never answers, on a port of loopback.
-class SilentServer {
- public:
-  // The kernel completes the handshakes; nobody reads or writes.
-  SilentServer() : fd_(testsupport::ListenOnLoopback(port_)) {}
-  ~SilentServer() { close(fd_); }
-  int Port() const { return port_; }
-
- private:
-  int port_ = 0;
-  int fd_ = -1;
-};
-
-}  // namespace
-
 TEST_F(BatchStatusTest, ASilentServerEndsTheAttachWithinTheTimeout) {
   SilentServer server;
-  WriteIni("[APPLICATION]\r\nCONNECT=1\r\n[SERVER]\r\nHOSTNAME=localhost/" +
-           std::to_string(server.Port()) + "\r\nSYSDIR=/srv/corvant\r\n");
+  UseServer(server);
   QProcessEnvironment env = Env();
   env.insert("BALANCE_CHECK_CONNECT_TIMEOUT", "2");
   const auto start = std::chrono::steady_clock::now();
@@ -188,26 +166,12 @@ TEST_F(BatchStatusTest, ASilentServerEndsTheAttachWithinTheTimeout) {
 
 TEST_F(BatchStatusTest, SigtermWhileADatabaseCallHangsEndsTheToolInAFewSeconds) {
   SilentServer server;
-  WriteIni("[APPLICATION]\r\nCONNECT=1\r\n[SERVER]\r\nHOSTNAME=localhost/" +
-           std::to_string(server.Port()) + "\r\nSYSDIR=/srv/corvant\r\n");
-  QProcess p;
-  p.setProcessEnvironment(Env());
-  p.setReadChannel(QProcess::StandardError);
-  p.start(QStringLiteral(BALANCE_CHECK_BIN), {"--batch"});
-  std::string err;
-  while (err.find("status: ") == std::string::npos) {
-    ASSERT_TRUE(p.waitForReadyRead(30000)) << err;
-    err += p.readAllStandardError().toStdString();
-  }
-  QThread::msleep(500);  // the attach is waiting on the silent server now
-  const auto start = std::chrono::steady_clock::now();
-  kill(static_cast<pid_t>(p.processId()), SIGTERM);
-  ASSERT_TRUE(p.waitForFinished(20000));
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
-  err += p.readAllStandardError().toStdString();
-  EXPECT_LT(seconds.count(), 5.0) << "not after the 30 s attach timeout";
-  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(p.exitCode(), 5) << err;
+  UseServer(server);
+  const e2e::Terminated ended = TerminateWhileTheAttachHangs({"--batch"});
+  const std::string& err = ended.result.err;
+  EXPECT_LT(ended.seconds, 5.0) << "not after the 30 s attach timeout";
+  EXPECT_TRUE(ended.normalExit);
+  EXPECT_EQ(ended.result.exitCode, 5) << err;
   EXPECT_NE(LastLine(err).find("the run stopped before its end: a termination signal"),
             std::string::npos)
       << err;

@@ -1,10 +1,8 @@
 // balance-check --batch --json: one document on standard output that its schema accepts and
 // that says what the text output says (findings, datasets not checked, status and reasons).
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <QProcess>
-#include <QThread>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -14,7 +12,6 @@
 #include "fixture/Installation.h"
 #include "platform/Cp932.h"
 #include "support/DataFixture.h"
-#include "support/FreezingProxy.h"
 #include "support/TestSystem.h"
 
 using fixture::RegisteredDataset;
@@ -254,22 +251,18 @@ TEST_F(JsonOutputTest, TheDemoInstallationAgreesWithTheTextAndAskedForTheCheckLi
 }
 
 TEST_F(JsonOutputTest, AnEndAtStartUpIsADocumentWithoutDatasets) {
-  // A server that accepts connections and never answers.
-  int port = 0;
-  const int fd = testsupport::ListenOnLoopback(port);
-  WriteIni("[APPLICATION]\r\nCONNECT=1\r\n[SERVER]\r\nHOSTNAME=localhost/" + std::to_string(port) +
-           "\r\nSYSDIR=/srv/corvant\r\n");
+  SilentServer server;
+  UseServer(server);
   QProcessEnvironment env = Env();
   env.insert("BALANCE_CHECK_CONNECT_TIMEOUT", "2");
   const Result r = Run({"--batch", "--json"}, env);
-  close(fd);
   EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_EQ(SchemaErrors(r.out), "") << r.out;
   const json doc = json::parse(r.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << r.out;
   EXPECT_EQ(doc.at("exitStatus"), 2);
   EXPECT_EQ(doc.at("installation").at("mode"), "server");
-  EXPECT_EQ(doc.at("installation").at("host"), "localhost/" + std::to_string(port));
+  EXPECT_EQ(doc.at("installation").at("host"), "localhost/" + std::to_string(server.Port()));
   EXPECT_EQ(doc.at("registered"), nullptr);
   EXPECT_EQ(doc.at("complete"), false);
   EXPECT_EQ(doc.at("datasets"), json::array());
@@ -278,25 +271,11 @@ TEST_F(JsonOutputTest, AnEndAtStartUpIsADocumentWithoutDatasets) {
 }
 
 TEST_F(JsonOutputTest, ASignalWhileADatabaseCallHangsStillGivesOneDocument) {
-  int port = 0;
-  const int fd = testsupport::ListenOnLoopback(port);
-  WriteIni("[APPLICATION]\r\nCONNECT=1\r\n[SERVER]\r\nHOSTNAME=localhost/" + std::to_string(port) +
-           "\r\nSYSDIR=/srv/corvant\r\n");
-  QProcess p;
-  p.setProcessEnvironment(Env());
-  p.setReadChannel(QProcess::StandardError);
-  p.start(QStringLiteral(BALANCE_CHECK_BIN), {"--batch", "--json"});
-  std::string err;
-  while (err.find("status: ") == std::string::npos) {
-    ASSERT_TRUE(p.waitForReadyRead(30000)) << err;
-    err += p.readAllStandardError().toStdString();
-  }
-  QThread::msleep(500);  // the attach is waiting on the silent server now
-  kill(static_cast<pid_t>(p.processId()), SIGTERM);
-  ASSERT_TRUE(p.waitForFinished(20000));
-  close(fd);
-  const std::string out = p.readAllStandardOutput().toStdString();
-  EXPECT_EQ(p.exitCode(), 5);
+  SilentServer server;
+  UseServer(server);
+  const e2e::Terminated ended = TerminateWhileTheAttachHangs({"--batch", "--json"});
+  const std::string& out = ended.result.out;
+  EXPECT_EQ(ended.result.exitCode, 5);
   EXPECT_EQ(SchemaErrors(out), "") << out;
   const json doc = json::parse(out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << out;

@@ -3,13 +3,50 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QThread>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
+#include "support/FreezingProxy.h"
+
 namespace e2e {
+
+SilentServer::SilentServer() : fd_(testsupport::ListenOnLoopback(port_)) {}
+
+SilentServer::~SilentServer() {
+  close(fd_);
+}
+
+Terminated ProgramTest::TerminateWhileTheAttachHangs(const QStringList& args) {
+  QProcess p;
+  p.setProcessEnvironment(Env());
+  p.setReadChannel(QProcess::StandardError);
+  p.start(QStringLiteral(BALANCE_CHECK_BIN), args);
+  Terminated ended;
+  std::string& err = ended.result.err;
+  while (err.find("status: ") == std::string::npos) {
+    if (!p.waitForReadyRead(30000)) {
+      ADD_FAILURE() << "no status line: " << err;
+      return ended;
+    }
+    err += p.readAllStandardError().toStdString();
+  }
+  QThread::msleep(500);  // the attach is waiting on the silent server now
+  const auto start = std::chrono::steady_clock::now();
+  kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  EXPECT_TRUE(p.waitForFinished(20000)) << "the tool did not end";
+  ended.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  err += p.readAllStandardError().toStdString();
+  ended.result.out = p.readAllStandardOutput().toStdString();
+  ended.result.exitCode = p.exitCode();
+  ended.normalExit = p.exitStatus() == QProcess::NormalExit;
+  return ended;
+}
 
 Result RunRaw(const std::string& program, const std::vector<std::string>& args,
               const std::vector<std::string>& environment) {

@@ -18,6 +18,27 @@ struct Result {
   std::string out, err;
 };
 
+// A server that accepts connections and never answers, on a port of loopback.
+class SilentServer {
+ public:
+  SilentServer();  // the kernel completes the handshakes; nobody reads or writes
+  ~SilentServer();
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+  int Port() const { return port_; }
+
+ private:
+  int port_ = 0;
+  int fd_ = -1;
+};
+
+// A run that SIGTERM ended; seconds from the signal to the end.
+struct Terminated {
+  Result result;
+  double seconds = 0;
+  bool normalExit = false;
+};
+
 // Runs a program with arguments and environment entries ("NAME=value") as raw bytes, which
 // QProcess cannot carry when they are no UTF-8. exitCode is -1 when it did not exit.
 Result RunRaw(const std::string& program, const std::vector<std::string>& args,
@@ -66,9 +87,19 @@ class ProgramTest : public ::testing::Test {
   void WriteIni(const std::string& body) {
     testsupport::WriteFile(programData / "DADIDEVEVU/ZAIMU/ZEDEDAZIDAVU.INI", body);
   }
+
+  // The configuration of server mode, on a server that never answers.
+  void UseServer(const SilentServer& server) {
+    WriteIni("[APPLICATION]\r\nCONNECT=1\r\n[SERVER]\r\nHOSTNAME=localhost/" +
+             std::to_string(server.Port()) + "\r\nSYSDIR=/srv/corvant\r\n");
+  }
+
+  // Starts balance-check and sends it SIGTERM once its attach waits on a silent server.
+  Terminated TerminateWhileTheAttachHangs(const QStringList& args);
 };
 
 }  // namespace e2e
 
 using e2e::ProgramTest;
 using e2e::Result;
+using e2e::SilentServer;
