@@ -136,3 +136,29 @@ TEST(CheckRunDocumentTest, TheInstallationIsUnknownBeforeTheConfigurationIsRead)
   core::SystemDef = saved;
   core::ConnectMode = savedMode;
 }
+
+// Texts from the databases and names from the command line may be anything: the document
+// stays valid UTF-8 JSON, with U+FFFD where a byte means nothing.
+TEST(CheckRunDocumentTest, HostileTextsGiveAValidDocument) {
+  app::TDatasetVisit v;
+  v.REC = 1;
+  v.State = app::TDatasetState::Findings;
+  v.Name = std::string("\x82\xA0\xFF\x80", 4) + "a\x82";  // a lead byte without its trail last
+  v.TradeName = std::string("tab\tnul\0bell\x07quote\"back\\", 25);
+  v.DataPath = "\xFD\xFE";
+  v.Accounts = {{"\x81", "\x1B[31m", std::string(1, '\0')}};
+  v.Boxes = {{"\xFC", "\r\r\n\x82"}};
+  const std::vector<app::TDatasetVisit> datasets = {v};
+  app::CheckRunFacts facts;
+  facts.datasets = &datasets;
+  facts.checkList = app::CheckListFacts{"/tmp/caf\xE9.vlm", "\xFF\xFE.pdf", "", false};
+  facts.reasons = {"cannot write \xC3"};
+  const std::string text = app::CheckRunDocument(facts);
+  const json doc = json::parse(text);  // throws on anything but valid UTF-8 JSON
+  const json& d = doc.at("datasets").at(0);
+  EXPECT_NE(d.at("name").get<std::string>().find("\xEF\xBF\xBD"), std::string::npos);
+  EXPECT_EQ(d.at("tradeName"), std::string("tab\tnul\0bell\x07quote\"back\\", 25));
+  EXPECT_EQ(doc.at("checkList").at("printFile"), "/tmp/caf\xEF\xBF\xBD.vlm");
+  EXPECT_EQ(doc.at("reasons").at(0), "cannot write \xEF\xBF\xBD");
+  EXPECT_EQ(d.at("messages").at(0).at("text").get<std::string>().substr(0, 2), "\n\n");
+}
