@@ -11,6 +11,7 @@
 #include "core/SystemDef.h"
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
+#include "data/DatabaseKey.h"
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
 #include "platform/OrderedWorkers.h"
@@ -111,10 +112,14 @@ struct DatasetResult {
   std::optional<data::TACCINF> info;
 };
 
-// One worker's own data module, attachment and transaction.
+// One worker's own data module, attachment and transaction. It connects with copies of the
+// system definitions and the connection mode taken before the run: the window's thread goes on
+// changing core::SystemDef meanwhile.
 struct CheckWorker {
+  core::TSystemDef def = core::SystemDef;
+  uint8_t mode = core::ConnectMode;
   data::TACCINF info;
-  data::TDM dm{info};
+  data::TDM dm{info, def, mode};
 };
 
 }  // namespace
@@ -177,6 +182,19 @@ void TForm1::CheckDatasets(int count) {
   auto named = [](const catalogue::TDataListRec& d) {
     return !BlankName(d.ENTTEXT) && !d.DataPath.empty();
   };
+  // Entries that open one database (the same folder registered twice, spelt otherwise or
+  // reached through a link) are checked one after the other: two workers reading one
+  // dataset's settings at once would each write its default rows.
+  std::vector<std::string> keys;
+  if (workers > 1) {
+    keys.resize(datasets);
+    for (size_t i = 0; i < datasets; ++i) {
+      const catalogue::TDataListRec d = catalogue.GetDataset(static_cast<int>(i)).Data;
+      if (!named(d)) continue;
+      keys[i] = data::DatabaseKey(core::ConnectMode, core::SystemDef.HostName, d.DataPath,
+                                  data::kUserDatabaseFile);
+    }
+  }
 
   // The boxes of an entry are those shown since the entry before it finished.
   platform::BoxRecorder boxes;
@@ -186,7 +204,6 @@ void TForm1::CheckDatasets(int count) {
       run.Stopped = true;
       return false;
     }
-    run.Visited = static_cast<int>(i) + 1;
     View().ProgressChanged(static_cast<int>(i), count);
     const catalogue::TDataListRec d = catalogue.GetDataset(static_cast<int>(i)).Data;
     if (!named(d)) return true;
@@ -247,8 +264,11 @@ void TForm1::CheckDatasets(int count) {
     for (auto& box : boxes.Take()) v.Boxes.push_back({std::move(box.caption), std::move(box.text)});
     View().DatasetFinished(v);
     run.Datasets.push_back(v);
+    run.Visited = static_cast<int>(run.Datasets.size());
     const TDatasetState state = v.State;
     if (state == TDatasetState::Skipped) return true;
+    // Also for an entry a worker had taken up ahead of a stop, which before() never reached.
+    core::SystemDef.DataDir = d.DataPath;
     // The one data module is left as checking on this thread would have left it.
     if (!pool.empty()) {
       data::DM->IBDatabaseDAT.DatabaseName = r.databaseName;
@@ -276,7 +296,10 @@ void TForm1::CheckDatasets(int count) {
     return true;
   };
 
-  platform::RunInOrder(datasets, workers, static_cast<size_t>(workers), {before, work, after});
+  // After a stop no worker opens another dataset; those already opened are finished and shown.
+  auto stopping = [this] { return StopRequested.load(); };
+  platform::RunInOrder(datasets, workers, static_cast<size_t>(workers),
+                       {before, work, after, stopping, std::move(keys)});
 }
 
 }  // namespace app

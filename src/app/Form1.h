@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,7 +86,9 @@ class TForm1 {
   std::unique_ptr<report::TVellomar> Vellomar1;
   std::unique_ptr<TStringList> AccountList;
   std::string CommonAppDataDir;
-  bool StopRequested = false;
+  // Set by Close, and at once by a termination signal's watch on its own thread; the check
+  // run's workers read it before they open another dataset.
+  std::atomic<bool> StopRequested = false;
   bool Running = false;  // a check run is in progress
   TCheckRunOutcome LastRun;
 

@@ -140,7 +140,7 @@ std::optional<std::string> CheckOpeningBalances(data::TDM& dm, std::vector<std::
   } catch (const data::EIBError& e) {
     accounts.Close();
     if (foundAccounts) foundAccounts->clear();
-    data::fnShowIBError(e, Sjis("残高チェック"), dm.IBDatabaseDAT.DatabaseName);
+    data::fnShowIBError(e, Sjis("残高チェック"), dm.IBDatabaseDAT.DatabaseName, dm.Def);
     return std::nullopt;
   } catch (const std::exception& e) {
     accounts.Close();

@@ -20,10 +20,12 @@ std::string DatabaseNameFor(uint8_t connectMode, const std::string& host, const 
   return path;
 }
 
-TDM::TDM() : TDM(AccInfo) {}
+TDM::TDM() : TDM(AccInfo, core::SystemDef, core::ConnectMode) {}
 
-TDM::TDM(TACCINF& info)
+TDM::TDM(TACCINF& info, const core::TSystemDef& def, const uint8_t& connectMode)
     : Info(info),
+      Def(def),
+      Mode(connectMode),
       IBTransactionDEF(&IBDatabaseDEF),
       IBTransactionDAT(&IBDatabaseDAT),
       QueryDef(&IBDatabaseDEF, &IBTransactionDEF),
@@ -44,12 +46,12 @@ void TDM::Prepare(TIBDatabase& db, const std::string& host, const std::string& f
                   const std::string& file) {
   db.SQLDialect = 3;
   db.Params.clear();
-  db.DatabaseName = DatabaseNameFor(core::ConnectMode, host, folder, file);
-  db.LocalOnly = core::ConnectMode == core::kConnectLocal || host == "127.0.0.1";
-  db.ConnectTimeout = core::SystemDef.ConnectTimeout;
-  db.WireTimeout = core::SystemDef.WireTimeout;
-  db.Params.push_back("user_name=" + core::SystemDef.DbUser);
-  db.Params.push_back("password=" + core::SystemDef.DbPassword);
+  db.DatabaseName = DatabaseNameFor(Mode, host, folder, file);
+  db.LocalOnly = Mode == core::kConnectLocal || host == "127.0.0.1";
+  db.ConnectTimeout = Def.ConnectTimeout;
+  db.WireTimeout = Def.WireTimeout;
+  db.Params.push_back("user_name=" + Def.DbUser);
+  db.Params.push_back("password=" + Def.DbPassword);
   db.Params.push_back("lc_ctype=SJIS_0208");
 }
 
@@ -73,10 +75,10 @@ std::string CaughtOnOneLine() {
 }  // namespace
 
 bool TDM::fnAccDefConnected(const std::string& hostName, bool showErrors) {
-  const std::string host = hostName.empty() ? core::SystemDef.HostName : hostName;
+  const std::string host = hostName.empty() ? Def.HostName : hostName;
   if (IBDatabaseDEF.Connected()) return true;
   try {
-    Prepare(IBDatabaseDEF, host, core::SystemDef.SysDbDir, kSystemDatabaseFile);
+    Prepare(IBDatabaseDEF, host, Def.SysDbDir, kSystemDatabaseFile);
     IBDatabaseDEF.Open();
     return IBDatabaseDEF.Connected();
   } catch (...) {
@@ -88,8 +90,8 @@ bool TDM::fnAccDefConnected(const std::string& hostName, bool showErrors) {
 }
 
 bool TDM::fnAccDatConnected(const std::string& hostName, const std::string& dataDir) {
-  const std::string host = hostName.empty() ? core::SystemDef.HostName : hostName;
-  const std::string folder = dataDir.empty() ? core::SystemDef.DataDir : dataDir;
+  const std::string host = hostName.empty() ? Def.HostName : hostName;
+  const std::string folder = dataDir.empty() ? Def.DataDir : dataDir;
   try {
     IBDatabaseDAT.Close();
     Prepare(IBDatabaseDAT, host, folder, kUserDatabaseFile);

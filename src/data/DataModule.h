@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/SystemDef.h"
 #include "data/IBDatabase.h"
 #include "data/IBQuery.h"
 #include "data/RegValue.h"
@@ -30,14 +31,18 @@ struct TACCINF;
 
 class TDM {
  public:
-  // The process's data module reads the accounting information into data::AccInfo; a
-  // worker's reads it into its own.
+  // The process's data module reads the accounting information into data::AccInfo and
+  // connects as core::SystemDef and core::ConnectMode say; a worker's reads into its own record
+  // and connects as its own copies say, which nobody changes while it works.
   TDM();
-  explicit TDM(TACCINF& info);
+  TDM(TACCINF& info, const core::TSystemDef& def, const uint8_t& connectMode);
   ~TDM();
 
   // Where fnGetAccInfo puts what it reads.
   TACCINF& Info;
+  // The paths, database account and connection mode it connects with.
+  const core::TSystemDef& Def;
+  const uint8_t& Mode;
 
   TIBDatabase IBDatabaseDEF;
   TIBTransaction IBTransactionDEF;

@@ -69,13 +69,17 @@ void fnShowIBError(const EIBError& error, const std::string& message) {
 
 void fnShowIBError(const EIBError& error, const std::string& message,
                    const std::string& databaseName) {
+  fnShowIBError(error, message, databaseName, core::SystemDef);
+}
+
+void fnShowIBError(const EIBError& error, const std::string& message,
+                   const std::string& databaseName, const core::TSystemDef& def) {
   char codes[80];
   std::snprintf(codes, sizeof codes, "ErrCode<%d>  SQLCODE<%d>", error.IBErrorCode, error.SQLCode);
   std::string text = message + "\r\n" + codes + "\r\n" + error.Message + "\r" + "\r\n" +
                      fnIBErrorText(error.IBErrorCode, error.SQLCode) + "\r\n";
   platform::ShowErrorBox(text);
 
-  const core::TSystemDef& def = core::SystemDef;
   std::vector<std::string> lines = SplitLines(text);
   lines.push_back("PG_VERSION[]");
   lines.push_back("DB_VERSION[]");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SystemDef.h"
 #include "data/IBError.h"
 
 namespace data {
@@ -24,6 +25,10 @@ void fnShowIBError(const EIBError& error, const std::string& message);
 // with a deferral installed, the dialog and both logs are left to the owning thread.
 void fnShowIBError(const EIBError& error, const std::string& message,
                    const std::string& databaseName);
+// The same with the log's folder, server, workstation and operator taken from def (a
+// worker's own copy of the system definitions).
+void fnShowIBError(const EIBError& error, const std::string& message,
+                   const std::string& databaseName, const core::TSystemDef& def);
 
 // The explanation of a status code, never empty (" " when the code has none).
 std::string fnIBErrorText(int32_t errorCode, int32_t sqlCode);

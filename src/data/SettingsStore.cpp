@@ -42,7 +42,7 @@ void TDM::funcGetSysReg(const std::string& code, const std::string& typeName, in
 
 void TDM::funcGetSysRegCur(const std::string& code, const std::string& typeName,
                            const std::string& defaultText, TRegValue& value) {
-  funcGetSysReg(code, typeName, core::SystemDef.OperatorCode, defaultText, value);
+  funcGetSysReg(code, typeName, Def.OperatorCode, defaultText, value);
 }
 
 void TDM::funcPutSysReg(const std::string& code, const std::string& typeName, int32_t opCode,
@@ -67,7 +67,7 @@ void TDM::funcPutSysReg(const std::string& code, const std::string& typeName, in
 
 void TDM::funcPutSysRegCur(const std::string& code, const std::string& typeName,
                            const TRegValue& value) {
-  funcPutSysReg(code, typeName, core::SystemDef.OperatorCode, value);
+  funcPutSysReg(code, typeName, Def.OperatorCode, value);
 }
 
 void funcGetAccReg(const std::string& group, const std::string& code, const std::string& typeName,

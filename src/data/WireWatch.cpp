@@ -23,9 +23,11 @@ class Watch {
     return watch;
   }
 
-  void Begin(TIBDatabase* database, Clock::time_point deadline) {
+  // The handle is copied as the call begins: the owning thread's detach writes the handle
+  // word, and the watch must never read it meanwhile.
+  void Begin(TIBDatabase* database, isc_db_handle handle, Clock::time_point deadline) {
     std::lock_guard<std::mutex> lock(mutex_);
-    calls_[database] = deadline;
+    calls_[database] = {deadline, handle};
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     changed_.notify_one();
   }
@@ -54,19 +56,23 @@ class Watch {
       }
       changed_.wait_for(lock, std::chrono::milliseconds(200));
       const Clock::time_point now = Clock::now();
-      for (auto& [database, deadline] : calls_) {
-        if (now < deadline) continue;
+      for (auto& [database, call] : calls_) {
+        if (now < call.deadline) continue;
         // Closes the client side at once; the waiting call then fails with a network error.
         ISC_STATUS_ARRAY status;
-        fb_cancel_operation(status, database->Handle(), fb_cancel_abort);
-        deadline = Clock::time_point::max();
+        fb_cancel_operation(status, &call.handle, fb_cancel_abort);
+        call.deadline = Clock::time_point::max();
       }
     }
   }
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::map<TIBDatabase*, Clock::time_point> calls_;
+  struct Call {
+    Clock::time_point deadline;
+    isc_db_handle handle;
+  };
+  std::map<TIBDatabase*, Call> calls_;
   bool stopping_ = false;
   std::thread thread_;
 };
@@ -78,7 +84,8 @@ WireCall::WireCall(TIBDatabase* database) {
     return;
   }
   database_ = database;
-  Watch::Instance().Begin(database, Clock::now() + std::chrono::seconds(database->WireTimeout));
+  Watch::Instance().Begin(database, *database->Handle(),
+                          Clock::now() + std::chrono::seconds(database->WireTimeout));
 }
 
 WireCall::~WireCall() {

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -19,15 +21,29 @@ struct OrderedWork {
   std::function<void(int worker, size_t item)> work;
   // On the calling thread, in item order, after the item's effects; false stops.
   std::function<bool(size_t item)> after;
+  // Asked by a worker, on its thread, before it takes up an item ahead of the one `before`
+  // let through last: true, and it takes up none. Optional; must be safe on any thread.
+  std::function<bool()> stopping;
+  // Items with the same non-empty key are worked one after another in item order, never two
+  // at once (they touch one thing that must not be touched twice at a time). Empty: no item
+  // waits for another; otherwise one key per item, an empty key for an item that waits for
+  // none.
+  std::vector<std::string> keys;
 };
 
 // Runs items 0..count-1: for each in turn, before(item), the item's deferred effects replayed
-// on the calling thread, then after(item). A stop drops the items not yet handed on, with
-// their effects. An exception from work is rethrown on the calling thread in its item's turn,
-// after its effects. At most `window` items (at least one per worker) are in work or waiting
-// ahead of the next one handed on, which bounds what the caller keeps per item. With one
-// worker (or one item) everything runs on the calling thread: before, work, after, each
-// effect at once.
+// on the calling thread, then after(item).
+//
+// When before() stops, no item is taken up any more, and those the workers had already taken
+// up are finished and handed on (effects, then after) in item order before the run ends:
+// whatever a worker did is shown. When after() stops, the items not yet handed on are dropped
+// with their effects. An exception from work is rethrown on the calling thread in its item's
+// turn, after its effects, and the items after it are dropped.
+//
+// At most `window` items (at least one per worker) are in work or waiting ahead of the next
+// one handed on, which bounds what the caller keeps per item; the window moves on only once
+// before() let the next item through. With one worker (or one item) everything runs on the
+// calling thread: before, work, after, each effect at once.
 void RunInOrder(size_t count, int workers, size_t window, const OrderedWork& work);
 
 }  // namespace platform

@@ -306,7 +306,8 @@ int RenderPng(const RenderOptions& o, const PagePattern& pattern) {
     failed = png.empty() || !WriteFile(pattern.Name(page), png);
     return !failed;
   };
-  platform::RunInOrder(count, workers, 2 * static_cast<size_t>(workers), {nullptr, work, deliver});
+  platform::RunInOrder(count, workers, 2 * static_cast<size_t>(workers),
+                       {nullptr, work, deliver, nullptr, {}});
   return failed ? -1 : static_cast<int>(count);
 }
 

@@ -188,8 +188,10 @@ int Run(const Options& options, int& argc, char** argv) {
   } dataModuleEnd;
   app::BatchView batchView(std::cerr);
   // A database call that never returns (a server gone silent) must not keep the tool alive.
+  // The check run's workers see the stop at once: no dataset is opened after the signal.
   TerminationWatch watch([&form] { form.Button3Click(); },
-                         [&options, &batchView] { EndStuck(options, batchView); }, kStopGraceMs);
+                         [&options, &batchView] { EndStuck(options, batchView); }, kStopGraceMs,
+                         [&form] { form.StopRequested = true; });
   std::unique_ptr<MainWindow> window;
   if (batch) {
     form.SetView(&batchView);

@@ -29,8 +29,11 @@ void BlockTerminationSignals() {
 }
 
 TerminationWatch::TerminationWatch(std::function<void()> onSignal, std::function<void()> onStuck,
-                                   int graceMs)
-    : onSignal_(std::move(onSignal)), onStuck_(std::move(onStuck)), graceMs_(graceMs) {
+                                   int graceMs, std::function<void()> onSignalAtOnce)
+    : onSignal_(std::move(onSignal)),
+      onStuck_(std::move(onStuck)),
+      onSignalAtOnce_(std::move(onSignalAtOnce)),
+      graceMs_(graceMs) {
   sigset_t set = TerminationSet();
   signalFd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
   endFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -64,6 +67,7 @@ void TerminationWatch::Watch() {
       signalled = true;
     }
     if (!signalled) continue;
+    if (onSignalAtOnce_) onSignalAtOnce_();
     if (QCoreApplication* app = QCoreApplication::instance()) {
       QMetaObject::invokeMethod(app, onSignal_, Qt::QueuedConnection);
     }

@@ -19,8 +19,11 @@ void BlockTerminationSignals();
 class TerminationWatch {
  public:
   // onSignal runs on the event loop's thread. When the watch is still alive graceMs after
-  // the signal, onStuck runs on the watch's thread and must end the process.
-  TerminationWatch(std::function<void()> onSignal, std::function<void()> onStuck, int graceMs);
+  // the signal, onStuck runs on the watch's thread and must end the process. onSignalAtOnce,
+  // when given, runs on the watch's thread as the signal comes, before onSignal is queued:
+  // for what must not wait for the event loop (raising a flag that worker threads read).
+  TerminationWatch(std::function<void()> onSignal, std::function<void()> onStuck, int graceMs,
+                   std::function<void()> onSignalAtOnce = nullptr);
   ~TerminationWatch();
   TerminationWatch(const TerminationWatch&) = delete;
   TerminationWatch& operator=(const TerminationWatch&) = delete;
@@ -28,7 +31,7 @@ class TerminationWatch {
  private:
   void Watch();
 
-  std::function<void()> onSignal_, onStuck_;
+  std::function<void()> onSignal_, onStuck_, onSignalAtOnce_;
   int graceMs_;
   int signalFd_ = -1;
   int endFd_ = -1;  // written by the destructor to end the watch

@@ -534,9 +534,17 @@ TEST_F(CheckRunTest, ManyWorkersShowWhatOneWorkerShows) {
   }
 }
 
-// A close during a run on several workers shows nothing after the dataset in hand; only the
-// datasets the workers had already taken up were read.
-TEST_F(CheckRunTest, CloseOnSeveralWorkersShowsNothingAfterTheDatasetInHand) {
+namespace {
+
+int AccRegRows(const std::string& databaseName) {
+  return testsupport::CountRows(databaseName, "ACCREG");
+}
+
+}  // namespace
+
+// A close during a run on several workers opens no further dataset, and every dataset the
+// workers had opened (and written default settings into) is finished and shown.
+TEST_F(CheckRunTest, CloseOnSeveralWorkersShowsEveryDatasetItOpened) {
   std::vector<RegisteredDataset> all;
   for (int rec = 1; rec <= 12; ++rec) {
     all.push_back(Dataset(rec, "データ", "100"));
@@ -548,22 +556,92 @@ TEST_F(CheckRunTest, CloseOnSeveralWorkersShowsNothingAfterTheDatasetInHand) {
   Start();
   form.CheckWorkers = 3;
   form.Button1Click();
-  EXPECT_EQ(form.LastRun.Findings, 2) << "the second dataset, in hand at the close, is finished";
   EXPECT_TRUE(form.LastRun.Stopped);
-  EXPECT_EQ(form.ReportList->size(), 4u);
   EXPECT_EQ(form.StatusText(), Sjis("エラーチェックが終了しました。"));
   // Reading a dataset's accounting information writes its default settings rows.
-  int read = 0;
+  std::vector<int> read, shown;
   for (const RegisteredDataset& d : all) {
-    auto db = fixture::FixtureDb::Open(inst.FolderOf(d) + "/VOSKEN.fdb");
-    data::TIBTransaction tr(&db->Database());
-    data::TIBQuery q(&db->Database(), &tr);
-    q.SetSQL("SELECT COUNT(*) FROM ACCREG");
-    q.Open();
-    if (q.Fields(0).AsInteger() > 0) ++read;
-    q.Close();
-    tr.Commit();
+    if (AccRegRows(inst.FolderOf(d) + "/VOSKEN.fdb") > 0) read.push_back(d.rec);
   }
-  EXPECT_GE(read, 2);
-  EXPECT_LE(read, 2 + 3) << "at most the datasets the three workers had in hand";
+  for (const TDatasetVisit& v : form.LastRun.Datasets) shown.push_back(v.REC);
+  EXPECT_EQ(shown, read) << "every dataset opened is shown, and no other";
+  EXPECT_GE(read.size(), 2u) << "the second dataset, in hand at the close, is finished";
+  EXPECT_LE(read.size(), 3u) << "only what the three workers had in hand at the close";
+  EXPECT_EQ(form.LastRun.Findings, static_cast<int>(read.size()));
+  EXPECT_EQ(form.ReportList->size(), 2 * read.size());
+  EXPECT_EQ(form.LastRun.Visited, static_cast<int>(read.size()));
+}
+
+// One database registered under several catalogue entries (its folder spelt in other ways and
+// reached through a symbolic link) is checked by one worker at a time: its default settings
+// rows are written once, and the run shows what a run on one worker shows. Two workers on it at
+// once would each miss the other's uncommitted rows and write them again, so the runs are
+// repeated.
+TEST_F(CheckRunTest, ADatabaseRegisteredManyTimesIsCheckedOneWorkerAtATime) {
+  const std::string parent = programData / "shared";
+  RegisteredDataset first = Dataset(1, "共有データ1", "100");
+  first.folder = parent + "/X";
+  inst.AddDataset(first);
+  std::filesystem::create_directory_symlink(parent + "/X", programData / "link");
+  const std::vector<std::string> spellings = {
+      parent + "/X/",          parent + "/X/.",      parent + "//X",        parent + "/./X",
+      parent + "/../shared/X", programData / "link", programData / "link/", parent + "/X//"};
+  std::vector<RegisteredDataset> others;
+  int rec = 2;
+  for (int copy = 0; copy < 15; ++copy) {
+    RegisteredDataset d = Dataset(rec, ("共有データ" + std::to_string(rec)).c_str(), "100");
+    d.folder = spellings[static_cast<size_t>(copy) % spellings.size()];
+    d.createDatabase = false;
+    inst.AddDataset(d);
+    ++rec;
+    // Datasets of their own in between, which go on beside the shared one.
+    if (copy % 4 == 0) {
+      others.push_back(Dataset(rec++, "別のデータ", "200"));
+      inst.AddDataset(others.back());
+    }
+  }
+
+  auto record = [&](int workers) {
+    dialogs.shown.clear();
+    form.CheckWorkers = workers;
+    form.Button1Click();
+    RunRecord r;
+    r.memo = form.Memo1();
+    r.report = *form.ReportList;
+    for (const auto& shown : dialogs.shown) r.boxes.push_back(shown.caption + "|" + shown.text);
+    r.findings = form.LastRun.Findings;
+    r.datasets = form.LastRun.Datasets;
+    return r;
+  };
+  for (const char* connect : {"0", "1"}) {
+    SCOPED_TRACE(connect);
+    std::string prefix;
+    if (std::string(connect) == "1") {
+      if (!testsupport::ServerAnswers()) GTEST_SKIP() << "no Firebird server answers on :3050";
+      testsupport::GiveFolderToServer(programData.path());
+      prefix = "localhost:";
+    }
+    const std::string shared = prefix + parent + "/X/VOSKEN.fdb";
+    auto clearSettings = [&] { fixture::FixtureDb::Open(shared)->Exec("DELETE FROM ACCREG"); };
+    inst.WriteIni(connect);
+    Start();
+    clearSettings();
+    const RunRecord one = record(1);
+    const int rows = AccRegRows(shared);
+    ASSERT_GT(rows, 0);
+    ASSERT_EQ(one.findings, 16 + static_cast<int>(others.size()));
+    ASSERT_TRUE(one.boxes.empty());
+    for (int round = 0; round < 8; ++round) {
+      SCOPED_TRACE(round);
+      clearSettings();
+      const RunRecord many = record(16);
+      EXPECT_EQ(AccRegRows(shared), rows) << "the default settings rows are written once";
+      EXPECT_EQ(many.memo, one.memo);
+      EXPECT_EQ(many.report, one.report);
+      EXPECT_EQ(many.boxes, one.boxes);
+      EXPECT_TRUE(many.datasets == one.datasets);
+    }
+    catalogue::FDATASENTAKU.reset();
+    data::DM.reset();
+  }
 }
