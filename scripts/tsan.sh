@@ -21,4 +21,4 @@ build-tsan/bin/PreviewWindowTest -silent aTurnShowsThePageDrawnAhead \
 # The Firebird engine nests more locks than the deadlock detector can follow.
 export TSAN_OPTIONS="halt_on_error=1:detect_deadlocks=0:$supp"
 build-tsan/bin/app_tests --gtest_brief=1 \
-  --gtest_filter='CheckRunTest.ManyWorkers*:CheckRunTest.CloseOnSeveral*'
+  --gtest_filter='CheckRunTest.ManyWorkers*:CheckRunTest.CloseOnSeveral*:CheckRunTest.ADatabaseRegistered*'

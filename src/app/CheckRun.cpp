@@ -297,7 +297,7 @@ void TForm1::CheckDatasets(int count) {
   };
 
   // After a stop no worker opens another dataset; those already opened are finished and shown.
-  auto stopping = [this] { return StopRequested.load(); };
+  auto stopping = [this] { return StopRequested.load() || StopSignalled.load(); };
   platform::RunInOrder(datasets, workers, static_cast<size_t>(workers),
                        {before, work, after, stopping, std::move(keys)});
 }

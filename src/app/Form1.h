@@ -86,9 +86,12 @@ class TForm1 {
   std::unique_ptr<report::TVellomar> Vellomar1;
   std::unique_ptr<TStringList> AccountList;
   std::string CommonAppDataDir;
-  // Set by Close, and at once by a termination signal's watch on its own thread; the check
-  // run's workers read it before they open another dataset.
+  // Set by Close (a termination signal's included, once the window's thread handles it); the
+  // check run's workers read it before they open another dataset.
   std::atomic<bool> StopRequested = false;
+  // Raised at once by a termination signal's watch on its own thread, before the window's
+  // thread sees the signal: from then on the workers open no dataset ahead of the one in hand.
+  std::atomic<bool> StopSignalled = false;
   bool Running = false;  // a check run is in progress
   TCheckRunOutcome LastRun;
 

@@ -191,7 +191,7 @@ int Run(const Options& options, int& argc, char** argv) {
   // The check run's workers see the stop at once: no dataset is opened after the signal.
   TerminationWatch watch([&form] { form.Button3Click(); },
                          [&options, &batchView] { EndStuck(options, batchView); }, kStopGraceMs,
-                         [&form] { form.StopRequested = true; });
+                         [&form] { form.StopSignalled = true; });
   std::unique_ptr<MainWindow> window;
   if (batch) {
     form.SetView(&batchView);

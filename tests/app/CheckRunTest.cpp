@@ -582,10 +582,8 @@ TEST_F(CheckRunTest, ADatabaseRegisteredManyTimesIsCheckedOneWorkerAtATime) {
   RegisteredDataset first = Dataset(1, "共有データ1", "100");
   first.folder = parent + "/X";
   inst.AddDataset(first);
-  std::filesystem::create_directory_symlink(parent + "/X", programData / "link");
-  const std::vector<std::string> spellings = {
-      parent + "/X/",          parent + "/X/.",      parent + "//X",        parent + "/./X",
-      parent + "/../shared/X", programData / "link", programData / "link/", parent + "/X//"};
+  const std::vector<std::string> spellings =
+      testsupport::SpellingsOf(parent, "X", programData / "link");
   std::vector<RegisteredDataset> others;
   int rec = 2;
   for (int copy = 0; copy < 15; ++copy) {

@@ -64,6 +64,21 @@ void GiveFolderToServer(const std::string& folder) {
   std::filesystem::permissions(folder, std::filesystem::perms::all);
 }
 
+std::vector<std::string> SpellingsOf(const std::string& parent, const std::string& name,
+                                     const std::string& link) {
+  const std::string folder = parent + "/" + name;
+  std::filesystem::create_directory_symlink(folder, link);
+  const std::string up = parent.substr(parent.find_last_of('/') + 1);
+  return {folder + "/",
+          folder + "/.",
+          parent + "//" + name,
+          parent + "/./" + name,
+          parent + "/../" + up + "/" + name,
+          link,
+          link + "/",
+          folder + "//"};
+}
+
 int CountRows(const std::string& path, const std::string& table) {
   return std::stoi(Column(path, "SELECT COUNT(*) FROM " + table).at(0));
 }

@@ -19,6 +19,11 @@ namespace testsupport {
 std::vector<std::string> Column(const std::string& path, const std::string& sql);
 int CountRows(const std::string& path, const std::string& table);
 
+// Other spellings of the folder parent/name (separators at the end and doubled, "." and ".."
+// steps), and the symbolic link `link` made to it, with and without a separator at the end.
+std::vector<std::string> SpellingsOf(const std::string& parent, const std::string& name,
+                                     const std::string& link);
+
 // Whether a Firebird server answers on localhost:3050.
 bool ServerAnswers();
 // Hands a database file to the server's user, which opens it; false when that is not possible.

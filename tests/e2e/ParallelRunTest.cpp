@@ -1,0 +1,223 @@
+// Several workers touch a customer's datasets as one worker does: a database registered under
+// several catalogue entries gets its settings rows once, and a run stopped by a signal names
+// every dataset it opened (and wrote settings rows into), with their boxes and error logs.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QProcess>
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
+
+#include "e2e/ProgramTest.h"
+#include "fixture/Installation.h"
+#include "platform/Cp932.h"
+#include "support/DataFixture.h"
+#include "support/TestSystem.h"
+
+using fixture::RegisteredDataset;
+using nlohmann::json;
+using platform::Sjis;
+
+namespace {
+
+class ParallelRunTest : public ProgramTest {
+ protected:
+  fixture::Installation inst{programData.path()};
+  // The program runs from a folder of its own, so that its error logs are the test's.
+  std::string program = home / "tools/bin/balance-check";
+  std::string logs = home / "tools";
+  std::string prefix;  // "localhost:" through the server
+
+  void SetUp() override {
+    ProgramTest::SetUp();
+    std::filesystem::create_directories(home / "tools/bin");
+    std::filesystem::copy_file(BALANCE_CHECK_BIN, program);
+  }
+
+  RegisteredDataset Dataset(int rec, const std::string& name, const char* ownBalance = "100") {
+    return fixture::SampleDataset(rec, Sjis(name), ownBalance);
+  }
+
+  // Through the server: the files are handed to its user, and the tool connects as localhost.
+  bool UseServer() {
+    if (!testsupport::ServerAnswers()) return false;
+    testsupport::GiveFolderToServer(programData.path());
+    inst.WriteIni("1");
+    prefix = "localhost:";
+    return true;
+  }
+
+  int AccRegRows(const RegisteredDataset& d) {
+    return testsupport::CountRows(prefix + inst.FolderOf(d) + "/VOSKEN.fdb", "ACCREG");
+  }
+
+  Result RunProgram(const QStringList& args) {
+    QProcess p;
+    p.setProcessEnvironment(Env());
+    p.start(QString::fromStdString(program), args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << "balance-check did not end";
+    return {p.exitCode(), p.readAllStandardOutput().toStdString(),
+            p.readAllStandardError().toStdString()};
+  }
+};
+
+// The document without its times.
+json Untimed(const std::string& out) {
+  json doc = json::parse(out, nullptr, false);
+  EXPECT_FALSE(doc.is_discarded()) << out;
+  if (doc.is_discarded()) return json::object();
+  doc.erase("started");
+  doc.erase("ended");
+  return doc;
+}
+
+// Accounts enough that checking the dataset takes a good while: every account has its own row
+// with an opening balance and two sub-account rows. The rows are made by the engine itself.
+void MakeLarge(const std::string& databaseName, int accounts) {
+  std::string digits = "(SELECT 0 AS N FROM RDB$DATABASE";
+  for (int d = 1; d <= 9; ++d) {
+    digits += " UNION ALL SELECT " + std::to_string(d) + " FROM RDB$DATABASE";
+  }
+  digits += ")";
+  std::string number = "0", from;
+  int weight = 1;
+  for (const char* name : {"A", "B", "C", "D", "E", "F"}) {
+    number += " + " + std::to_string(weight) + " * " + name + ".N";
+    from += (from.empty() ? "" : ", ") + digits + " " + name;
+    weight *= 10;
+  }
+  const std::string numbers = "(SELECT 'L' || LPAD(" + number + ", 6, '0') AS K FROM " + from +
+                              " WHERE " + number + " < " + std::to_string(accounts) + ") X";
+  auto db = fixture::FixtureDb::Open(databaseName);
+  db->Exec("INSERT INTO KAMOKUMST (KCODE, USERCODE, KNAME) SELECT K, K, K FROM " + numbers);
+  db->Exec(
+      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN, KISHU_KOMI, KISHU_NUKI) "
+      "SELECT '0', X.K, H.H, '000', 100, 0, 0 FROM " +
+      numbers +
+      ", (SELECT ' ' AS H FROM RDB$DATABASE UNION ALL SELECT '001' FROM RDB$DATABASE "
+      "UNION ALL SELECT '002' FROM RDB$DATABASE) H");
+}
+
+}  // namespace
+
+// 16 registrations of one database (its folder spelt in several ways and reached through a
+// symbolic link) on 16 workers: its settings rows are written once, and standard output (the
+// JSON document), standard error and the status are those of one worker. Two workers on the
+// database at once would each write the default rows, so the run is repeated.
+TEST_F(ParallelRunTest, ADatabaseUnderManySpellingsGetsWhatOneWorkerGives) {
+  const std::string parent = programData / "shared";
+  RegisteredDataset first = Dataset(1, "共有データ1");
+  first.folder = parent + "/X";
+  inst.AddDataset(first);
+  const std::vector<std::string> spellings =
+      testsupport::SpellingsOf(parent, "X", programData / "link");
+  for (int rec = 2; rec <= 16; ++rec) {
+    RegisteredDataset d = Dataset(rec, "共有データ" + std::to_string(rec));
+    d.folder = spellings[static_cast<size_t>(rec) % spellings.size()];
+    d.createDatabase = false;
+    inst.AddDataset(d);
+  }
+  for (const bool server : {false, true}) {
+    SCOPED_TRACE(server ? "server" : "embedded");
+    if (server && !UseServer()) GTEST_SKIP() << "no Firebird server answers on :3050";
+    auto clear = [&] {
+      fixture::FixtureDb::Open(prefix + parent + "/X/VOSKEN.fdb")->Exec("DELETE FROM ACCREG");
+    };
+    clear();
+    const Result one = RunProgram({"--batch", "--json", "--workers", "1"});
+    const int rows = AccRegRows(first);
+    ASSERT_GT(rows, 0);
+    ASSERT_EQ(one.exitCode, 1) << one.err;
+    const json oneDoc = Untimed(one.out);
+    ASSERT_EQ(oneDoc.at("datasets").size(), 16u);
+    for (int round = 0; round < 8; ++round) {
+      SCOPED_TRACE(round);
+      clear();
+      const Result many = RunProgram({"--batch", "--json", "--workers", "16"});
+      EXPECT_EQ(AccRegRows(first), rows) << "the default settings rows are written once";
+      EXPECT_EQ(many.exitCode, one.exitCode);
+      EXPECT_EQ(many.err, one.err);
+      EXPECT_EQ(Untimed(many.out), oneDoc);
+    }
+  }
+}
+
+// SIGTERM while the first, large dataset is checked on four workers, which have opened the
+// next three meanwhile: the document names every dataset whose settings rows were written, and
+// the boxes of those that failed are in it and in the error logs. Whenever the signal comes,
+// what the run wrote is what it names; the signal's time is swept until it comes while the
+// large dataset is in hand.
+TEST_F(ParallelRunTest, ASignalNamesEveryDatasetTheRunTouched) {
+  constexpr int kDatasets = 12;
+  std::vector<RegisteredDataset> all;
+  for (int rec = 1; rec <= kDatasets; ++rec) {
+    all.push_back(Dataset(rec, "会社" + std::to_string(rec)));
+    inst.AddDataset(all.back());
+  }
+  MakeLarge(inst.FolderOf(all[0]) + "/VOSKEN.fdb", 100000);
+  // Two of the datasets taken up beside the large one fail with a box and a log entry.
+  for (int broken : {2, 3}) {
+    fixture::FixtureDb::Open(inst.FolderOf(all[static_cast<size_t>(broken)]) + "/VOSKEN.fdb")
+        ->Exec("DROP TABLE KAMOKU_SZ");
+  }
+  for (const bool server : {false, true}) {
+    SCOPED_TRACE(server ? "server" : "embedded");
+    if (server && !UseServer()) GTEST_SKIP() << "no Firebird server answers on :3050";
+    bool inHand = false;
+    for (int delayMs : {300, 150, 500, 60, 800, 30, 1200}) {
+      SCOPED_TRACE("signal " + std::to_string(delayMs) + " ms after the start");
+      for (const RegisteredDataset& d : all) {
+        fixture::FixtureDb::Open(prefix + inst.FolderOf(d) + "/VOSKEN.fdb")
+            ->Exec("DELETE FROM ACCREG");
+      }
+      std::filesystem::remove(logs + "/FB_ERROR.LOG");
+      QProcess p;
+      p.setProcessEnvironment(Env());
+      p.setReadChannel(QProcess::StandardError);
+      p.start(QString::fromStdString(program), {"--batch", "--json", "--workers", "4"});
+      std::string err;
+      while (err.find("status: 接続しました。") == std::string::npos) {
+        ASSERT_TRUE(p.waitForReadyRead(30000)) << "the run did not start: " << err;
+        err += p.readAllStandardError().toStdString();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      kill(static_cast<pid_t>(p.processId()), SIGTERM);
+      ASSERT_TRUE(p.waitForFinished(60000));
+      err += p.readAllStandardError().toStdString();
+      const std::string out = p.readAllStandardOutput().toStdString();
+      const json doc = json::parse(out, nullptr, false);
+      ASSERT_FALSE(doc.is_discarded()) << out;
+
+      std::set<int> touched, named;
+      for (const RegisteredDataset& d : all) {
+        if (AccRegRows(d) > 0) touched.insert(d.rec);
+      }
+      for (const json& d : doc.at("datasets")) named.insert(d.at("rec").get<int>());
+      EXPECT_EQ(named, touched) << out;
+      const std::string log = testsupport::ReadFile(logs + "/FB_ERROR.LOG");
+      for (const json& d : doc.at("datasets")) {
+        const int rec = d.at("rec").get<int>();
+        if (rec != 3 && rec != 4) continue;
+        SCOPED_TRACE(rec);
+        EXPECT_EQ(d.at("state"), "unchecked");
+        EXPECT_EQ(d.at("messages").size(), 1u);
+        EXPECT_NE(log.find(inst.FolderOf(all[static_cast<size_t>(rec - 1)])), std::string::npos)
+            << log;
+      }
+      if (touched.size() == static_cast<size_t>(kDatasets)) {
+        EXPECT_EQ(p.exitCode(), 4) << "the run ended before the signal: " << err;
+        continue;
+      }
+      EXPECT_EQ(p.exitCode(), 5) << err;
+      if (touched == std::set<int>{1, 2, 3, 4}) {
+        EXPECT_EQ(doc.at("datasets").at(0).at("state"), "findings");
+        inHand = true;
+        break;
+      }
+    }
+    EXPECT_TRUE(inHand) << "no signal came while the large dataset was in hand";
+  }
+}
