@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "app/BatchView.h"
 #include "platform/Cp932.h"
 
 namespace app {
 
 void BatchOutcome::Raise(BatchStatus status, const std::string& reason) {
   status_ = std::max(status_, static_cast<int>(status));
-  if (!reason.empty()) reasons_.emplace_back(status, reason);
+  // A reason is one line of standard error, whatever names it quotes.
+  if (!reason.empty()) reasons_.emplace_back(status, OneLine(reason));
 }
 
 std::vector<std::string> BatchOutcome::Reasons() const {

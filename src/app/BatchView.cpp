@@ -4,6 +4,14 @@
 
 namespace app {
 
+std::string OneLine(std::string utf8) {
+  for (char& c : utf8) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = ' ';
+  }
+  return utf8;
+}
+
 void BatchView::StatusTextChanged(const std::string& text) {
   err_ << "status: " << platform::Cp932ToUtf8(text) << '\n' << std::flush;
 }
@@ -15,8 +23,8 @@ void BatchView::Memo1Cleared() {
   datasets_.clear();
 }
 
-void BatchView::Memo1LineAdded(const std::string& line) {
-  std::string utf8 = platform::Cp932ToUtf8(line);
+void BatchView::Memo1EntryAdded(const std::string& line) {
+  std::string utf8 = OneLine(platform::Cp932ToUtf8(line));
   std::lock_guard<std::mutex> lock(mutex_);
   memo_.push_back(std::move(utf8));
 }
@@ -37,7 +45,9 @@ std::vector<std::string> BatchView::MemoSoFar() const {
 }
 
 void WriteMemoLines(const TForm1& form, std::ostream& out) {
-  for (const std::string& line : form.Memo1()) out << platform::Cp932ToUtf8(line) << '\n';
+  for (const std::string& line : form.Memo1Entries()) {
+    out << OneLine(platform::Cp932ToUtf8(line)) << '\n';
+  }
   out << std::flush;
 }
 

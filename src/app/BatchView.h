@@ -15,7 +15,7 @@ class BatchView : public TForm1View {
   explicit BatchView(std::ostream& err) : err_(err) {}
   void StatusTextChanged(const std::string& text) override;
   void Memo1Cleared() override;
-  void Memo1LineAdded(const std::string& line) override;
+  void Memo1EntryAdded(const std::string& line) override;
   void DatasetFinished(const TDatasetVisit& visit) override;
 
   // Memo1's lines so far in UTF-8; safe to call from another thread.
@@ -30,7 +30,11 @@ class BatchView : public TForm1View {
   std::vector<TDatasetVisit> datasets_;
 };
 
-// Memo1's lines in UTF-8, one per line.
+// The text on one line: control characters (a CR LF in a name from a database) become blanks,
+// so that a line of the output never passes for another.
+std::string OneLine(std::string utf8);
+
+// Memo1's lines in UTF-8, one per line, each kept on its line.
 void WriteMemoLines(const TForm1& form, std::ostream& out);
 
 }  // namespace app

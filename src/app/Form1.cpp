@@ -77,12 +77,28 @@ void TForm1::FormClose() {
 
 void TForm1::Memo1Clear() {
   memo1_.clear();
+  memo1Entries_.clear();
   View().Memo1Cleared();
 }
 
 void TForm1::Memo1Add(const std::string& line) {
   memo1_.push_back(line);
   View().Memo1LineAdded(line);
+  memo1Entries_.push_back(line);
+  View().Memo1EntryAdded(line);
+}
+
+void TForm1::Memo1AddEntry(const std::string& line) {
+  for (size_t start = 0;;) {
+    const size_t end = line.find("\r\n", start);
+    const std::string piece = line.substr(start, end == std::string::npos ? end : end - start);
+    memo1_.push_back(piece);
+    View().Memo1LineAdded(piece);
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  memo1Entries_.push_back(line);
+  View().Memo1EntryAdded(line);
 }
 
 void TForm1::Memo1AddText(const std::string& text) {

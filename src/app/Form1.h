@@ -37,6 +37,9 @@ class TForm1View {
   virtual ~TForm1View() = default;
   virtual void Memo1Cleared() {}
   virtual void Memo1LineAdded(const std::string& /*line*/) {}
+  // The same lines as they were added, before a CR LF inside one (from a name in a database)
+  // split it on the screen: what the batch output shows, one line each.
+  virtual void Memo1EntryAdded(const std::string& /*line*/) {}
   virtual void StatusTextChanged(const std::string& /*text*/) {}
   virtual void EditTextChanged(int /*index 1 to 3*/, const std::string& /*text*/) {}
   virtual void Button2EnabledChanged(bool /*enabled*/) {}
@@ -74,6 +77,9 @@ class TForm1 {
   void Memo1Add(const std::string& line);
   // Adds a text as the text area does: each CR LF starts a new line.
   void Memo1AddText(const std::string& text);
+  // Adds one line, which the text area breaks at each CR LF inside it; it stays one entry.
+  void Memo1AddEntry(const std::string& line);
+  const TStringList& Memo1Entries() const { return memo1Entries_; }
   const std::string& StatusText() const { return statusText_; }
   void SetStatusText(const std::string& text);
   const std::string& EditText(int index) const { return edits_.at(index - 1); }
@@ -120,7 +126,7 @@ class TForm1 {
   // The catalogue's count entries checked, their results shown in catalogue order.
   void CheckDatasets(int count);
 
-  TStringList memo1_;
+  TStringList memo1_, memo1Entries_;
   std::string statusText_;
   std::array<std::string, 3> edits_;
   bool button2Enabled_ = false;

@@ -100,6 +100,10 @@ std::optional<std::string> TForm1::CheckOpeningBalances() {
   return app::CheckOpeningBalances(*data::DM, *AccountList, OwnRowsReadAtOnce);
 }
 
+std::string AccountLine(const std::string& userCode, const std::string& name) {
+  return "     [" + userCode + "] " + name;
+}
+
 std::optional<std::string> CheckOpeningBalances(data::TDM& dm, std::vector<std::string>& listed,
                                                 size_t ownRowsReadAtOnce,
                                                 std::vector<TFoundAccount>* foundAccounts) {
@@ -131,7 +135,7 @@ std::optional<std::string> CheckOpeningBalances(data::TDM& dm, std::vector<std::
     if (found.size() >= ownRowsReadAtOnce) balances.ReadOwnRows();
     for (const Account& a : found) {
       if (CarriesOpeningBalance(balances.ReadAccountBalance(a.scode, a.kcode, " ", a.bcode))) {
-        lines.push_back("     [" + a.user + "] " + a.name);
+        lines.push_back(AccountLine(a.user, a.name));
         listed.push_back("2;" + a.user + ";" + a.name);
         if (foundAccounts) foundAccounts->push_back({a.user, a.name, a.bcode});
       }

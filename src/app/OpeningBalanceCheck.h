@@ -54,6 +54,10 @@ bool CarriesOpeningBalance(const AccountBalance& balance);
 // nothing is listed, no text when the check failed (the failure has been reported). The own
 // rows are read in one statement from ownRowsReadAtOnce accounts with sub-accounts on. found,
 // when given, receives the listed accounts with their departments.
+// The result text's line of a listed account ("     [%s] %s": user code and name), without its
+// CR LF.
+std::string AccountLine(const std::string& userCode, const std::string& name);
+
 std::optional<std::string> CheckOpeningBalances(data::TDM& dm, std::vector<std::string>& accounts,
                                                 size_t ownRowsReadAtOnce,
                                                 std::vector<TFoundAccount>* found = nullptr);

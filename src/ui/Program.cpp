@@ -6,7 +6,6 @@
 #include <QFontDatabase>
 #include <QStyleFactory>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -224,32 +223,43 @@ int RunProgram(int argc, char** argv) {
   BlockTerminationSignals();
   Options options;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--batch") == 0) {
-      options.batch = true;
-    } else if (std::strcmp(argv[i], "--json") == 0) {
-      options.batchOptions.json = true;
-    } else if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
-      options.batchOptions.reportFile = argv[++i];
-    } else if (std::strcmp(argv[i], "--pdf") == 0 && i + 1 < argc) {
-      options.batchOptions.pdfFile = argv[++i];
-    } else if (std::strcmp(argv[i], "--print") == 0 && i + 1 < argc) {
-      options.batchOptions.printQueue = argv[++i];
-    } else if (std::strcmp(argv[i], "--workers") == 0 && i + 1 < argc) {
+    const std::string a = argv[i];
+    std::string* text = a == "--report"  ? &options.batchOptions.reportFile
+                        : a == "--pdf"   ? &options.batchOptions.pdfFile
+                        : a == "--print" ? &options.batchOptions.printQueue
+                                         : nullptr;
+    if (text || a == "--workers") {
+      // An empty value would silently ask for nothing: refused like a missing one.
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        std::cerr << "balance-check: " << a
+                  << (i + 1 >= argc ? " needs a value" : " takes no empty value") << "\n"
+                  << kUsage;
+        return 2;
+      }
+      const char* value = argv[++i];
+      if (text) {
+        *text = value;
+        continue;
+      }
       char* end = nullptr;
-      const long n = std::strtol(argv[++i], &end, 10);
+      const long n = std::strtol(value, &end, 10);
       if (*end != '\0' || n < 1 || n > 64) {
         std::cerr << "balance-check: --workers takes a number from 1 to 64\n" << kUsage;
         return 2;
       }
       options.workers = static_cast<int>(n);
-    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+    } else if (a == "--batch") {
+      options.batch = true;
+    } else if (a == "--json") {
+      options.batchOptions.json = true;
+    } else if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       return 0;
-    } else if (std::strcmp(argv[i], "--version") == 0) {
+    } else if (a == "--version") {
       std::cout << "balance-check " << platform::kVersion << "\n";
       return 0;
     } else {
-      std::cerr << "balance-check: unknown argument " << argv[i] << "\n" << kUsage;
+      std::cerr << "balance-check: unknown argument " << a << "\n" << kUsage;
       return 2;
     }
   }

@@ -18,6 +18,8 @@ sigset_t TerminationSet() {
   sigemptyset(&set);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGINT);
+  // A dropped ssh session or closed terminal: the run ends as at Close, its findings written.
+  sigaddset(&set, SIGHUP);
   return set;
 }
 

@@ -1,4 +1,4 @@
-// SIGTERM and SIGINT as a close request handled in the event loop, so a session
+// SIGTERM, SIGINT and SIGHUP as a close request handled in the event loop, so a session
 // logout or Ctrl+C ends the tool the way its Close button does; and a bound on how long
 // that may take, since a database call that never returns keeps the event loop from it.
 #pragma once
@@ -10,11 +10,11 @@
 
 namespace ui {
 
-// Call first in main, before any thread exists: the two signals stay blocked in every
+// Call first in main, before any thread exists: the three signals stay blocked in every
 // thread, so no system call of the database engine is ever interrupted by them.
 void BlockTerminationSignals();
 
-// Watches for the two signals on a thread of its own, from construction (the application
+// Watches for the three signals on a thread of its own, from construction (the application
 // object must exist) to destruction.
 class TerminationWatch {
  public:

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "e2e/ProgramTest.h"
 #include "fixture/Installation.h"
@@ -239,4 +241,64 @@ TEST_F(BatchStatusTest, WorkersChangeNothingAScriptSees) {
     EXPECT_EQ(many.fbErrorTxt, one.fbErrorTxt);
     EXPECT_EQ(many.fbErrorLog, one.fbErrorLog);
   }
+}
+
+// A dataset and an account whose names hold CR LF and what looks like another dataset's line
+// still give one line each on standard output; the JSON document keeps the exact names.
+TEST_F(BatchStatusTest, NamesWithLineBreaksStayOnTheirLines) {
+  const std::string name = "山田商店\r\n[999][2023/04/01～2024/03/31] 偽のデータ";
+  RegisteredDataset d = Dataset(1, name.c_str());
+  inst.AddDataset(d);
+  fixture::FixtureDb::Open(inst.FolderOf(d) + "/VOSKEN.fdb")
+      ->Exec("UPDATE KAMOKUMST SET KNAME = '" + Sjis("普通預金") + "\r\n" + Sjis("[999] 偽") +
+             "' WHERE USERCODE = '131'");
+  RegisteredDataset gone = Dataset(2, "消えた\n[  3] 偽");
+  gone.createDatabase = false;
+  inst.AddDataset(gone);
+  const Result text = RunBatch();
+  EXPECT_EQ(text.exitCode, 4) << text.err;
+  EXPECT_EQ(text.out,
+            "[ No][会計期間              ] 商号              \n"
+            "\n"
+            "[  1][2023/04/01～2024/03/31] 山田商店  [999][2023/04/01～2024/03/31] 偽のデータ\n"
+            "     [131] 普通預金  [999] 偽\n"
+            "\n"
+            "[確認できなかったデータ]\n"
+            "[  2] 消えた [  3] 偽\n"
+            "\n");
+  EXPECT_EQ(LastLine(text.err).rfind("balance-check: 1 dataset could not be checked: [  2] 消えた "
+                                     "[  3] 偽 (",
+                                     0),
+            0u)
+      << "the reason is one line: " << text.err;
+  const Result json = Run({"--batch", "--json"}, Env());
+  const nlohmann::json doc = nlohmann::json::parse(json.out);
+  EXPECT_EQ(doc.at("datasets").at(0).at("name"), name);
+  EXPECT_EQ(doc.at("datasets").at(0).at("accounts").at(0).at("name"), "普通預金\r\n[999] 偽");
+}
+
+// SIGHUP (a dropped ssh session) ends the run as SIGTERM does: status 5, with the document.
+TEST_F(BatchStatusTest, SighupEndsTheRunAsSigtermDoes) {
+  constexpr int kDatasets = 40;
+  for (int rec = 1; rec <= kDatasets; ++rec) inst.AddDataset(Dataset(rec, "データ"));
+  QProcess p;
+  p.setProcessEnvironment(Env());
+  p.setReadChannel(QProcess::StandardError);
+  p.start(QStringLiteral(BALANCE_CHECK_BIN), {"--batch", "--json", "--workers", "2"});
+  std::string err;
+  while (err.find("status: 接続しました。（SA）") == std::string::npos) {
+    ASSERT_TRUE(p.waitForReadyRead(30000)) << "the run did not start: " << err;
+    err += p.readAllStandardError().toStdString();
+  }
+  kill(static_cast<pid_t>(p.processId()), SIGHUP);
+  ASSERT_TRUE(p.waitForFinished(60000));
+  err += p.readAllStandardError().toStdString();
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "not killed by the signal";
+  EXPECT_EQ(p.exitCode(), 5) << err;
+  const nlohmann::json doc =
+      nlohmann::json::parse(p.readAllStandardOutput().toStdString(), nullptr, false);
+  ASSERT_FALSE(doc.is_discarded());
+  EXPECT_EQ(doc.at("exitStatus"), 5);
+  EXPECT_LT(doc.at("datasets").size(), static_cast<size_t>(kDatasets));
+  EXPECT_NE(LastLine(err).find("stopped on request"), std::string::npos) << err;
 }

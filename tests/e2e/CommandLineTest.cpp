@@ -25,13 +25,19 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
       {BALANCE_CHECK_BIN, {"--frobnicate"}, 2, "", "unknown argument --frobnicate"},
       {BALANCE_CHECK_BIN, {"--workers", "0", "--batch"}, 2, "", "--workers"},
       {BALANCE_CHECK_BIN, {"--json"}, 2, "", "--json, --report, --pdf and --print go with --batch"},
+      // An empty or a missing value asks for nothing: it is refused, never ignored.
+      {BALANCE_CHECK_BIN, {"--batch", "--pdf", ""}, 2, "", "--pdf takes no empty value"},
+      {BALANCE_CHECK_BIN, {"--batch", "--report", ""}, 2, "", "--report takes no empty value"},
+      {BALANCE_CHECK_BIN, {"--batch", "--print", ""}, 2, "", "--print takes no empty value"},
+      {BALANCE_CHECK_BIN, {"--batch", "--workers", ""}, 2, "", "--workers takes no empty value"},
+      {BALANCE_CHECK_BIN, {"--batch", "--report"}, 2, "", "--report needs a value"},
       {VLM_RENDER_BIN, {"--help"}, 0, "usage: vlm-render", ""},
       {VLM_RENDER_BIN, {"-h"}, 0, "usage: vlm-render", ""},
       {VLM_RENDER_BIN, {"--version"}, 0, "vlm-render " + version + "\n", ""},
       {VLM_RENDER_BIN, {"--frobnicate"}, 2, "", "unknown argument --frobnicate"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.program + " " + c.args[0]);
+    SCOPED_TRACE(c.program + " " + c.args.back());
     const e2e::Result r = e2e::RunRaw(c.program, c.args, env);
     EXPECT_EQ(r.exitCode, c.status) << r.err;
     EXPECT_EQ(r.out.rfind(c.outStart, 0), 0u) << r.out;
