@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/FileWrite.h"
+
 namespace platform {
 
 std::string NamedLock::PathFor(const std::string& name) {
@@ -43,7 +45,8 @@ namespace {
 // For a file this process may not open (another user's): the kernel's lock list still tells.
 bool HeldWithoutOpening(const std::string& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return false;
+  // A symbolic link in the lock's place is nobody's lock, whatever it points at.
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::ifstream in("/proc/locks");
   std::stringstream list;
   list << in.rdbuf();
@@ -55,8 +58,8 @@ bool HeldWithoutOpening(const std::string& path) {
 bool NamedLock::Exists(const std::string& name) {
   const std::string path = PathFor(name);
   // O_NONBLOCK: a FIFO in the lock's place must not hang the start.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno != ENOENT && HeldWithoutOpening(path);
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno != ENOENT && errno != ELOOP && HeldWithoutOpening(path);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);  // a FIFO or device is nobody's lock
@@ -70,14 +73,19 @@ bool NamedLock::Exists(const std::string& name) {
 NamedLock::Created NamedLock::Create(const std::string& name) {
   Created result;
   std::string path = PathFor(name);
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  // A new lock file is made exclusively, and an existing one is never opened through a
+  // symbolic link: a link planted in a shared folder must not make the tool create or lock its
+  // target.
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, 0644);
+  if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_RDWR | kFlags);
   // Why creating failed is the error to tell (a read-only folder), not the fallback's.
   const int createError = errno;
-  if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno != ELOOP) fd = open(path.c_str(), O_RDONLY | kFlags);
   if (fd < 0) {
     const int error = errno == ENOENT ? createError : errno;
-    result.heldElsewhere = error != ENOENT && HeldWithoutOpening(path);
-    result.error = path + ": " + std::strerror(error);
+    result.heldElsewhere = error != ENOENT && error != ELOOP && HeldWithoutOpening(path);
+    result.error = path + ": " + ErrorText(error);
     return result;
   }
   struct stat st;

@@ -149,3 +149,31 @@ TEST_F(NamedLockTest, CreateInAMissingFolderSaysWhy) {
   EXPECT_FALSE(created.heldElsewhere);
   EXPECT_NE(created.error.find("missing/X.lock"), std::string::npos) << created.error;
 }
+
+// A symbolic link in a lock's place (planted by another user in a shared /tmp) is never
+// followed: the tool neither creates nor locks its target, and says why it cannot start.
+TEST_F(NamedLockTest, ALinkInTheLocksPlaceIsNeverFollowed) {
+  const std::string target = runtime / "victim";
+  for (const bool targetExists : {false, true}) {
+    SCOPED_TRACE(targetExists ? "a link to a file" : "a dangling link");
+    std::filesystem::remove(target);
+    if (targetExists) testsupport::WriteFile(target, "keep");
+    std::filesystem::remove(runtime / "KORAVIK_TOOLS.lock");
+    std::filesystem::create_symlink(target, runtime / "KORAVIK_TOOLS.lock");
+    NamedLock::Created created = NamedLock::Create("KORAVIK_TOOLS");
+    EXPECT_FALSE(created.lock);
+    EXPECT_FALSE(created.heldElsewhere);
+    EXPECT_NE(created.error.find("KORAVIK_TOOLS.lock: is a symbolic link"), std::string::npos)
+        << created.error;
+    EXPECT_EQ(std::filesystem::exists(target), targetExists) << "the target is not created";
+    if (targetExists) {
+      EXPECT_EQ(testsupport::ReadFile(target), "keep");
+    }
+  }
+  // The product's lock as a link to a locked file is nobody's lock.
+  const int held = open(target.c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  std::filesystem::create_symlink(target, runtime / "KORAVIK000.lock");
+  EXPECT_FALSE(NamedLock::Exists("KORAVIK000"));
+  close(held);
+}
