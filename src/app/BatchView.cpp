@@ -44,11 +44,12 @@ std::vector<std::string> BatchView::MemoSoFar() const {
   return memo_;
 }
 
-void WriteMemoLines(const TForm1& form, std::ostream& out) {
+std::string MemoText(const TForm1& form) {
+  std::string text;
   for (const std::string& line : form.Memo1Entries()) {
-    out << OneLine(platform::Cp932ToUtf8(line)) << '\n';
+    text += OneLine(platform::Cp932ToUtf8(line)) + '\n';
   }
-  out << std::flush;
+  return text;
 }
 
 }  // namespace app

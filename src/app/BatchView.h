@@ -34,7 +34,7 @@ class BatchView : public TForm1View {
 // so that a line of the output never passes for another.
 std::string OneLine(std::string utf8);
 
-// Memo1's lines in UTF-8, one per line, each kept on its line.
-void WriteMemoLines(const TForm1& form, std::ostream& out);
+// Memo1's lines in UTF-8, each ended by a line feed and kept on its line.
+std::string MemoText(const TForm1& form);
 
 }  // namespace app

@@ -26,19 +26,35 @@ std::string WriteWholeFile(const std::string& osPath, const std::string& bytes, 
     close(fd);
     return "is not a regular file";
   }
+  const std::string error = WriteToDescriptor(fd, bytes);
+  if (!error.empty()) {
+    close(fd);
+    return error;
+  }
+  if (close(fd) != 0) return ErrorText(errno);
+  return {};
+}
+
+std::string WriteToDescriptor(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : EIO;
-      close(fd);
-      return ErrorText(error);
-    }
+    if (n <= 0) return ErrorText(n < 0 ? errno : EIO);
     done += static_cast<size_t>(n);
   }
-  if (close(fd) != 0) return ErrorText(errno);
   return {};
+}
+
+void ReserveStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = open("/dev/null", O_RDONLY);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
 }
 
 void RemovePartialOutput(const std::string& osPath) {

@@ -121,17 +121,27 @@ int RunBatchCheck(app::TForm1& form, const BatchOptions& options) {
   if (options.WantsCheckList() && finished && outcome.Status() < app::kBatchStopped) {
     listWritten = WriteCheckList(form, options, outcome);
   }
+  std::string out;
   if (options.json) {
     app::CheckRunFacts facts = Facts(options, outcome.Status(), listWritten);
     facts.run = &form.LastRun;
     facts.datasets = &form.LastRun.Datasets;
     facts.reasons = outcome.Reasons();
-    std::cout << app::CheckRunDocument(facts) << std::flush;
+    out = app::CheckRunDocument(facts);
   } else {
-    app::WriteMemoLines(form, std::cout);
+    out = app::MemoText(form);
   }
+  const std::string error = WriteStandardOutput(out);
+  if (!error.empty()) outcome.Raise(app::kBatchStopped, error);
   outcome.WriteReasons(std::cerr);
   return outcome.Status();
+}
+
+std::string WriteStandardOutput(const std::string& text) {
+  std::cout.flush();
+  const std::string error = platform::WriteToDescriptor(STDOUT_FILENO, text);
+  // Findings that never reached the reader are not a run that ended well.
+  return error.empty() ? error : "standard output could not be written: " + error;
 }
 
 std::string EndedRunDocument(const BatchOptions& options, int status, const std::string& reason,

@@ -26,6 +26,10 @@ struct BatchOptions {
 // Returns the exit status (app::BatchStatus).
 int RunBatchCheck(app::TForm1& form, const BatchOptions& options);
 
+// Writes the text to standard output; empty when all of it was written, else the reason line
+// (a full disk, a closed descriptor, a reader gone).
+std::string WriteStandardOutput(const std::string& text);
+
 // The JSON document of a batch check that ends without a run of its own: at start-up
 // (datasets none), or at a termination signal while a database call hangs (the entries
 // finished so far). reason is UTF-8, as standard error gives it.

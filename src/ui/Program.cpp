@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QStyleFactory>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "engine/EngineState.h"
 #include "platform/BatchDialogs.h"
 #include "platform/Cp932.h"
+#include "platform/FileWrite.h"
 #include "platform/SystemInfo.h"
 #include "platform/Version.h"
 #include "report/Vellomar.h"
@@ -61,7 +63,8 @@ const char* const kUsage =
     "  2  the tool ended at start-up (or the command line is wrong)\n"
     "  3  the check list could not be written (--report, --pdf) or printed (--print)\n"
     "  4  some datasets could not be checked (listed under [確認できなかったデータ])\n"
-    "  5  the run stopped before its end (an error after the start-up, or a signal)\n"
+    "  5  the run stopped before its end (an error after the start-up, or a signal), or\n"
+    "     standard output could not be written\n"
     "The findings (or the JSON document) go to standard output in every case; the reason\n"
     "is the last line of standard error.\n";
 
@@ -130,11 +133,13 @@ void SayWhyEnded(const Options& options, const std::string& cp932Reason) {
   const std::string reason =
       "ended at start-up: " +
       (cp932Reason.empty() ? std::string("start-up failed") : platform::Cp932ToUtf8(cp932Reason));
+  std::string unwritten;
   if (options.batch && options.batchOptions.json) {
-    std::cout << EndedRunDocument(options.batchOptions, app::kBatchStartupEnded, reason, nullptr)
-              << std::flush;
+    unwritten = WriteStandardOutput(
+        EndedRunDocument(options.batchOptions, app::kBatchStartupEnded, reason, nullptr));
   }
   std::cerr << "balance-check: " << reason << std::endl;
+  if (!unwritten.empty()) std::cerr << "balance-check: " << unwritten << std::endl;
 }
 
 int Run(const Options& options, int& argc, char** argv) {
@@ -220,7 +225,10 @@ int Run(const Options& options, int& argc, char** argv) {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  platform::ReserveStandardDescriptors();
   BlockTerminationSignals();
+  // A reader gone from standard output is an error to report, not a silent death.
+  signal(SIGPIPE, SIG_IGN);
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];

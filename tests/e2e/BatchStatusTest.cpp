@@ -302,3 +302,36 @@ TEST_F(BatchStatusTest, SighupEndsTheRunAsSigtermDoes) {
   EXPECT_LT(doc.at("datasets").size(), static_cast<size_t>(kDatasets));
   EXPECT_NE(LastLine(err).find("stopped on request"), std::string::npos) << err;
 }
+
+// Findings that cannot reach standard output (a full disk, a closed descriptor, a reader gone)
+// end with status 5 and a reason, never as a run that went well, and never by SIGPIPE.
+TEST_F(BatchStatusTest, StandardOutputThatCannotBeWrittenIsAFailure) {
+  inst.AddDataset(Dataset(1, "山田商店 令和5年度"));
+  const std::string err = home / "err.txt";
+  const std::string program = BALANCE_CHECK_BIN;
+  const struct {
+    const char* name;
+    std::string command;
+    const char* why;
+  } cases[] = {
+      {"/dev/full", "exec '" + program + "' --batch >/dev/full", "No space left on device"},
+      {"closed", "exec '" + program + "' --batch >&-", "Bad file descriptor"},
+      {"a reader gone", "'" + program + "' --batch | true; exit ${PIPESTATUS[0]}", "Broken pipe"},
+      {"/dev/full, JSON", "exec '" + program + "' --batch --json >/dev/full",
+       "No space left on device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QProcess p;
+    p.setProcessEnvironment(Env());
+    p.setStandardErrorFile(QString::fromStdString(err));
+    p.start("bash", {"-c", QString::fromStdString(c.command)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const std::string text = testsupport::ReadFile(err);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 5) << text;
+    EXPECT_EQ(LastLine(text),
+              std::string("balance-check: standard output could not be written: ") + c.why)
+        << text;
+  }
+}

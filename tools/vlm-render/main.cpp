@@ -136,6 +136,7 @@ int Render(ui::RenderOptions& o, const std::string& png, const std::string& pdf,
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ReserveStandardDescriptors();
   ui::RenderOptions o;
   std::string png, pdf, queue, title;
   int copies = 1;
