@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/WholeFile.h"
+
 namespace platform {
 
 std::string ErrorText(int error) {
@@ -16,23 +18,7 @@ std::string ErrorText(int error) {
 }
 
 std::string WriteWholeFile(const std::string& osPath, const std::string& bytes, bool append) {
-  const int fd =
-      open(osPath.c_str(),
-           O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC),
-           0644);
-  if (fd < 0) return ErrorText(errno);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return "is not a regular file";
-  }
-  const std::string error = WriteToDescriptor(fd, bytes);
-  if (!error.empty()) {
-    close(fd);
-    return error;
-  }
-  if (close(fd) != 0) return ErrorText(errno);
-  return {};
+  return append ? AppendWhole(osPath, bytes) : WriteFileWhole(osPath, bytes);
 }
 
 std::string WriteToDescriptor(int fd, const std::string& bytes) {

@@ -6,8 +6,9 @@
 
 namespace platform {
 
-// Writes (or appends) the bytes to the file of that file-system name, creating it; empty
-// when it worked, else why not (in English, as the C library says it).
+// Writes (or appends) the bytes to the file of that file-system name, creating it, whole or
+// not at all (platform/WholeFile.h); empty when it worked, else why not (in English, as the C
+// library says it).
 std::string WriteWholeFile(const std::string& osPath, const std::string& bytes, bool append);
 
 // Writes all the bytes to an open descriptor (standard output, say), however many writes it

@@ -4,6 +4,7 @@
 
 #include <QPrinterInfo>
 #include <iostream>
+#include <optional>
 
 #include "app/BatchOutcome.h"
 #include "app/BatchView.h"
@@ -13,6 +14,7 @@
 #include "platform/FileWrite.h"
 #include "platform/InputFile.h"
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 #include "report/Vellomar.h"
 #include "ui/Application.h"
 #include "ui/PageImages.h"
@@ -60,21 +62,39 @@ bool WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome
   report::TVellomar& v = *form.Vellomar1;
   const bool keep = !options.reportFile.empty();
   v.DataFile = keep ? platform::FromOsPath(options.reportFile) : std::string();
-  // The file is the one named, byte for byte, even where CP932 cannot spell its name.
-  v.FileSystemName = keep ? options.reportFile : std::string();
+  // A kept list is composed beside its name and put in place whole: a failure leaves the
+  // earlier list as it was. The file is the one named, byte for byte, even where CP932 cannot
+  // spell its name.
+  std::optional<platform::WholeFileOutput> kept;
+  if (keep) {
+    kept.emplace(options.reportFile);
+    if (!kept->Error().empty()) {
+      fail("the check list was not written: cannot write " + options.reportFile + ": " +
+           kept->Error());
+      return written;
+    }
+  }
+  v.FileSystemName = keep ? kept->WritePath() : std::string();
   try {
     form.ComposeCheckList(!keep);
   } catch (...) {
     fail("the check list was not written: " + CurrentExceptionText());
     if (v.DocumentOpen()) {
-      // A half-written print file is no check list.
       try {
         v.EndDoc();
       } catch (...) {
       }
-      platform::RemovePartialOutput(keep ? options.reportFile : platform::OsPath(v.DataFile));
+      // A half-written print file is no check list.
+      if (!keep) platform::RemovePartialOutput(platform::OsPath(v.DataFile));
     }
     return written;
+  }
+  if (kept) {
+    const std::string error = kept->Commit();
+    if (!error.empty()) {
+      fail("the check list was not written: cannot write " + options.reportFile + ": " + error);
+      return written;
+    }
   }
   std::string error;
   std::optional<platform::InputFile> listFile =
@@ -88,10 +108,10 @@ bool WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome
     RenderOptions render;
     render.printFile = printFile;
     render.dpi = 300;
-    if (RenderPdf(render, options.pdfFile) < 0) {
-      // A half-written PDF is no check list.
-      platform::RemovePartialOutput(options.pdfFile);
-      fail("the check list was not written: cannot write " + options.pdfFile);
+    std::string why;
+    if (RenderPdf(render, options.pdfFile, &why) < 0) {
+      fail("the check list was not written: cannot write " + options.pdfFile +
+           (why.empty() ? "" : ": " + why));
     }
   }
   if (!options.printQueue.empty()) {

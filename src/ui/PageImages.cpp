@@ -26,6 +26,7 @@
 #include "engine/RunBlock.h"
 #include "platform/OrderedWorkers.h"
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 #include "ui/PainterCanvas.h"
 #include "ui/PngEncoder.h"
 
@@ -70,20 +71,7 @@ std::string PagePattern::Name(int page) const {
   return before + number + after;
 }
 
-namespace {
-
-// A file created by the bytes of its name, which need not be UTF-8.
-bool OpenForWriting(QFile& file, const std::string& osName) {
-  const int fd = open(osName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-    close(fd);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void LoadHeaderSettings(const std::string& printFile) {
   LoadHeaderSettings(engine::ProcessContext(), printFile);
@@ -246,14 +234,6 @@ bool PagePng(PreparedDocument& document, std::istream& doc, int32_t page, int dp
   return EncodePng(image, png);
 }
 
-bool WriteFile(const std::string& osName, const std::string& bytes) {
-  QFile file;
-  return OpenForWriting(file, osName) &&
-         file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-             static_cast<qint64>(bytes.size()) &&
-         file.flush();
-}
-
 // A worker: its context, the document prepared in it, and its own reading of the file.
 struct PngWorker {
   std::unique_ptr<engine::EngineContext> context;
@@ -263,7 +243,7 @@ struct PngWorker {
 
 }  // namespace
 
-int RenderPng(const RenderOptions& o, const PagePattern& pattern) {
+int RenderPng(const RenderOptions& o, const PagePattern& pattern, std::string* why) {
   std::ifstream doc(o.printFile, std::ios::binary);
   if (!doc) return -1;
   engine::EngineContext& process = engine::ProcessContext();
@@ -303,7 +283,14 @@ int RenderPng(const RenderOptions& o, const PagePattern& pattern) {
     std::string png;
     png.swap(files[item]);
     const int32_t page = o.firstPage + static_cast<int32_t>(item);
-    failed = png.empty() || !WriteFile(pattern.Name(page), png);
+    if (png.empty()) {
+      failed = true;
+    } else {
+      const std::string error = platform::WriteFileWhole(
+          pattern.Name(page), png, platform::WholeFileOutput::Devices::WrittenInPlace);
+      failed = !error.empty();
+      if (failed && why) *why = pattern.Name(page) + ": " + error;
+    }
     return !failed;
   };
   platform::RunInOrder(count, workers, 2 * static_cast<size_t>(workers),
@@ -311,9 +298,17 @@ int RenderPng(const RenderOptions& o, const PagePattern& pattern) {
   return failed ? -1 : static_cast<int>(count);
 }
 
-int RenderPdf(const RenderOptions& o, const std::string& pdfFile) {
+int RenderPdf(const RenderOptions& o, const std::string& pdfFile, std::string* why) {
+  const auto fail = [why](const std::string& error) {
+    if (why) *why = error;
+    return -1;
+  };
+  platform::WholeFileOutput output(pdfFile);
+  if (!output.Error().empty()) return fail(output.Error());
   QFile file;
-  if (!OpenForWriting(file, pdfFile)) return -1;
+  if (!file.open(output.Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+    return fail(file.errorString().toStdString());
+  }
   QPdfWriter writer(&file);
   writer.setResolution(o.dpi);
   QPainter painter;
@@ -333,10 +328,13 @@ int RenderPdf(const RenderOptions& o, const std::string& pdfFile) {
     draw(painter, true);
     return true;
   });
-  if (painter.isActive() && !painter.end()) return -1;
-  if (!file.flush()) return -1;
+  if (painter.isActive() && !painter.end()) return fail({});
+  if (!file.flush()) return fail(file.errorString().toStdString());
   file.close();
-  if (file.error() != QFileDevice::NoError) return -1;
+  if (file.error() != QFileDevice::NoError) return fail(file.errorString().toStdString());
+  if (n < 0) return n;
+  const std::string error = output.Commit();
+  if (!error.empty()) return fail(error);
   return n;
 }
 

@@ -138,21 +138,41 @@ TEST_F(ErrorsTest, UnwritableLogFailsAfterTheDialog) {
   EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 
+// A link planted in a log's place is never written through: FB_ERROR.TXT, which is replaced
+// each time, replaces the link itself; FB_ERROR.LOG, which is appended to, is refused.
 TEST_F(ErrorsTest, LogsAreNeverWrittenThroughASymbolicLink) {
   core::SystemDef.BaseDir = dir.path();
   testsupport::WriteFile(dir / "precious.txt", "kept");
   std::filesystem::create_symlink(dir / "precious.txt", dir / "FB_ERROR.TXT");
+  std::filesystem::create_symlink(dir / "precious.txt", dir / "FB_ERROR.LOG");
   try {
     fnShowIBError(EIBError("x", -902, 335544344), "m");
-    ADD_FAILURE() << "wrote through the link";
+    ADD_FAILURE() << "appended through the link";
   } catch (const EFileError& e) {
-    EXPECT_NE(std::string(e.what()).find("FB_ERROR.TXT"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("FB_ERROR.LOG"), std::string::npos);
     EXPECT_NE(std::string(e.what()).find("is a symbolic link"), std::string::npos) << e.what();
   }
-  std::ifstream target(dir / "precious.txt");
-  std::string content((std::istreambuf_iterator<char>(target)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(content, "kept");
-  EXPECT_TRUE(std::filesystem::is_symlink(dir / "FB_ERROR.TXT"));
+  EXPECT_EQ(testsupport::ReadFile(dir / "precious.txt"), "kept");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "FB_ERROR.TXT")) << "the link was replaced";
+  EXPECT_NE(testsupport::ReadFile(dir / "FB_ERROR.TXT").find("SQLCODE<-902>"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "FB_ERROR.LOG"));
+}
+
+// A report that cannot be written on a full disk leaves the earlier FB_ERROR.TXT byte for byte,
+// and no file of its own behind.
+TEST_F(ErrorsTest, ALogThatCannotBeWrittenLeavesWhatWasThere) {
+  testsupport::SmallDisk disk;
+  if (!disk.Mounted()) GTEST_SKIP() << "needs root to mount a small file system";
+  core::SystemDef.BaseDir = disk.path();
+  const std::string earlier = "an earlier report\r\n";
+  testsupport::WriteFile(disk / "FB_ERROR.TXT", earlier);
+  disk.Fill();
+  EXPECT_THROW(fnShowIBError(EIBError("x", -902, 335544344), "m"), EFileError);
+  EXPECT_EQ(testsupport::ReadFile(disk / "FB_ERROR.TXT"), earlier);
+  for (const auto& entry : std::filesystem::directory_iterator(disk.path())) {
+    const std::string name = entry.path().filename();
+    EXPECT_TRUE(name == "FB_ERROR.TXT" || name.rfind("filler", 0) == 0) << "left behind: " << name;
+  }
 }
 
 TEST(IBErrorText, TheTableHasItsKeys) {

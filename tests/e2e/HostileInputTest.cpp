@@ -53,7 +53,8 @@ TEST(VlmRenderHostile, BadInputsEndWithOneLineNamingTheFile) {
        "vlm-render: the form file " + dir / "gone.vlf" + ": No such file or directory"},
       {{"--pdf", dir / "no/such/folder/o.pdf", dir / "p.vlm"},
        1,
-       "vlm-render: cannot render " + dir / "p.vlm" + " into " + dir / "no/such/folder/o.pdf"},
+       "vlm-render: cannot render " + dir / "p.vlm" + " into " + dir / "no/such/folder/o.pdf" +
+           ": No such file or directory"},
   };
   for (const Case& c : cases) {
     Result r = RunRender(c.args);
@@ -122,7 +123,8 @@ TEST_F(ProgramTest, AFullDiskIsReportedAndNoOutputIsLeftHalfWritten) {
   testsupport::WriteFile(home / "p.vlm", kPage);
   Result r = RunRender({"--pdf", "/dev/full", home / "p.vlm"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "vlm-render: cannot render " + home / "p.vlm" + " into /dev/full\n");
+  EXPECT_EQ(r.err, "vlm-render: cannot render " + home / "p.vlm" +
+                       " into /dev/full: No space left on device\n");
   EXPECT_TRUE(std::filesystem::exists("/dev/full"));
 }
 

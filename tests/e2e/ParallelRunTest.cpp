@@ -74,33 +74,6 @@ json Untimed(const std::string& out) {
   return doc;
 }
 
-// Accounts enough that checking the dataset takes a good while: every account has its own row
-// with an opening balance and two sub-account rows. The rows are made by the engine itself.
-void MakeLarge(const std::string& databaseName, int accounts) {
-  std::string digits = "(SELECT 0 AS N FROM RDB$DATABASE";
-  for (int d = 1; d <= 9; ++d) {
-    digits += " UNION ALL SELECT " + std::to_string(d) + " FROM RDB$DATABASE";
-  }
-  digits += ")";
-  std::string number = "0", from;
-  int weight = 1;
-  for (const char* name : {"A", "B", "C", "D", "E", "F"}) {
-    number += " + " + std::to_string(weight) + " * " + name + ".N";
-    from += (from.empty() ? "" : ", ") + digits + " " + name;
-    weight *= 10;
-  }
-  const std::string numbers = "(SELECT 'L' || LPAD(" + number + ", 6, '0') AS K FROM " + from +
-                              " WHERE " + number + " < " + std::to_string(accounts) + ") X";
-  auto db = fixture::FixtureDb::Open(databaseName);
-  db->Exec("INSERT INTO KAMOKUMST (KCODE, USERCODE, KNAME) SELECT K, K, K FROM " + numbers);
-  db->Exec(
-      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN, KISHU_KOMI, KISHU_NUKI) "
-      "SELECT '0', X.K, H.H, '000', 100, 0, 0 FROM " +
-      numbers +
-      ", (SELECT ' ' AS H FROM RDB$DATABASE UNION ALL SELECT '001' FROM RDB$DATABASE "
-      "UNION ALL SELECT '002' FROM RDB$DATABASE) H");
-}
-
 }  // namespace
 
 // 16 registrations of one database (its folder spelt in several ways and reached through a
@@ -157,7 +130,7 @@ TEST_F(ParallelRunTest, ASignalNamesEveryDatasetTheRunTouched) {
     all.push_back(Dataset(rec, "会社" + std::to_string(rec)));
     inst.AddDataset(all.back());
   }
-  MakeLarge(inst.FolderOf(all[0]) + "/VOSKEN.fdb", 100000);
+  testsupport::AddAccountsWithFindings(inst.FolderOf(all[0]) + "/VOSKEN.fdb", 100000);
   // Two of the datasets taken up beside the large one fail with a box and a log entry.
   for (int broken : {2, 3}) {
     fixture::FixtureDb::Open(inst.FolderOf(all[static_cast<size_t>(broken)]) + "/VOSKEN.fdb")

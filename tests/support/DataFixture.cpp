@@ -79,6 +79,33 @@ std::vector<std::string> SpellingsOf(const std::string& parent, const std::strin
           folder + "//"};
 }
 
+void AddAccountsWithFindings(const std::string& databaseName, int accounts) {
+  std::string digits = "(SELECT 0 AS N FROM RDB$DATABASE";
+  for (int d = 1; d <= 9; ++d) {
+    digits += " UNION ALL SELECT " + std::to_string(d) + " FROM RDB$DATABASE";
+  }
+  digits += ")";
+  // As many decimal digits as the count needs, each a table of ten rows.
+  std::string number = "0", from;
+  int weight = 1, table = 0;
+  do {
+    const std::string name = "D" + std::to_string(table++);
+    number += " + " + std::to_string(weight) + " * " + name + ".N";
+    from += (from.empty() ? "" : ", ") + digits + " " + name;
+    weight *= 10;
+  } while (weight < accounts);
+  const std::string numbers = "(SELECT 'L' || LPAD(" + number + ", 6, '0') AS K FROM " + from +
+                              " WHERE " + number + " < " + std::to_string(accounts) + ") X";
+  auto db = fixture::FixtureDb::Open(databaseName);
+  db->Exec("INSERT INTO KAMOKUMST (KCODE, USERCODE, KNAME) SELECT K, K, K FROM " + numbers);
+  db->Exec(
+      "INSERT INTO KAMOKU_SZ (SCODE, KCODE, HCODE, BCODE, KAISIZAN, KISHU_KOMI, KISHU_NUKI) "
+      "SELECT '0', X.K, H.H, '000', 100, 0, 0 FROM " +
+      numbers +
+      ", (SELECT ' ' AS H FROM RDB$DATABASE UNION ALL SELECT '001' FROM RDB$DATABASE "
+      "UNION ALL SELECT '002' FROM RDB$DATABASE) H");
+}
+
 int CountRows(const std::string& path, const std::string& table) {
   return std::stoi(Column(path, "SELECT COUNT(*) FROM " + table).at(0));
 }

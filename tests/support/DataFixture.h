@@ -24,6 +24,11 @@ int CountRows(const std::string& path, const std::string& table);
 std::vector<std::string> SpellingsOf(const std::string& parent, const std::string& name,
                                      const std::string& link);
 
+// Adds `accounts` accounts (KCODE and USERCODE "L000000" on) to a dataset's database, each with
+// its own row carrying an opening balance and two sub-account rows: each is a finding. The rows
+// are made by the engine itself, so that large datasets are quick to make.
+void AddAccountsWithFindings(const std::string& databaseName, int accounts);
+
 // Whether a Firebird server answers on localhost:3050.
 bool ServerAnswers();
 // Hands a database file to the server's user, which opens it; false when that is not possible.

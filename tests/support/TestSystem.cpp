@@ -1,5 +1,7 @@
 #include "support/TestSystem.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -18,6 +20,36 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+SmallDisk::SmallDisk(int kilobytes) {
+  if (geteuid() != 0) return;
+  const std::string command = "mount -t tmpfs -o size=" + std::to_string(kilobytes) +
+                              "k,mode=0777 tmpfs '" + dir_.path() + "' 2>/dev/null";
+  mounted_ = std::system(command.c_str()) == 0;
+}
+
+SmallDisk::~SmallDisk() {
+  if (mounted_) (void)!std::system(("umount -l '" + dir_.path() + "'").c_str());
+}
+
+void SmallDisk::Fill() const {
+  {
+    std::ofstream filler(dir_ / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+           filler.flush()) {
+    }
+  }
+  std::ofstream rest(dir_ / "filler-rest", std::ios::binary);
+  while (rest.put('x') && rest.flush()) {
+  }
+}
+
+void SmallDisk::Unfill() const {
+  std::error_code ec;
+  std::filesystem::remove(dir_ / "filler", ec);
+  std::filesystem::remove(dir_ / "filler-rest", ec);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

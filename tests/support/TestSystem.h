@@ -26,6 +26,27 @@ class TempDir {
   std::string path_;
 };
 
+// A small tmpfs mounted on a scratch folder for the life of the object (root only): a disk
+// that fills up. Mounted() is false where it cannot be had; the test then skips.
+class SmallDisk {
+ public:
+  explicit SmallDisk(int kilobytes = 256);
+  ~SmallDisk();
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool Mounted() const { return mounted_; }
+  const std::string& path() const { return dir_.path(); }
+  std::string operator/(const std::string& name) const { return dir_ / name; }
+  // Fills what is left with files named "filler*", to the last byte.
+  void Fill() const;
+  // Frees what Fill took.
+  void Unfill() const;
+
+ private:
+  TempDir dir_;
+  bool mounted_ = false;
+};
+
 // Writes bytes to a file, creating its folders.
 void WriteFile(const std::string& path, const std::string& bytes);
 // A file's bytes; empty when it cannot be read.

@@ -121,12 +121,12 @@ int Render(ui::RenderOptions& o, const std::string& png, const std::string& pdf,
     std::cerr << "vlm-render: printed on " << queue << "\n";
     return 0;
   }
-  const int pages = png.empty() ? ui::RenderPdf(o, pdf) : ui::RenderPng(o, *pattern);
+  // Each file is written whole or not at all; an earlier one of the name stays otherwise.
+  std::string why;
+  const int pages = png.empty() ? ui::RenderPdf(o, pdf, &why) : ui::RenderPng(o, *pattern, &why);
   if (pages < 0) {
-    // A half-written PDF is no document.
-    if (!pdf.empty()) platform::RemovePartialOutput(pdf);
     std::cerr << "vlm-render: cannot render " << shownName << " into " << (pdf.empty() ? png : pdf)
-              << "\n";
+              << (why.empty() ? "" : ": " + why) << "\n";
     return 1;
   }
   std::cerr << "vlm-render: " << pages << " page(s)\n";

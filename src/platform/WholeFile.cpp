@@ -1,0 +1,149 @@
+#include "platform/WholeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/FileWrite.h"
+
+namespace platform {
+namespace {
+
+// The process's file-creation mask, read without changing it (umask() would, for every thread).
+mode_t CreationMask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0)
+      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  }
+  return 022;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+WholeFileOutput::WholeFileOutput(std::string osPath, Devices devices) : path_(std::move(osPath)) {
+  if (path_.empty() || path_.back() == '/') {
+    error_ = ErrorText(EISDIR);
+    return;
+  }
+  struct stat st;
+  const bool exists = lstat(path_.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    error_ = ErrorText(EISDIR);
+    return;
+  }
+  if (exists && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    if (devices == Devices::Refused) {
+      error_ = "is not a regular file";
+      return;
+    }
+    // A device or FIFO the user named on purpose: written in place, nothing to replace.
+    inPlace_ = true;
+    writePath_ = path_;
+    fd_ = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) error_ = ErrorText(errno);
+    return;
+  }
+  // Hidden beside the output, named after it, so that a run killed midway leaves a file whose
+  // origin is plain.
+  std::string name = FolderOf(path_) + "/." + NameOf(path_) + "~XXXXXX";
+  fd_ = mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    error_ = ErrorText(errno);
+    return;
+  }
+  writePath_ = name;
+  // The output keeps the earlier file's permissions, or gets a new file's.
+  const mode_t mode =
+      exists && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : (0666 & ~CreationMask());
+  fchmod(fd_, mode);
+}
+
+WholeFileOutput::~WholeFileOutput() {
+  if (fd_ >= 0) close(fd_);
+  if (!inPlace_ && !committed_ && !writePath_.empty()) unlink(writePath_.c_str());
+}
+
+std::string WholeFileOutput::Commit() {
+  if (!error_.empty()) return error_;
+  if (fd_ < 0) return error_ = ErrorText(EBADF);
+  const int fd = fd_;
+  fd_ = -1;
+  if (inPlace_) {
+    if (close(fd) != 0) return error_ = ErrorText(errno);
+    return {};
+  }
+  // The data reaches the disk before the name does: after a crash the output is the earlier
+  // file or the whole new one, never an empty one.
+  if (fsync(fd) != 0) {
+    const int error = errno;
+    close(fd);
+    return error_ = ErrorText(error);
+  }
+  if (close(fd) != 0) return error_ = ErrorText(errno);
+  if (rename(writePath_.c_str(), path_.c_str()) != 0) return error_ = ErrorText(errno);
+  committed_ = true;
+  // The rename itself reaches the disk with its folder.
+  const int folder = open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+  return {};
+}
+
+std::string WriteFileWhole(const std::string& osPath, const std::string& bytes,
+                           WholeFileOutput::Devices devices) {
+  WholeFileOutput output(osPath, devices);
+  if (!output.Error().empty()) return output.Error();
+  const std::string error = WriteToDescriptor(output.Descriptor(), bytes);
+  if (!error.empty()) return error;
+  return output.Commit();
+}
+
+std::string AppendWhole(const std::string& osPath, const std::string& bytes) {
+  int fd = open(osPath.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  bool created = false;
+  if (fd < 0 && errno == ENOENT) {
+    fd =
+        open(osPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    created = fd >= 0;
+  }
+  if (fd < 0) return ErrorText(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return "is not a regular file";
+  }
+  const off_t before = st.st_size;
+  std::string error = WriteToDescriptor(fd, bytes);
+  if (error.empty() && fdatasync(fd) != 0) error = ErrorText(errno);
+  if (!error.empty()) {
+    // No record cut short stays behind, and no empty file this call made.
+    (void)!ftruncate(fd, before);
+    close(fd);
+    if (created) unlink(osPath.c_str());
+    return error;
+  }
+  if (close(fd) != 0) return ErrorText(errno);
+  return {};
+}
+
+}  // namespace platform
