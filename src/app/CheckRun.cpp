@@ -12,6 +12,7 @@
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
 #include "data/DatabaseKey.h"
+#include "data/ServerSilence.h"
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
 #include "platform/OrderedWorkers.h"
@@ -172,6 +173,16 @@ void TForm1::CheckDatasets(int count) {
   const size_t datasets = static_cast<size_t>(std::max(count, 0));
   const int workers = static_cast<int>(
       std::min<size_t>(static_cast<size_t>(CheckWorkerCount()), std::max<size_t>(datasets, 1)));
+  // A server that timed out once in this run is not waited for again by any worker. It outlives
+  // the workers' data modules, whose connections may still note it as they close.
+  data::ServerSilence silence;
+  struct SilenceScope {
+    data::TDM& dm;
+    ~SilenceScope() {
+      dm.Silence = nullptr;
+      dm.IBDatabaseDAT.Silence = nullptr;
+    }
+  } silenceScope{*data::DM};
   // One worker checks on this thread with the one data module, as the tool always has; more
   // check on threads of their own, each with a data module of its own.
   std::vector<std::unique_ptr<CheckWorker>> pool;
@@ -179,6 +190,8 @@ void TForm1::CheckDatasets(int count) {
     for (int w = 0; w < workers; ++w) pool.push_back(std::make_unique<CheckWorker>());
   }
   std::vector<DatasetResult> results(datasets);
+  data::DM->Silence = &silence;
+  for (auto& worker : pool) worker->dm.Silence = &silence;
   auto named = [](const catalogue::TDataListRec& d) {
     return !BlankName(d.ENTTEXT) && !d.DataPath.empty();
   };

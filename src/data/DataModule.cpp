@@ -95,6 +95,7 @@ bool TDM::fnAccDatConnected(const std::string& hostName, const std::string& data
   try {
     IBDatabaseDAT.Close();
     Prepare(IBDatabaseDAT, host, folder, kUserDatabaseFile);
+    IBDatabaseDAT.Silence = Silence;
     IBDatabaseDAT.Open();
     return IBDatabaseDAT.Connected();
   } catch (...) {

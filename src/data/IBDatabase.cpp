@@ -3,14 +3,18 @@
 #include <ibase.h>
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "data/IBError.h"
 #include "data/IBQuery.h"
+#include "data/ServerSilence.h"
 #include "data/WireWatch.h"
 #include "platform/Paths.h"
 
@@ -133,13 +137,44 @@ void TIBDatabase::Open() {
   UseUtf8FileNames();
   const std::string name = platform::OsPath(DatabaseName);
   if (LocalOnly) RefuseUnresolvable(name);
+  const std::string server = LocalOnly || !Silence ? std::string() : ServerOf(DatabaseName);
+  if (!server.empty()) {
+    // Not another wait on a server that timed out already in this run.
+    if (std::optional<EIBError> silent = Silence->SilentWith(server)) throw *silent;
+  }
+  const auto start = std::chrono::steady_clock::now();
   ISC_STATUS_ARRAY status;
+  // The connection gets ConnectTimeout, every exchange after it WireTimeout.
+  AttachCall attach(LocalOnly || WireTimeout <= 0 ? 0 : std::max(ConnectTimeout, 0) + WireTimeout);
   isc_attach_database(status, 0, name.c_str(), &handle_, static_cast<short>(dpb.size()),
                       dpb.data());
   if (StatusFailed(status)) {
     handle_ = 0;
-    RaiseStatus(status);
+    try {
+      RaiseStatus(status);
+    } catch (const EIBError& error) {
+      // A network failure that took the whole time-out is a server gone silent; one that came
+      // sooner (refused, reset, unknown host) is not.
+      const auto waited = std::chrono::steady_clock::now() - start;
+      const bool network =
+          error.IBErrorCode == isc_network_error || error.IBErrorCode == isc_connect_reject;
+      const bool timedOut = ConnectTimeout > 0 && network &&
+                            waited >= std::chrono::milliseconds(ConnectTimeout * 900);
+      if (!server.empty() && (timedOut || attach.CutOff())) {
+        Silence->Note(server, error);
+      }
+      throw;
+    }
   }
+}
+
+void TIBDatabase::NoteWireTimeout() {
+  const std::string server = LocalOnly || !Silence ? std::string() : ServerOf(DatabaseName);
+  if (server.empty()) return;
+  Silence->Note(server, EIBError("Unable to complete network request to host \"" + server +
+                                     "\".\r\nThe server did not answer within " +
+                                     std::to_string(WireTimeout) + " s",
+                                 -902, isc_network_error));
 }
 
 void TIBDatabase::Close() {

@@ -10,6 +10,7 @@ namespace data {
 
 class TIBTransaction;
 class TIBQuery;
+class ServerSilence;
 
 class TIBDatabase {
  public:
@@ -35,6 +36,9 @@ class TIBDatabase {
   // client side is closed (a server gone silent); 0: no bound. Local attachments are not
   // watched.
   int WireTimeout = 0;
+  // Where a server's silence is noted and looked up (the check run's, shared by its workers);
+  // none: every attachment waits out its own time-out.
+  ServerSilence* Silence = nullptr;
 
   void Open();
   // Rolls back an active transaction of this connection and releases its statements.
@@ -43,6 +47,10 @@ class TIBDatabase {
   void SetConnected(bool connected) { connected ? Open() : Close(); }
 
   uint32_t* Handle() { return &handle_; }
+
+  // A call on this connection got no answer within WireTimeout and was cancelled: the server
+  // is silent for the rest of the run.
+  void NoteWireTimeout();
 
   // Creates a database file (for the project's own schema builder and tests); name as
   // DatabaseName.

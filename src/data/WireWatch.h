@@ -1,7 +1,8 @@
 // A bound on how long one call on a server connection may wait for its answer. The client
 // library has none, so a server gone silent would hold a call (even the detach) for ever; a
 // call past the bound has its connection's client side closed, and it fails as a lost
-// connection does.
+// connection does. An attachment, which has no connection to close yet, is bounded too: past
+// its bound the sockets it opened are shut down.
 #pragma once
 
 namespace data {
@@ -18,6 +19,24 @@ class WireCall {
 
  private:
   TIBDatabase* database_ = nullptr;  // set while the call is watched
+};
+
+// Held around an attachment to a server on the thread that attaches: the sockets the client
+// library connects meanwhile on this thread are noted, and shut down once `seconds` have
+// passed. The server freezing after the connection was made would otherwise hold the
+// attachment for ever (the connect time-out covers only the connection itself).
+class AttachCall {
+ public:
+  explicit AttachCall(int seconds);  // 0: not watched
+  ~AttachCall();
+  AttachCall(const AttachCall&) = delete;
+  AttachCall& operator=(const AttachCall&) = delete;
+
+  // Whether the attachment was cut off at its bound.
+  bool CutOff() const;
+
+ private:
+  bool watched_ = false;
 };
 
 }  // namespace data

@@ -1,6 +1,7 @@
 // The data module against a real Firebird server on loopback (SERVER mode).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -8,6 +9,7 @@
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
 #include "data/IBError.h"
+#include "data/ServerSilence.h"
 #include "fixture/Dataset.h"
 #include "platform/Cp932.h"
 #include "support/DataFixture.h"
@@ -92,4 +94,83 @@ TEST_F(ServerModeTest, ACallThatGetsNoAnswerFailsWithinTheWireTimeout) {
   EXPECT_LT(seconds, 10.0) << "bounded by the wire timeout";
   EXPECT_FALSE(DM->IBDatabaseDAT.Connected());
   EXPECT_TRUE(dialogs.shown.empty()) << "a lost connection is a database error: not shown";
+}
+
+TEST(ServerSilence, ServerOfADatabaseName) {
+  const struct {
+    const char* name;
+    const char* server;
+  } cases[] = {
+      {"localhost:/srv/x.fdb", "localhost"}, {"LocalHost/3051:/srv/x.fdb", "localhost/3051"},
+      {"[::1]:/srv/x.fdb", "[::1]"},         {"fs01:C:\\DATA\\VOSKEN.fdb", "fs01"},
+      {"/srv/corvant/VOSKEN.fdb", ""},       {"C:\\DATA\\VOSKEN.fdb", ""},
+      {"relative/VOSKEN.fdb", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ServerOf(c.name), c.server) << c.name;
+}
+
+// A server that accepts and never answers: the first attachment waits out its time-out, and
+// every later one in the run fails at once with the same error. Another server still gets its
+// own wait, and one that refuses at once is never taken for silent.
+TEST(ServerSilence, ASilentServerIsWaitedForOnce) {
+  using Clock = std::chrono::steady_clock;
+  int silentPort = 0, otherPort = 0;
+  const int silent = testsupport::ListenOnLoopback(silentPort);
+  const int other = testsupport::ListenOnLoopback(otherPort);
+  ServerSilence silence;
+  auto attach = [&](const std::string& host, double& seconds) -> std::string {
+    TIBDatabase db;
+    db.DatabaseName = host + ":/srv/corvant/VOSKEN.fdb";
+    db.Params = {"user_name=KASTOR", "password=tovala"};
+    db.ConnectTimeout = 1;
+    db.Silence = &silence;
+    const auto start = Clock::now();
+    try {
+      db.Open();
+    } catch (const EIBError& e) {
+      seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      return e.Message;
+    }
+    ADD_FAILURE() << "attached to " << host;
+    return {};
+  };
+  const std::string host = "localhost/" + std::to_string(silentPort);
+  double first = 0, second = 0, elsewhere = 0;
+  const std::string why = attach(host, first);
+  EXPECT_GE(first, 0.9) << "the first attachment waits out the time-out";
+  EXPECT_EQ(attach("LOCALHOST/" + std::to_string(silentPort), second), why);
+  EXPECT_LT(second, 0.2) << "a later one does not wait again";
+  attach("localhost/" + std::to_string(otherPort), elsewhere);
+  EXPECT_GE(elsewhere, 0.9) << "another server is waited for";
+  close(silent);
+  close(other);
+  // Nothing listens on a port: refused at once, and that is no silence.
+  int closedPort = 0;
+  close(testsupport::ListenOnLoopback(closedPort));
+  const std::string closedHost = "localhost/" + std::to_string(closedPort);
+  double refused = 0;
+  attach(closedHost, refused);
+  EXPECT_LT(refused, 0.5);
+  EXPECT_FALSE(silence.SilentWith(closedHost)) << "a refusal is not silence";
+}
+
+// The server freezes after it has answered the connection, in the middle of the attachment's
+// exchange: the attachment fails within its time-outs instead of waiting for ever, and the
+// server counts as silent.
+TEST_F(ServerModeTest, AnAttachmentCutOffMidwayFailsWithinItsTimeouts) {
+  testsupport::FreezingProxy proxy;
+  proxy.FreezeAfterFirstAnswer();
+  ServerSilence silence;
+  TIBDatabase db;
+  db.DatabaseName = "localhost/" + std::to_string(proxy.Port()) + ":" + dir / "0003/VOSKEN.fdb";
+  db.Params = {"user_name=KASTOR", "password=tovala"};
+  db.ConnectTimeout = 1;
+  db.WireTimeout = 1;
+  db.Silence = &silence;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(db.Open(), EIBError);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 5.0) << "bounded by the two time-outs";
+  EXPECT_TRUE(silence.SilentWith("localhost/" + std::to_string(proxy.Port())));
 }

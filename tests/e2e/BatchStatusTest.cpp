@@ -6,12 +6,16 @@
 #include <QProcess>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "e2e/ProgramTest.h"
 #include "fixture/Installation.h"
 #include "platform/Cp932.h"
+#include "support/DataFixture.h"
+#include "support/FreezingProxy.h"
 #include "support/TestSystem.h"
 
 using fixture::RegisteredDataset;
@@ -334,4 +338,54 @@ TEST_F(BatchStatusTest, StandardOutputThatCannotBeWrittenIsAFailure) {
               std::string("balance-check: standard output could not be written: ") + c.why)
         << text;
   }
+}
+
+// The server freezes in the middle of a run over 30 datasets (a relay in front of the real
+// server stops passing anything): the datasets in work fail at the wire time-out, the first
+// attachments after it at the connect time-out, and every later dataset at once with the same
+// reason, so the run ends within a few time-outs instead of one per dataset.
+TEST_F(BatchStatusTest, AServerThatFreezesMidRunIsWaitedForOnce) {
+  if (!testsupport::ServerAnswers()) GTEST_SKIP() << "no Firebird server answers on :3050";
+  constexpr int kDatasets = 30;
+  for (int rec = 1; rec <= kDatasets; ++rec) inst.AddDataset(Dataset(rec, "データ"));
+  testsupport::GiveFolderToServer(programData.path());
+  testsupport::FreezingProxy relay;
+  WriteIni("[APPLICATION]\r\nCONNECT=1\r\n[SERVER]\r\nHOSTNAME=localhost/" +
+           std::to_string(relay.Port()) + "\r\nSYSDIR=" + inst.SystemFolder() + "\r\n");
+  QProcessEnvironment env = Env();
+  env.insert("BALANCE_CHECK_CONNECT_TIMEOUT", "2");
+  env.insert("BALANCE_CHECK_WIRE_TIMEOUT", "2");
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.setReadChannel(QProcess::StandardError);
+  p.start(QStringLiteral(BALANCE_CHECK_BIN), {"--batch", "--json", "--workers", "2"});
+  std::string err;
+  while (err.find("status: 接続しました。") == std::string::npos) {
+    ASSERT_TRUE(p.waitForReadyRead(30000)) << "the run did not start: " << err;
+    err += p.readAllStandardError().toStdString();
+  }
+  // Frozen once the system database and a few datasets have been attached through it.
+  for (int waited = 0; relay.Accepted() < 1 + 4 && waited < 30000; waited += 5) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  relay.Freeze();
+  const auto frozen = std::chrono::steady_clock::now();
+  ASSERT_TRUE(p.waitForFinished(120000));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - frozen).count();
+  err += p.readAllStandardError().toStdString();
+  EXPECT_EQ(p.exitCode(), 4) << err;
+  EXPECT_LT(seconds, 12) << "a few 2 s time-outs, not one per dataset";
+  const nlohmann::json doc = nlohmann::json::parse(p.readAllStandardOutput().toStdString());
+  std::map<std::string, int> reasons;
+  int unchecked = 0;
+  for (const nlohmann::json& d : doc.at("datasets")) {
+    if (d.at("state") != "unchecked") continue;
+    ++unchecked;
+    ++reasons[d.at("reason").get<std::string>()];
+  }
+  EXPECT_GE(unchecked, 20) << "the freeze came while most datasets were still to be checked";
+  int most = 0;
+  for (const auto& [reason, count] : reasons) most = std::max(most, count);
+  EXPECT_GE(most, unchecked - 4) << "all but those in work at the freeze share one reason";
 }

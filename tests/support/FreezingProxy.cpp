@@ -38,7 +38,9 @@ void FreezingProxy::Accept() {
     pollfd p{listener_, POLLIN, 0};
     if (poll(&p, 1, 50) <= 0) continue;
     const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client >= 0) relays_.emplace_back([this, client] { Relay(client); });
+    if (client < 0) continue;
+    ++accepted_;
+    relays_.emplace_back([this, client] { Relay(client); });
   }
 }
 
@@ -64,6 +66,7 @@ void FreezingProxy::Relay(int client) {
         if (n <= 0 || write(i == 0 ? server : client, buffer, static_cast<size_t>(n)) != n) {
           closed = true;
         }
+        if (i == 1 && freezeAfterAnswer_) frozen_ = true;
       }
       if (closed) break;
     }

@@ -17,6 +17,11 @@ class FreezingProxy {
   ~FreezingProxy();
   int Port() const { return port_; }
   void Freeze() { frozen_ = true; }
+  // Freezes once the server's first answer has passed: a connection is made, and the exchange
+  // after it gets no answer.
+  void FreezeAfterFirstAnswer() { freezeAfterAnswer_ = true; }
+  // Connections accepted so far (one per attachment through the relay).
+  int Accepted() const { return accepted_; }
 
  private:
   void Accept();
@@ -26,6 +31,8 @@ class FreezingProxy {
   int port_ = 0;
   int serverPort_;
   std::atomic<bool> frozen_{false};
+  std::atomic<int> accepted_{0};
+  std::atomic<bool> freezeAfterAnswer_{false};
   std::atomic<bool> stopping_{false};
   std::thread acceptor_;
   std::vector<std::thread> relays_;
