@@ -115,7 +115,9 @@ bool WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome
     }
   }
   if (!options.printQueue.empty()) {
-    const std::string why = PrintCheckList(form, options.printQueue, listFile->Cp932Name());
+    const std::string why = !options.printSystemSilent.empty()
+                                ? "the check list was not printed: " + options.printSystemSilent
+                                : PrintCheckList(form, options.printQueue, listFile->Cp932Name());
     if (!why.empty()) fail(why);
   }
   if (!keep) platform::RemovePartialOutput(platform::OsPath(v.DataFile));

@@ -15,6 +15,8 @@ struct BatchOptions {
   std::string pdfFile;
   std::string printQueue;
   bool json = false;  // one JSON document on standard output instead of the text area's lines
+  // Why the print system cannot be asked (it did not answer at start-up); empty when it can.
+  std::string printSystemSilent;
   std::chrono::system_clock::time_point started = std::chrono::system_clock::now();
 
   // --report, --pdf or --print: the check list is composed.

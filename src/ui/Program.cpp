@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <string>
 
 #include "app/BatchOutcome.h"
@@ -21,6 +22,7 @@
 #include "platform/BatchDialogs.h"
 #include "platform/Cp932.h"
 #include "platform/FileWrite.h"
+#include "platform/PrintSystem.h"
 #include "platform/SystemInfo.h"
 #include "platform/Version.h"
 #include "report/Vellomar.h"
@@ -107,7 +109,8 @@ void WriteAll(int fd, const std::string& bytes) {
 // the reason, then the end. Plain writes: the main thread may hold the streams' locks.
 [[noreturn]] void EndStuck(const Options& options, const app::BatchView& view) {
   const std::string reason =
-      "the run stopped before its end: a termination signal, while a database call did not "
+      "the run stopped before its end: a termination signal, while a call to a database server or "
+      "the print system did not "
       "return within " +
       std::to_string(kStopGraceMs / 1000) + " s";
   if (options.batch && options.batchOptions.json) {
@@ -142,10 +145,35 @@ void SayWhyEnded(const Options& options, const std::string& cp932Reason) {
   if (!unwritten.empty()) std::cerr << "balance-check: " << unwritten << std::endl;
 }
 
-int Run(const Options& options, int& argc, char** argv) {
+int Run(Options& options, int& argc, char** argv) {
   const bool batch = options.batch;
   if (batch) RouteQtMessagesToLog();
   Application qapp(argc, argv);
+  // The watch covers the whole life of the process, the engine's start and printing included:
+  // a call that never returns (a server or a print system gone silent) must not keep the tool
+  // alive after a signal. The form it stops is handed to it once it exists.
+  struct FormSlot {
+    std::mutex mutex;
+    app::TForm1* form = nullptr;
+    bool signalled = false;
+  } slot;
+  app::BatchView batchView(std::cerr);
+  TerminationWatch watch(
+      [&slot] {
+        app::TForm1* form = nullptr;
+        {
+          std::lock_guard<std::mutex> lock(slot.mutex);
+          form = slot.form;
+        }
+        if (form) form->Button3Click();
+      },
+      [&options, &batchView] { EndStuck(options, batchView); }, kStopGraceMs,
+      // The check run's workers see the stop at once: no dataset is opened after the signal.
+      [&slot] {
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        slot.signalled = true;
+        if (slot.form) slot.form->StopSignalled = true;
+      });
   qapp.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   InstallJapanese(qapp);
   InstallFaceMap();
@@ -156,9 +184,17 @@ int Run(const Options& options, int& argc, char** argv) {
   InstallVellomarHost();
   // A batch check that composes no check list needs neither the engine's faces nor the
   // printer, whose start (the print system's client) is most of the engine's start-up.
-  const BatchOptions& b = options.batchOptions;
+  BatchOptions& b = options.batchOptions;
+  // The print system's client waits for ever on a scheduler that never answers: a batch job
+  // that prints asks it once first, with a bound, and without an answer prints nothing.
+  if (batch && !b.printQueue.empty()) {
+    b.printSystemSilent = platform::PrintSystemSilence(platform::PrintSystemAddress(), 5000);
+  }
   if (!batch || b.WantsCheckList()) {
-    StartEngine(*context);
+    // A check list kept as a file or drawn into a PDF needs no printer: its paper is its own,
+    // and the print system is not asked.
+    const bool printer = !batch || (!b.printQueue.empty() && b.printSystemSilent.empty());
+    StartEngine(*context, printer ? EngineStart::WithPrinter : EngineStart::WithoutPrinter);
   }
   if (batch) QtMessagesLogReady();
   InstallPreview();
@@ -190,12 +226,18 @@ int Run(const Options& options, int& argc, char** argv) {
       data::DM.reset();
     }
   } dataModuleEnd;
-  app::BatchView batchView(std::cerr);
-  // A database call that never returns (a server gone silent) must not keep the tool alive.
-  // The check run's workers see the stop at once: no dataset is opened after the signal.
-  TerminationWatch watch([&form] { form.Button3Click(); },
-                         [&options, &batchView] { EndStuck(options, batchView); }, kStopGraceMs,
-                         [&form] { form.StopSignalled = true; });
+  struct FormInSlot {
+    FormSlot& slot;
+    FormInSlot(FormSlot& s, app::TForm1& form) : slot(s) {
+      std::lock_guard<std::mutex> lock(slot.mutex);
+      slot.form = &form;
+      form.StopSignalled = slot.signalled;
+    }
+    ~FormInSlot() {
+      std::lock_guard<std::mutex> lock(slot.mutex);
+      slot.form = nullptr;
+    }
+  } formInSlot(slot, form);
   std::unique_ptr<MainWindow> window;
   if (batch) {
     form.SetView(&batchView);

@@ -2,9 +2,13 @@
 // case, the reason on the last line of standard error, the largest status that applies.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -388,4 +392,70 @@ TEST_F(BatchStatusTest, AServerThatFreezesMidRunIsWaitedForOnce) {
   int most = 0;
   for (const auto& [reason, count] : reasons) most = std::max(most, count);
   EXPECT_GE(most, unchecked - 4) << "all but those in work at the freeze share one reason";
+}
+
+namespace {
+
+// A local socket that accepts connections (the kernel does, into its backlog) and never
+// answers: a print scheduler that hangs.
+class HungScheduler {
+ public:
+  explicit HungScheduler(const std::string& path) : path_(path) {
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd_, 64);
+  }
+  ~HungScheduler() { close(fd_); }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace
+
+// A print system that accepts and never answers: the check list is still kept as a file and
+// drawn into a PDF (the print system is not asked for them), printing ends with status 3 and a
+// reason after a bounded wait, and a signal while it waits ends the run with status 5 within a
+// few seconds, its document written.
+TEST_F(BatchStatusTest, AHungPrintSystemHoldsNothingUp) {
+  inst.AddDataset(Dataset(1, "山田商店 令和5年度"));
+  HungScheduler scheduler(runtime / "cups.sock");
+  QProcessEnvironment env = Env();
+  env.insert("CUPS_SERVER", QString::fromStdString(runtime / "cups.sock"));
+  using Clock = std::chrono::steady_clock;
+  auto start = Clock::now();
+  Result r = Run({"--batch", "--report", QString::fromStdString(home / "check.vlm"), "--pdf",
+                  QString::fromStdString(home / "check.pdf")},
+                 env);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 4);
+  EXPECT_FALSE(testsupport::ReadFile(home / "check.vlm").empty());
+  EXPECT_EQ(testsupport::ReadFile(home / "check.pdf").rfind("%PDF", 0), 0u);
+
+  start = Clock::now();
+  r = Run({"--batch", "--print", "PDF"}, env);
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 15);
+  EXPECT_EQ(LastLine(r.err), "balance-check: the check list was not printed: the print system at " +
+                                 runtime / "cups.sock" + " does not answer within 5 s");
+  EXPECT_NE(r.out.find("山田商店"), std::string::npos) << "the findings still come";
+
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(BALANCE_CHECK_BIN), {"--batch", "--json", "--print", "PDF"});
+  ASSERT_TRUE(p.waitForStarted());
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  start = Clock::now();
+  kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 6);
+  EXPECT_EQ(p.exitCode(), 5);
+  const nlohmann::json doc =
+      nlohmann::json::parse(p.readAllStandardOutput().toStdString(), nullptr, false);
+  ASSERT_FALSE(doc.is_discarded());
+  EXPECT_EQ(doc.at("exitStatus"), 5);
 }
