@@ -122,14 +122,9 @@ TEST_F(BatchStatusTest, SigtermInALongRunExitsFiveWithTheFindingsSoFar) {
   constexpr int kDatasets = 40;
   for (int rec = 1; rec <= kDatasets; ++rec) inst.AddDataset(Dataset(rec, "データ"));
   QProcess p;
-  p.setProcessEnvironment(Env());
-  p.setReadChannel(QProcess::StandardError);
-  p.start(QStringLiteral(BALANCE_CHECK_BIN), {"--batch"});
   std::string err;
-  while (err.find("status: 接続しました。（SA）") == std::string::npos) {
-    ASSERT_TRUE(p.waitForReadyRead(30000)) << "the run did not start: " << err;
-    err += p.readAllStandardError().toStdString();
-  }
+  ASSERT_TRUE(e2e::StartUntilConnected(p, BALANCE_CHECK_BIN, {"--batch"}, Env(), err))
+      << "the run did not start: " << err;
   kill(static_cast<pid_t>(p.processId()), SIGTERM);
   ASSERT_TRUE(p.waitForFinished(60000));
   err += p.readAllStandardError().toStdString();
@@ -290,14 +285,10 @@ TEST_F(BatchStatusTest, SighupEndsTheRunAsSigtermDoes) {
   constexpr int kDatasets = 40;
   for (int rec = 1; rec <= kDatasets; ++rec) inst.AddDataset(Dataset(rec, "データ"));
   QProcess p;
-  p.setProcessEnvironment(Env());
-  p.setReadChannel(QProcess::StandardError);
-  p.start(QStringLiteral(BALANCE_CHECK_BIN), {"--batch", "--json", "--workers", "2"});
   std::string err;
-  while (err.find("status: 接続しました。（SA）") == std::string::npos) {
-    ASSERT_TRUE(p.waitForReadyRead(30000)) << "the run did not start: " << err;
-    err += p.readAllStandardError().toStdString();
-  }
+  ASSERT_TRUE(e2e::StartUntilConnected(p, BALANCE_CHECK_BIN,
+                                       {"--batch", "--json", "--workers", "2"}, Env(), err))
+      << "the run did not start: " << err;
   kill(static_cast<pid_t>(p.processId()), SIGHUP);
   ASSERT_TRUE(p.waitForFinished(60000));
   err += p.readAllStandardError().toStdString();
@@ -360,14 +351,10 @@ TEST_F(BatchStatusTest, AServerThatFreezesMidRunIsWaitedForOnce) {
   env.insert("BALANCE_CHECK_CONNECT_TIMEOUT", "2");
   env.insert("BALANCE_CHECK_WIRE_TIMEOUT", "2");
   QProcess p;
-  p.setProcessEnvironment(env);
-  p.setReadChannel(QProcess::StandardError);
-  p.start(QStringLiteral(BALANCE_CHECK_BIN), {"--batch", "--json", "--workers", "2"});
   std::string err;
-  while (err.find("status: 接続しました。") == std::string::npos) {
-    ASSERT_TRUE(p.waitForReadyRead(30000)) << "the run did not start: " << err;
-    err += p.readAllStandardError().toStdString();
-  }
+  ASSERT_TRUE(e2e::StartUntilConnected(p, BALANCE_CHECK_BIN,
+                                       {"--batch", "--json", "--workers", "2"}, env, err))
+      << "the run did not start: " << err;
   // Frozen once the system database and a few datasets have been attached through it.
   for (int waited = 0; relay.Accepted() < 1 + 4 && waited < 30000; waited += 5) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

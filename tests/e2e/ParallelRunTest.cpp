@@ -148,14 +148,10 @@ TEST_F(ParallelRunTest, ASignalNamesEveryDatasetTheRunTouched) {
       }
       std::filesystem::remove(logs + "/FB_ERROR.LOG");
       QProcess p;
-      p.setProcessEnvironment(Env());
-      p.setReadChannel(QProcess::StandardError);
-      p.start(QString::fromStdString(program), {"--batch", "--json", "--workers", "4"});
       std::string err;
-      while (err.find("status: 接続しました。") == std::string::npos) {
-        ASSERT_TRUE(p.waitForReadyRead(30000)) << "the run did not start: " << err;
-        err += p.readAllStandardError().toStdString();
-      }
+      ASSERT_TRUE(
+          e2e::StartUntilConnected(p, program, {"--batch", "--json", "--workers", "4"}, Env(), err))
+          << "the run did not start: " << err;
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
       kill(static_cast<pid_t>(p.processId()), SIGTERM);
       ASSERT_TRUE(p.waitForFinished(60000));

@@ -48,6 +48,18 @@ Terminated ProgramTest::TerminateWhileTheAttachHangs(const QStringList& args) {
   return ended;
 }
 
+bool StartUntilConnected(QProcess& p, const std::string& program, const QStringList& args,
+                         const QProcessEnvironment& env, std::string& err) {
+  p.setProcessEnvironment(env);
+  p.setReadChannel(QProcess::StandardError);
+  p.start(QString::fromStdString(program), args);
+  while (err.find("status: 接続しました。") == std::string::npos) {
+    if (!p.waitForReadyRead(30000)) return false;
+    err += p.readAllStandardError().toStdString();
+  }
+  return true;
+}
+
 Result RunRaw(const std::string& program, const std::vector<std::string>& args,
               const std::vector<std::string>& environment) {
   testsupport::TempDir dir;

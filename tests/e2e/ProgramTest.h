@@ -44,6 +44,11 @@ struct Terminated {
 Result RunRaw(const std::string& program, const std::vector<std::string>& args,
               const std::vector<std::string>& environment);
 
+// Starts the program and returns once its check run has connected to the system database
+// (its status line on standard error, which is read into err); false when it did not get there.
+bool StartUntilConnected(QProcess& p, const std::string& program, const QStringList& args,
+                         const QProcessEnvironment& env, std::string& err);
+
 class ProgramTest : public ::testing::Test {
  protected:
   testsupport::TempDir runtime, programData, home;

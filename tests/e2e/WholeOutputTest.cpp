@@ -22,15 +22,6 @@ using platform::Sjis;
 
 namespace {
 
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) {
-    names.push_back(e.path().filename());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class WholeOutputTest : public ProgramTest {
  protected:
   fixture::Installation inst{programData.path()};
@@ -82,7 +73,7 @@ TEST_F(WholeOutputTest, AFullDiskKeepsTheEarlierCheckList) {
   EXPECT_NE(r.err.find(report), std::string::npos) << "the reason names the file: " << r.err;
   EXPECT_TRUE(testsupport::ReadFile(report) == earlierList) << "the earlier list, byte for byte";
   EXPECT_TRUE(testsupport::ReadFile(pdf) == earlierPdf);
-  EXPECT_EQ(Names(disk.path()),
+  EXPECT_EQ(testsupport::FileNames(disk.path()),
             (std::vector<std::string>{"check.pdf", "check.vlm", "filler", "filler-rest"}));
 }
 
@@ -103,7 +94,7 @@ TEST_F(WholeOutputTest, PngPagesOnAFillingDiskAreWholeOrAbsent) {
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
   int written = 0;
-  for (const std::string& name : Names(disk.path())) {
+  for (const std::string& name : testsupport::FileNames(disk.path())) {
     SCOPED_TRACE(name);
     ASSERT_EQ(name.rfind("p", 0), 0u) << "nothing else is left on the disk";
     EXPECT_TRUE(testsupport::ReadFile(disk / name) == testsupport::ReadFile(roomy + "/" + name));
@@ -155,7 +146,7 @@ TEST_F(WholeOutputTest, AKillLeavesTheEarlierOrTheWholeNewFile) {
   EXPECT_GT(earlier, 0) << "some kill came before the list was in place";
   // What a killed run leaves is its own hidden temporary file at most, never a part under the
   // name.
-  for (const std::string& name : Names(home.path())) {
+  for (const std::string& name : testsupport::FileNames(home.path())) {
     EXPECT_TRUE(name[0] != '.' || name.find('~') != std::string::npos) << name;
   }
 }

@@ -18,15 +18,6 @@ using platform::WriteFileWhole;
 
 namespace {
 
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) {
-    names.push_back(e.path().filename());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 mode_t Mode(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -46,7 +37,7 @@ TEST(WholeFile, ReplacesTheFileAndKeepsItsPermissions) {
   EXPECT_EQ(WriteFileWhole(dir / "old.txt", "short"), "");
   EXPECT_EQ(testsupport::ReadFile(dir / "old.txt"), "short");
   EXPECT_EQ(Mode(dir / "old.txt"), 0640u);
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"new.txt", "old.txt"}));
+  EXPECT_EQ(testsupport::FileNames(dir.path()), (std::vector<std::string>{"new.txt", "old.txt"}));
 }
 
 TEST(WholeFile, AnOutputNotCommittedLeavesTheEarlierFile) {
@@ -60,7 +51,7 @@ TEST(WholeFile, AnOutputNotCommittedLeavesTheEarlierFile) {
     EXPECT_EQ(testsupport::ReadFile(dir / "list.vlm"), "earlier") << "not in place before Commit";
   }
   EXPECT_EQ(testsupport::ReadFile(dir / "list.vlm"), "earlier");
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list.vlm"});
+  EXPECT_EQ(testsupport::FileNames(dir.path()), std::vector<std::string>{"list.vlm"});
 }
 
 TEST(WholeFile, ALinkInTheOutputsPlaceIsReplacedNeverWrittenThrough) {
@@ -98,7 +89,8 @@ TEST(WholeFile, AFullDiskLeavesTheEarlierFileByteForByte) {
   const std::string error = WriteFileWhole(disk / "check.vlm", "a shorter list");
   EXPECT_EQ(error, "No space left on device");
   EXPECT_EQ(testsupport::ReadFile(disk / "check.vlm"), earlier);
-  EXPECT_EQ(Names(disk.path()), (std::vector<std::string>{"check.vlm", "filler", "filler-rest"}));
+  EXPECT_EQ(testsupport::FileNames(disk.path()),
+            (std::vector<std::string>{"check.vlm", "filler", "filler-rest"}));
 }
 
 TEST(WholeFile, AnAppendThatDoesNotFitIsCutOffAgain) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -31,6 +32,15 @@ SmallDisk::SmallDisk(int kilobytes) {
 
 SmallDisk::~SmallDisk() {
   if (mounted_) (void)!std::system(("umount -l '" + dir_.path() + "'").c_str());
+}
+
+std::vector<std::string> FileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    names.push_back(e.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void SmallDisk::Fill() const {

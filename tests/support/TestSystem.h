@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/AppControl.h"
 #include "platform/SystemInfo.h"
@@ -46,6 +47,9 @@ class SmallDisk {
   TempDir dir_;
   bool mounted_ = false;
 };
+
+// The names in a folder, sorted.
+std::vector<std::string> FileNames(const std::string& folder);
 
 // Writes bytes to a file, creating its folders.
 void WriteFile(const std::string& path, const std::string& bytes);
