@@ -150,8 +150,9 @@ TEST_F(ProgramTest, LocalModeOpensNoNetworkSocket) {
   while (std::getline(in, line)) EXPECT_EQ(line.find("AF_INET"), std::string::npos) << line;
 }
 
-// What a job does not need is not started: a batch check that composes no check list, and
-// vlm-render drawing images or a PDF, never load the print system's client.
+// What a job does not need is not started: a batch check that prints no check list (none, or
+// one kept as a file or drawn into a PDF), and vlm-render drawing images or a PDF, never load
+// the print system's client.
 TEST_F(ProgramTest, JobsThatPrintNothingDoNotStartThePrintSystem) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   fixture::Installation inst(programData.path());
@@ -162,9 +163,11 @@ TEST_F(ProgramTest, JobsThatPrintNothingDoNotStartThePrintSystem) {
   const struct {
     std::vector<std::string> command;
     int status;
-  } jobs[] = {{{BALANCE_CHECK_BIN, "--batch"}, 1},
-              {{VLM_RENDER_BIN, "--png", home / "o%d.png", home / "p.vlm"}, 0},
-              {{VLM_RENDER_BIN, "--pdf", home / "o.pdf", home / "p.vlm"}, 0}};
+  } jobs[] = {
+      {{BALANCE_CHECK_BIN, "--batch"}, 1},
+      {{BALANCE_CHECK_BIN, "--batch", "--report", home / "c.vlm", "--pdf", home / "c.pdf"}, 1},
+      {{VLM_RENDER_BIN, "--png", home / "o%d.png", home / "p.vlm"}, 0},
+      {{VLM_RENDER_BIN, "--pdf", home / "o.pdf", home / "p.vlm"}, 0}};
   for (const auto& job : jobs) {
     SCOPED_TRACE(job.command[1]);
     const std::string trace = home / "open.trace";
@@ -176,12 +179,16 @@ TEST_F(ProgramTest, JobsThatPrintNothingDoNotStartThePrintSystem) {
     ASSERT_NE(opened.find("openat"), std::string::npos) << "strace ran";
     EXPECT_EQ(opened.find("libcups"), std::string::npos);
   }
-  // With a check list to print the printer is there, as it must be.
+  // With a check list to print the printer is there, as it must be, once the print system
+  // answers (a queue that does not exist: no job is sent).
+  if (std::system("lpstat -r 2>/dev/null | grep -q 'is running'") != 0) return;
   const std::string trace = home / "print.trace";
-  e2e::RunRaw("/usr/bin/strace",
-              {"-f", "-qq", "-e", "trace=openat", "-o", trace, BALANCE_CHECK_BIN, "--batch",
-               "--report", home / "c.vlm"},
-              env);
+  const Result printed = e2e::RunRaw("/usr/bin/strace",
+                                     {"-f", "-qq", "-e", "trace=openat", "-o", trace,
+                                      BALANCE_CHECK_BIN, "--batch", "--print", "NoSuchQueue"},
+                                     env);
+  EXPECT_EQ(printed.exitCode, 3) << printed.err;
+  EXPECT_NE(printed.err.find("no printer queue NoSuchQueue"), std::string::npos) << printed.err;
   EXPECT_NE(testsupport::ReadFile(trace).find("libcups"), std::string::npos);
 }
 
