@@ -430,6 +430,14 @@ TEST_F(BatchStatusTest, AHungPrintSystemHoldsNothingUp) {
   EXPECT_EQ(LastLine(r.err), "balance-check: the check list was not printed: the print system at " +
                                  runtime / "cups.sock" + " does not answer within 5 s");
   EXPECT_NE(r.out.find("山田商店"), std::string::npos) << "the findings still come";
+  start = Clock::now();
+  r = e2e::RunRaw(VLM_RENDER_BIN, {"--print", "PDF", home / "check.vlm"},
+                  {"HOME=" + home.path(), "XDG_RUNTIME_DIR=" + runtime.path(),
+                   "CUPS_SERVER=" + runtime / "cups.sock"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 15);
+  EXPECT_EQ(r.err, "vlm-render: " + home / "check.vlm" + " was not printed: the print system at " +
+                       runtime / "cups.sock" + " does not answer within 5 s\n");
 
   QProcess p;
   p.setProcessEnvironment(env);

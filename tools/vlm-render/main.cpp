@@ -23,6 +23,7 @@
 #include "platform/FileWrite.h"
 #include "platform/InputFile.h"
 #include "platform/Paths.h"
+#include "platform/PrintSystem.h"
 #include "platform/Version.h"
 #include "ui/Application.h"
 #include "ui/FaceMap.h"
@@ -203,6 +204,14 @@ int main(int argc, char** argv) {
   }
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::string shownName = o.printFile;
+  if (!queue.empty()) {
+    // The print system's client waits for ever on a scheduler that never answers.
+    const std::string silent = platform::PrintSystemSilence(platform::PrintSystemAddress(), 5000);
+    if (!silent.empty()) {
+      std::cerr << "vlm-render: " << shownName << " was not printed: " << silent << "\n";
+      return 1;
+    }
+  }
   int status = 1;
   try {
     int qtArgc = 1;
