@@ -2,15 +2,22 @@
 
 #include <algorithm>
 
-#include "app/BatchView.h"
 #include "platform/Cp932.h"
 
 namespace app {
 
+std::string OutputLine(std::string utf8) {
+  for (char& c : utf8) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = ' ';
+  }
+  return utf8;
+}
+
 void BatchOutcome::Raise(BatchStatus status, const std::string& reason) {
   status_ = std::max(status_, static_cast<int>(status));
   // A reason is one line of standard error, whatever names it quotes.
-  if (!reason.empty()) reasons_.emplace_back(status, OneLine(reason));
+  if (!reason.empty()) reasons_.emplace_back(status, OutputLine(reason));
 }
 
 std::vector<std::string> BatchOutcome::Reasons() const {

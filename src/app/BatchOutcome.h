@@ -19,6 +19,10 @@ enum BatchStatus : int {
   kBatchStopped = 5,         // the run stopped before its end
 };
 
+// A line of batch output (UTF-8): control characters (a CR LF in a name from a database)
+// become blanks, so that no line of standard output or error passes for another.
+std::string OutputLine(std::string utf8);
+
 class BatchOutcome {
  public:
   // Records a status that applies, with the line that says why (UTF-8; none for 0 and 1).

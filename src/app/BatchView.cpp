@@ -1,16 +1,9 @@
 #include "app/BatchView.h"
 
+#include "app/BatchOutcome.h"
 #include "platform/Cp932.h"
 
 namespace app {
-
-std::string OneLine(std::string utf8) {
-  for (char& c : utf8) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = ' ';
-  }
-  return utf8;
-}
 
 void BatchView::StatusTextChanged(const std::string& text) {
   err_ << "status: " << platform::Cp932ToUtf8(text) << '\n' << std::flush;
@@ -24,7 +17,7 @@ void BatchView::Memo1Cleared() {
 }
 
 void BatchView::Memo1EntryAdded(const std::string& line) {
-  std::string utf8 = OneLine(platform::Cp932ToUtf8(line));
+  std::string utf8 = OutputLine(platform::Cp932ToUtf8(line));
   std::lock_guard<std::mutex> lock(mutex_);
   memo_.push_back(std::move(utf8));
 }
@@ -47,7 +40,7 @@ std::vector<std::string> BatchView::MemoSoFar() const {
 std::string MemoText(const TForm1& form) {
   std::string text;
   for (const std::string& line : form.Memo1Entries()) {
-    text += OneLine(platform::Cp932ToUtf8(line)) + '\n';
+    text += OutputLine(platform::Cp932ToUtf8(line)) + '\n';
   }
   return text;
 }

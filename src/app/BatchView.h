@@ -30,10 +30,6 @@ class BatchView : public TForm1View {
   std::vector<TDatasetVisit> datasets_;
 };
 
-// The text on one line: control characters (a CR LF in a name from a database) become blanks,
-// so that a line of the output never passes for another.
-std::string OneLine(std::string utf8);
-
 // Memo1's lines in UTF-8, each ended by a line feed and kept on its line.
 std::string MemoText(const TForm1& form);
 

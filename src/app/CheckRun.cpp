@@ -183,15 +183,17 @@ void TForm1::CheckDatasets(int count) {
       dm.IBDatabaseDAT.Silence = nullptr;
     }
   } silenceScope{*data::DM};
+  data::DM->Silence = &silence;
   // One worker checks on this thread with the one data module, as the tool always has; more
   // check on threads of their own, each with a data module of its own.
   std::vector<std::unique_ptr<CheckWorker>> pool;
   if (workers > 1) {
-    for (int w = 0; w < workers; ++w) pool.push_back(std::make_unique<CheckWorker>());
+    for (int w = 0; w < workers; ++w) {
+      pool.push_back(std::make_unique<CheckWorker>());
+      pool.back()->dm.Silence = &silence;
+    }
   }
   std::vector<DatasetResult> results(datasets);
-  data::DM->Silence = &silence;
-  for (auto& worker : pool) worker->dm.Silence = &silence;
   auto named = [](const catalogue::TDataListRec& d) {
     return !BlankName(d.ENTTEXT) && !d.DataPath.empty();
   };
@@ -220,7 +222,6 @@ void TForm1::CheckDatasets(int count) {
     View().ProgressChanged(static_cast<int>(i), count);
     const catalogue::TDataListRec d = catalogue.GetDataset(static_cast<int>(i)).Data;
     if (!named(d)) return true;
-    core::SystemDef.DataDir = d.DataPath;
     SetEditText(1, ReplaceAll(d.DataPath, CommonAppDataDir, "~"));
     SetEditText(2, d.SHOUGOU);
     SetEditText(3, d.PeriodText);
@@ -280,7 +281,7 @@ void TForm1::CheckDatasets(int count) {
     run.Visited = static_cast<int>(run.Datasets.size());
     const TDatasetState state = v.State;
     if (state == TDatasetState::Skipped) return true;
-    // Also for an entry a worker had taken up ahead of a stop, which before() never reached.
+    // The data folder of the last dataset visited, also one a worker took up ahead of a stop.
     core::SystemDef.DataDir = d.DataPath;
     // The one data module is left as checking on this thread would have left it.
     if (!pool.empty()) {

@@ -101,19 +101,6 @@ void TForm1::Memo1AddEntry(const std::string& line) {
   View().Memo1EntryAdded(line);
 }
 
-void TForm1::Memo1AddText(const std::string& text) {
-  size_t start = 0;
-  for (;;) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      Memo1Add(text.substr(start));
-      return;
-    }
-    Memo1Add(text.substr(start, end - start));
-    start = end + 2;
-  }
-}
-
 void TForm1::SetStatusText(const std::string& text) {
   statusText_ = text;
   View().StatusTextChanged(text);

@@ -75,8 +75,6 @@ class TForm1 {
   const TStringList& Memo1() const { return memo1_; }
   void Memo1Clear();
   void Memo1Add(const std::string& line);
-  // Adds a text as the text area does: each CR LF starts a new line.
-  void Memo1AddText(const std::string& text);
   // Adds one line, which the text area breaks at each CR LF inside it; it stays one entry.
   void Memo1AddEntry(const std::string& line);
   const TStringList& Memo1Entries() const { return memo1Entries_; }

@@ -49,15 +49,15 @@ class AccountBalanceReader {
 // An account is listed when its own row carries any opening balance.
 bool CarriesOpeningBalance(const AccountBalance& balance);
 
+// The result text's line of a listed account ("     [%s] %s": user code and name), without its
+// CR LF.
+std::string AccountLine(const std::string& userCode, const std::string& name);
+
 // The opening-balance check of the data module's open dataset: the result text ("     [%s] %s"
 // lines, each ended by CR LF) and the report's account lines ("2;user code;name"); empty when
 // nothing is listed, no text when the check failed (the failure has been reported). The own
 // rows are read in one statement from ownRowsReadAtOnce accounts with sub-accounts on. found,
 // when given, receives the listed accounts with their departments.
-// The result text's line of a listed account ("     [%s] %s": user code and name), without its
-// CR LF.
-std::string AccountLine(const std::string& userCode, const std::string& name);
-
 std::optional<std::string> CheckOpeningBalances(data::TDM& dm, std::vector<std::string>& accounts,
                                                 size_t ownRowsReadAtOnce,
                                                 std::vector<TFoundAccount>* found = nullptr);

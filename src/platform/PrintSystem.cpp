@@ -130,4 +130,8 @@ std::string PrintSystemSilence(const std::string& address, int timeoutMs) {
   return "the print system at " + address + " does not answer within " + seconds;
 }
 
+std::string PrintSystemSilence() {
+  return PrintSystemSilence(PrintSystemAddress(), 5000);
+}
+
 }  // namespace platform

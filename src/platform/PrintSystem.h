@@ -16,4 +16,7 @@ std::string PrintSystemAddress();
 // not ("... does not answer within 5 s", "... Connection refused").
 std::string PrintSystemSilence(const std::string& address, int timeoutMs);
 
+// The same at PrintSystemAddress(), within the 5 s every printing job of the tools grants.
+std::string PrintSystemSilence();
+
 }  // namespace platform

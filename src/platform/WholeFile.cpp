@@ -14,8 +14,9 @@
 namespace platform {
 namespace {
 
-// The process's file-creation mask, read without changing it (umask() would, for every thread).
-mode_t CreationMask() {
+// The process's file-creation mask, read once without changing it (umask() would, for every
+// thread); the programs never change it.
+mode_t ReadCreationMask() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
@@ -23,6 +24,11 @@ mode_t CreationMask() {
       return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
   }
   return 022;
+}
+
+mode_t CreationMask() {
+  static const mode_t mask = ReadCreationMask();
+  return mask;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -100,12 +106,6 @@ std::string WholeFileOutput::Commit() {
   if (close(fd) != 0) return error_ = ErrorText(errno);
   if (rename(writePath_.c_str(), path_.c_str()) != 0) return error_ = ErrorText(errno);
   committed_ = true;
-  // The rename itself reaches the disk with its folder.
-  const int folder = open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);
-    close(folder);
-  }
   return {};
 }
 

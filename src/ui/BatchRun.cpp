@@ -59,6 +59,9 @@ bool WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome
     outcome.Raise(app::kBatchListNotWritten, reason);
     written = false;
   };
+  auto notWritten = [&](const std::string& file, const std::string& why) {
+    fail("the check list was not written: cannot write " + file + (why.empty() ? "" : ": " + why));
+  };
   report::TVellomar& v = *form.Vellomar1;
   const bool keep = !options.reportFile.empty();
   v.DataFile = keep ? platform::FromOsPath(options.reportFile) : std::string();
@@ -69,8 +72,7 @@ bool WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome
   if (keep) {
     kept.emplace(options.reportFile);
     if (!kept->Error().empty()) {
-      fail("the check list was not written: cannot write " + options.reportFile + ": " +
-           kept->Error());
+      notWritten(options.reportFile, kept->Error());
       return written;
     }
   }
@@ -92,7 +94,7 @@ bool WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome
   if (kept) {
     const std::string error = kept->Commit();
     if (!error.empty()) {
-      fail("the check list was not written: cannot write " + options.reportFile + ": " + error);
+      notWritten(options.reportFile, error);
       return written;
     }
   }
@@ -110,8 +112,7 @@ bool WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome
     render.dpi = 300;
     std::string why;
     if (RenderPdf(render, options.pdfFile, &why) < 0) {
-      fail("the check list was not written: cannot write " + options.pdfFile +
-           (why.empty() ? "" : ": " + why));
+      notWritten(options.pdfFile, why);
     }
   }
   if (!options.printQueue.empty()) {

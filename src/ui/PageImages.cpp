@@ -1,8 +1,5 @@
 #include "ui/PageImages.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QImage>
 #include <QPageLayout>
@@ -70,8 +67,6 @@ std::string PagePattern::Name(int page) const {
   }
   return before + number + after;
 }
-
-namespace {}  // namespace
 
 void LoadHeaderSettings(const std::string& printFile) {
   LoadHeaderSettings(engine::ProcessContext(), printFile);

@@ -188,7 +188,7 @@ int Run(Options& options, int& argc, char** argv) {
   // The print system's client waits for ever on a scheduler that never answers: a batch job
   // that prints asks it once first, with a bound, and without an answer prints nothing.
   if (batch && !b.printQueue.empty()) {
-    b.printSystemSilent = platform::PrintSystemSilence(platform::PrintSystemAddress(), 5000);
+    b.printSystemSilent = platform::PrintSystemSilence();
   }
   if (!batch || b.WantsCheckList()) {
     // A check list kept as a file or drawn into a PDF needs no printer: its paper is its own,

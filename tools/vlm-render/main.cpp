@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
   const std::string shownName = o.printFile;
   if (!queue.empty()) {
     // The print system's client waits for ever on a scheduler that never answers.
-    const std::string silent = platform::PrintSystemSilence(platform::PrintSystemAddress(), 5000);
+    const std::string silent = platform::PrintSystemSilence();
     if (!silent.empty()) {
       std::cerr << "vlm-render: " << shownName << " was not printed: " << silent << "\n";
       return 1;
