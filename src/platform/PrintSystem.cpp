@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "platform/FileWrite.h"
 
@@ -21,9 +22,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string ServerNameIn(const std::string& file) {
-  std::ifstream in(file);
+  // A configuration file of a few lines: what lies beyond 64 KiB is not read.
+  std::ifstream in(file, std::ios::binary);
+  std::string text(64 * 1024, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  std::istringstream lines(text);
   std::string line;
-  while (std::getline(in, line)) {
+  while (std::getline(lines, line)) {
     if (line.rfind("ServerName ", 0) != 0) continue;
     std::string name = line.substr(11);
     while (!name.empty() && (name.back() == ' ' || name.back() == '\r')) name.pop_back();
