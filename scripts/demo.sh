@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 programdata=$(build/bin/demo-installation build/demo)
-export PROGRAMDATA="$PWD/$programdata"
+export PROGRAMDATA="$programdata"
 echo "demo: installation in $PROGRAMDATA" >&2
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec build/bin/balance-check

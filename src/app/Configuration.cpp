@@ -2,6 +2,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/UserFolders.h"
 
 namespace app {
 
@@ -26,6 +27,14 @@ void ReadSection(const platform::IniFile& ini, const char* section, bool withHos
 
 }  // namespace
 
+bool SharedPrefix(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (path == "/" || path == "/usr" || path == "/usr/local") return true;
+  const std::string home = platform::HomeDirectory();
+  return !home.empty() && path == platform::FromOsPath(home) + "/.local";
+}
+
 std::string WorkstationName(uint8_t mode, const std::string& windowsUserName,
                             const std::optional<std::string>& computerName) {
   if (mode == core::kConnectSbc) return windowsUserName.empty() ? "ANONYMOUS" : windowsUserName;
@@ -41,7 +50,7 @@ ConfigurationResult RunConfiguration(platform::SystemInfo& system, core::TSystem
   def.ExeDir = platform::ExtractFolder(system.ProgramFile());
   def.BaseDir = platform::ExtractFolder(def.ExeDir);
   def.ErrorLogDir = def.BaseDir;
-  if (!platform::FolderWritable(def.BaseDir)) {
+  if (SharedPrefix(def.BaseDir) || !platform::FolderWritable(def.BaseDir)) {
     const std::string state = system.StateFolder();
     if (!state.empty()) def.ErrorLogDir = state;
   }

@@ -21,6 +21,13 @@ struct ConfigurationResult {
 ConfigurationResult RunConfiguration(platform::SystemInfo& system, core::TSystemDef& def,
                                      uint8_t& mode);
 
+// Whether a program whose folder is in FOLDER was installed with the system's or the user's
+// other programs (/usr/bin, /usr/local/bin, ~/.local/bin): its error logs then go to the user's
+// state folder, not into FOLDER, which holds no files of one program's (root may write in /usr,
+// where no package owns them). A folder of the tool's own (a build tree, a copied tools folder)
+// keeps them beside the program's folder.
+bool SharedPrefix(const std::string& folder);
+
 // SBC: the user name, or "ANONYMOUS" when empty; otherwise the computer name,
 // or "PCNAME-ERROR" when it cannot be read.
 std::string WorkstationName(uint8_t mode, const std::string& windowsUserName,

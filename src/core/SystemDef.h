@@ -14,8 +14,8 @@ struct TSystemDef {
   std::string DocumentDir;
   std::string ExeDir;
   std::string BaseDir;
-  // Where FB_ERROR.TXT and FB_ERROR.LOG go: BaseDir, or the user's state folder when the user
-  // may not write in BaseDir (an installed program); empty: BaseDir.
+  // Where FB_ERROR.TXT and FB_ERROR.LOG go: BaseDir, or the user's state folder for a program
+  // installed among others (/usr/bin) or when the user may not write in BaseDir; empty: BaseDir.
   std::string ErrorLogDir;
   std::string SysDbDir;
   std::string DataDir;

@@ -14,13 +14,13 @@
 #include <sstream>
 
 #include "platform/FileWrite.h"
+#include "platform/UserFolders.h"
 
 namespace platform {
 
 std::string NamedLock::PathFor(const std::string& name) {
-  const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  std::string folder = (dir && *dir) ? dir : "/tmp";
-  return folder + "/" + name + ".lock";
+  const std::string runtime = RuntimeFolder();
+  return (runtime.empty() ? std::string("/tmp") : runtime) + "/" + name + ".lock";
 }
 
 bool FlockHeldOn(const std::string& procLocks, dev_t device, ino_t inode) {

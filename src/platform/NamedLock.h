@@ -1,5 +1,6 @@
 // Named locks standing in for named mutexes: an advisory lock (flock) on
-// $XDG_RUNTIME_DIR/NAME.lock, or /tmp/NAME.lock when that variable is unset.
+// NAME.lock in the user's runtime folder ($XDG_RUNTIME_DIR, else /run/user/UID when it is the
+// user's), or /tmp/NAME.lock when there is none.
 #pragma once
 
 #include <sys/types.h>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Paths.h"
+#include "platform/UserFolders.h"
 
 namespace platform {
 
@@ -17,21 +18,6 @@ std::string HostSystemInfo::CommonAppDataFolder() {
 }
 
 namespace {
-
-// $HOME, else the account's home directory; empty when neither is known.
-std::string HomeDirectory() {
-  const char* env = std::getenv("HOME");
-  if (env && *env) return env;
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? size : 16384);
-  struct passwd pw;
-  struct passwd* result = nullptr;
-  if (getpwuid_r(geteuid(), &pw, buffer.data(), buffer.size(), &result) != 0 || !result ||
-      !result->pw_dir) {
-    return {};
-  }
-  return result->pw_dir;
-}
 
 // XDG_DOCUMENTS_DIR of the user's user-dirs.dirs ("$HOME/..." or an absolute path), or empty.
 std::string XdgDocumentsDir(const std::string& home) {

@@ -17,9 +17,11 @@
 #include "app/StartupGuards.h"
 #include "catalogue/DataSentaku.h"
 #include "data/DataModule.h"
+#include "data/EmbeddedLockFolder.h"
 #include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "platform/BatchDialogs.h"
+#include "platform/CommandLine.h"
 #include "platform/Cp932.h"
 #include "platform/FileWrite.h"
 #include "platform/PrintSystem.h"
@@ -272,45 +274,44 @@ int RunProgram(int argc, char** argv) {
   // A reader gone from standard output is an error to report, not a silent death.
   signal(SIGPIPE, SIG_IGN);
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    std::string* text = a == "--report"  ? &options.batchOptions.reportFile
-                        : a == "--pdf"   ? &options.batchOptions.pdfFile
-                        : a == "--print" ? &options.batchOptions.printQueue
-                                         : nullptr;
-    if (text || a == "--workers") {
-      // An empty value would silently ask for nothing: refused like a missing one.
-      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-        std::cerr << "balance-check: " << a
-                  << (i + 1 >= argc ? " needs a value" : " takes no empty value") << "\n"
-                  << kUsage;
-        return 2;
-      }
-      const char* value = argv[++i];
-      if (text) {
-        *text = value;
-        continue;
-      }
+  static constexpr platform::OptionSpec kOptions[] = {
+      {"--batch"},       {"--json"},          {"--report", true}, {"--pdf", true},
+      {"--print", true}, {"--workers", true}, {"--help"},         {"-h"},
+      {"--version"}};
+  const platform::CommandLine line = platform::ReadCommandLine(argc, argv, kOptions);
+  auto wrong = [](const std::string& why) {
+    std::cerr << "balance-check: " << why << "\n" << kUsage;
+    return 2;
+  };
+  if (!line.error.empty()) return wrong(line.error);
+  for (const platform::CommandArgument& a : line.arguments) {
+    std::string* text = a.option == "--report"  ? &options.batchOptions.reportFile
+                        : a.option == "--pdf"   ? &options.batchOptions.pdfFile
+                        : a.option == "--print" ? &options.batchOptions.printQueue
+                                                : nullptr;
+    // An empty value would silently ask for nothing: refused like a missing one.
+    if ((text || a.option == "--workers") && a.value.empty()) {
+      return wrong(a.option + " takes no empty value");
+    }
+    if (text) {
+      *text = a.value;
+    } else if (a.option == "--workers") {
       char* end = nullptr;
-      const long n = std::strtol(value, &end, 10);
-      if (*end != '\0' || n < 1 || n > 64) {
-        std::cerr << "balance-check: --workers takes a number from 1 to 64\n" << kUsage;
-        return 2;
-      }
+      const long n = std::strtol(a.value.c_str(), &end, 10);
+      if (*end != '\0' || n < 1 || n > 64) return wrong("--workers takes a number from 1 to 64");
       options.workers = static_cast<int>(n);
-    } else if (a == "--batch") {
+    } else if (a.option == "--batch") {
       options.batch = true;
-    } else if (a == "--json") {
+    } else if (a.option == "--json") {
       options.batchOptions.json = true;
-    } else if (a == "--help" || a == "-h") {
+    } else if (a.option == "--help" || a.option == "-h") {
       std::cout << kUsage;
       return 0;
-    } else if (a == "--version") {
+    } else if (a.option == "--version") {
       std::cout << "balance-check " << platform::kVersion << "\n";
       return 0;
     } else {
-      std::cerr << "balance-check: unknown argument " << a << "\n" << kUsage;
-      return 2;
+      return wrong("unexpected argument " + a.value);
     }
   }
   const BatchOptions& b = options.batchOptions;
@@ -323,6 +324,12 @@ int RunProgram(int argc, char** argv) {
   if (!batch && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY") && !HasEnv("QT_QPA_PLATFORM")) {
     std::cerr << "balance-check: no display to show the window on (DISPLAY is not set); "
                  "use balance-check --batch\n";
+    return 2;
+  }
+  // Before any thread: the embedded engine fixes its lock folder at its first use.
+  const std::string noEngine = data::PrepareEmbeddedLockFolder();
+  if (!noEngine.empty()) {
+    SayWhyEnded(options, platform::Utf8ToCp932(noEngine));
     return 2;
   }
   int qtArgc = 1;

@@ -56,10 +56,14 @@ TEST_F(ConfigurationTest, WithoutAFileLocalModeAndTheDefaultFolders) {
   EXPECT_EQ(def.PcName, "WS-01");
 }
 
-// The error logs go beside the program's folder, unless the user may not write there (a
-// program installed in /usr/bin): then to the user's state folder, when there is one.
+// The error logs go beside the program's folder when that folder is the tool's own; a program
+// installed among others (/usr/bin), or one whose user may not write beside its folder, logs in
+// the user's state folder, when there is one.
 TEST_F(ConfigurationTest, AnInstalledProgramLogsInTheUsersStateFolder) {
   const TempDir tools;
+  const TempDir home;
+  testsupport::ScopedEnv homeEnv("HOME", home.path());
+  std::filesystem::create_directories(home / ".local/tools/bin");
   std::filesystem::create_directories(tools / "bin");
   const struct {
     std::string programFile, stateFolder, logs;
@@ -69,6 +73,13 @@ TEST_F(ConfigurationTest, AnInstalledProgramLogsInTheUsersStateFolder) {
       {"/proc/1/bin/balance-check", "/home/operator/.local/state/balance-check",
        "/home/operator/.local/state/balance-check"},
       {"/proc/1/bin/balance-check", "", "/proc/1"},
+      // Installed among the system's programs: never into /usr, though root may write there.
+      {"/usr/bin/balance-check", "/root/.local/state/balance-check",
+       "/root/.local/state/balance-check"},
+      {"/usr/local/bin/balance-check", "/s/balance-check", "/s/balance-check"},
+      {"/bin/balance-check", "/s/balance-check", "/s/balance-check"},
+      {home / ".local/bin/balance-check", "/s/balance-check", "/s/balance-check"},
+      {home / ".local/tools/bin/balance-check", "/s/balance-check", home / ".local/tools"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.programFile + " " + c.stateFolder);

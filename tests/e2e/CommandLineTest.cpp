@@ -22,7 +22,12 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
       {BALANCE_CHECK_BIN, {"--help"}, 0, "usage: balance-check", ""},
       {BALANCE_CHECK_BIN, {"-h"}, 0, "usage: balance-check", ""},
       {BALANCE_CHECK_BIN, {"--version"}, 0, "balance-check " + version + "\n", ""},
-      {BALANCE_CHECK_BIN, {"--frobnicate"}, 2, "", "unknown argument --frobnicate"},
+      {BALANCE_CHECK_BIN, {"--frobnicate"}, 2, "", "unknown option --frobnicate"},
+      {BALANCE_CHECK_BIN, {"--batch", "stray"}, 2, "", "unexpected argument stray"},
+      {BALANCE_CHECK_BIN, {"--batch", "--", "--json"}, 2, "", "unexpected argument --json"},
+      {BALANCE_CHECK_BIN, {"--batch=yes"}, 2, "", "--batch takes no value"},
+      {BALANCE_CHECK_BIN, {"--batch", "--workers=0"}, 2, "", "--workers takes a number from 1"},
+      {BALANCE_CHECK_BIN, {"--batch", "--workers=4", "--pdf="}, 2, "", "--pdf takes no empty"},
       {BALANCE_CHECK_BIN, {"--workers", "0", "--batch"}, 2, "", "--workers"},
       {BALANCE_CHECK_BIN, {"--json"}, 2, "", "--json, --report, --pdf and --print go with --batch"},
       // An empty or a missing value asks for nothing: it is refused, never ignored.
@@ -31,10 +36,15 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
       {BALANCE_CHECK_BIN, {"--batch", "--print", ""}, 2, "", "--print takes no empty value"},
       {BALANCE_CHECK_BIN, {"--batch", "--workers", ""}, 2, "", "--workers takes no empty value"},
       {BALANCE_CHECK_BIN, {"--batch", "--report"}, 2, "", "--report needs a value"},
+      {BALANCE_CHECK_BIN, {"--batch", "--workers"}, 2, "", "--workers needs a value"},
       {VLM_RENDER_BIN, {"--help"}, 0, "usage: vlm-render", ""},
       {VLM_RENDER_BIN, {"-h"}, 0, "usage: vlm-render", ""},
       {VLM_RENDER_BIN, {"--version"}, 0, "vlm-render " + version + "\n", ""},
-      {VLM_RENDER_BIN, {"--frobnicate"}, 2, "", "unknown argument --frobnicate"},
+      {VLM_RENDER_BIN, {"--frobnicate"}, 2, "", "unknown option --frobnicate"},
+      {VLM_RENDER_BIN, {"--pdf", "x.pdf", "--dpi"}, 2, "", "--dpi needs a value"},
+      {VLM_RENDER_BIN, {"--pdf=x.pdf", "--dpi=many", "p.vlm"}, 2, "", "--dpi takes a whole number"},
+      {VLM_RENDER_BIN, {"--pdf=x.pdf", "--pages=3-1", "p.vlm"}, 2, "", "--pages takes A-B"},
+      {VLM_RENDER_BIN, {"--pdf=x.pdf", "a.vlm", "b.vlm"}, 2, "", "unexpected argument b.vlm"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program + " " + c.args.back());

@@ -110,7 +110,8 @@ TEST(RenderWorkers, APageRangeOnSeveralThreadsIsThatRangeOfOneThread) {
   testsupport::TempDir dir;
   WriteDocument(dir, 12);
   const Output one = Render(dir, "one", {"--workers", "1", "--pages", "4-10"});
-  const Output many = Render(dir, "many", {"--workers", "3", "--pages", "4-10"});
+  // The same options given as --name=value.
+  const Output many = Render(dir, "many", {"--workers=3", "--pages=4-10"});
   ASSERT_EQ(one.run.exitCode, 0) << one.run.err;
   EXPECT_EQ(many.run.err, one.run.err);
   EXPECT_EQ(many.log, one.log);

@@ -24,7 +24,12 @@ class NamedLockTest : public ::testing::Test {
 TEST_F(NamedLockTest, LivesInTheRuntimeFolder) {
   EXPECT_EQ(NamedLock::PathFor("KORAVIK000"), runtime / "KORAVIK000.lock");
   unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(NamedLock::PathFor("KORAVIK000"), "/tmp/KORAVIK000.lock");
+  const std::string session = "/run/user/" + std::to_string(geteuid());
+  struct stat st;
+  const bool hasSession =
+      lstat(session.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+  EXPECT_EQ(NamedLock::PathFor("KORAVIK000"),
+            (hasSession ? session : std::string("/tmp")) + "/KORAVIK000.lock");
 }
 
 TEST_F(NamedLockTest, ExistsOnlyWhileSomebodyHoldsIt) {
@@ -89,6 +94,56 @@ TEST_F(NamedLockTest, AnUnreadableLockIsToldFromTheKernelsLockList) {
   EXPECT_EQ(probeAsNobody(true), 0) << "not held: a plain failure to create";
   ASSERT_EQ(flock(fd, LOCK_SH), 0);
   EXPECT_EQ(probeAsNobody(), 1) << "a shared lock is held all the same";
+  close(fd);
+}
+
+// Cron and services have no XDG_RUNTIME_DIR; the user's session keeps its locks in
+// /run/user/UID all the same, and a job must see them there.
+TEST_F(NamedLockTest, WithoutSessionVariablesTheUsersRunFolderIsAskedFirst) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to try as another user";
+  struct passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const std::string session = "/run/user/" + std::to_string(nobody->pw_uid);
+  ASSERT_FALSE(std::filesystem::exists(session)) << "left over: " << session;
+  std::filesystem::create_directories(session);
+  struct Removed {
+    std::string folder;
+    ~Removed() { std::filesystem::remove_all(folder); }
+  } removed{session};
+  const std::string lockPath = session + "/KORAVIK000.lock";
+  const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  // In a child that has become the user, without the session's variables: 1 when the lock is
+  // found held, 0 when not, 2 when another place than EXPECTED is asked.
+  auto probeAsNobody = [&](const std::string& expected) {
+    pid_t child = fork();
+    if (child == 0) {
+      if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(3);
+      unsetenv("XDG_RUNTIME_DIR");
+      if (NamedLock::PathFor("KORAVIK000") != expected) _exit(2);
+      _exit(NamedLock::Exists("KORAVIK000") ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const struct {
+    uid_t owner;
+    mode_t mode;
+    std::string expected;
+    int status;
+  } cases[] = {
+      {nobody->pw_uid, 0700, lockPath, 1},
+      // Not the user's own: a folder another user made in its place is passed over.
+      {0, 0755, "/tmp/KORAVIK000.lock", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    ASSERT_EQ(chown(session.c_str(), c.owner, c.owner ? nobody->pw_gid : 0), 0);
+    ASSERT_EQ(chmod(session.c_str(), c.mode), 0);
+    EXPECT_EQ(probeAsNobody(c.expected), c.status);
+  }
   close(fd);
 }
 

@@ -1,10 +1,16 @@
 // Creates a complete LOCAL installation of the accounting product for trying the tool:
 // the configuration file, the system database and a handful of datasets of small
 // Japanese businesses, some with unsound opening balances.
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
+
+#include "data/EmbeddedLockFolder.h"
 
 #include "fixture/Installation.h"
+#include "platform/CommandLine.h"
 #include "platform/Cp932.h"
 #include "platform/Paths.h"
 #include "platform/Version.h"
@@ -49,30 +55,72 @@ Balance Cash() {
   return cash;
 }
 
+// Creates the installation in ROOT/ProgramData, replacing an earlier one.
+void CreateInstallation(const std::filesystem::path& root);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Installed as balance-check-demo, built as demo-installation.
   const std::string name = std::filesystem::path(argv[0]).filename().string();
   const std::string usage = "usage: " + name +
-                            " FOLDER\n"
+                            " [--] FOLDER\n"
                             "creates FOLDER/ProgramData with a LOCAL installation; run the tool "
                             "with\nPROGRAMDATA=FOLDER/ProgramData\n";
-  const std::string first = argc > 1 ? argv[1] : "";
-  if (argc == 2 && (first == "--help" || first == "-h")) {
-    std::cout << usage;
-    return 0;
+  static constexpr platform::OptionSpec kOptions[] = {{"--help"}, {"-h"}, {"--version"}};
+  const platform::CommandLine line = platform::ReadCommandLine(argc, argv, kOptions);
+  std::vector<std::string> folders;
+  for (const platform::CommandArgument& a : line.arguments) {
+    if (a.option == "--help" || a.option == "-h") {
+      std::cout << usage;
+      return 0;
+    }
+    if (a.option == "--version") {
+      std::cout << name << " " << platform::kVersion << "\n";
+      return 0;
+    }
+    folders.push_back(a.value);
   }
-  if (argc == 2 && first == "--version") {
-    std::cout << name << " " << platform::kVersion << "\n";
-    return 0;
-  }
-  // A name beginning with "-" is an option this program does not have, not a folder.
-  if (argc != 2 || first.empty() || first[0] == '-') {
-    std::cerr << name << ": " << (argc == 2 ? "unknown argument " + first + "\n" : "") << usage;
+  std::string wrong = line.error;
+  if (wrong.empty() && folders.size() > 1) wrong = "unexpected argument " + folders[1];
+  if (wrong.empty() && (folders.empty() || folders[0].empty())) wrong = "a FOLDER is needed";
+  if (!wrong.empty()) {
+    std::cerr << name << ": " << wrong << "\n" << usage;
     return 2;
   }
-  const std::filesystem::path root = argv[1];
+  std::error_code error;
+  // The installation's files name each other: they must hold where the tool is started from.
+  const std::filesystem::path root = std::filesystem::absolute(folders[0], error);
+  if (error) {
+    std::cerr << name << ": " << folders[0] << ": " << error.message() << "\n";
+    return 1;
+  }
+  const std::string unmade = "the demo installation was not made in " + root.string() + ": ";
+  // The embedded engine needs a lock folder this user may use before its first database.
+  const std::string noEngine = data::PrepareEmbeddedLockFolder();
+  if (!noEngine.empty()) {
+    std::cerr << name << ": " << unmade << noEngine << "\n";
+    return 1;
+  }
+  try {
+    CreateInstallation(root.lexically_normal());
+  } catch (const std::exception& e) {
+    std::string why = platform::Cp932ToUtf8(e.what());
+    std::replace(why.begin(), why.end(), '\r', ' ');
+    std::replace(why.begin(), why.end(), '\n', ' ');
+    std::cerr << name << ": " << unmade << why << "\n";
+    return 1;
+  } catch (...) {
+    std::cerr << name << ": " << unmade << "unknown error\n";
+    return 1;
+  }
+  std::cout << (root.lexically_normal() / "ProgramData").string() << "\n";
+  return 0;
+}
+
+namespace {
+
+void CreateInstallation(const std::filesystem::path& root) {
   std::filesystem::remove_all(root / "ProgramData");
   fixture::Installation inst(platform::FromOsPath((root / "ProgramData").string()));
   inst.WriteIni("0");
@@ -140,7 +188,6 @@ int main(int argc, char** argv) {
   branch.netdrive = 2;
   branch.createDatabase = false;
   inst.AddDataset(branch);
-
-  std::cout << root.string() << "/ProgramData\n";
-  return 0;
 }
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QGuiApplication>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -19,6 +20,7 @@
 #include "engine/PrintingRun.h"
 #include "engine/RunBlock.h"
 #include "platform/BatchDialogs.h"
+#include "platform/CommandLine.h"
 #include "platform/Cp932.h"
 #include "platform/FileWrite.h"
 #include "platform/InputFile.h"
@@ -54,6 +56,15 @@ const char* const kUsage =
     "  --collate         collate the copies\n"
     "exit status: 0 done, 1 the file could not be read, drawn, written or printed,\n"
     "2 a wrong command line\n";
+
+// A whole number from 1 up, all of the text; nothing otherwise.
+std::optional<int> WholeNumber(const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || n < 1 || n > 1000000) return std::nullopt;
+  return static_cast<int>(n);
+}
 
 // Prints the file as the preview's print button does, without dialogs.
 bool Print(const std::string& printFile, const std::string& queue, const std::string& title,
@@ -142,15 +153,27 @@ int main(int argc, char** argv) {
   std::string png, pdf, queue, title;
   int copies = 1;
   bool collate = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto next = [&]() -> std::string {
-      if (i + 1 >= argc) {
-        std::cerr << "vlm-render: " << a << " needs a value\n" << kUsage;
-        std::exit(2);
-      }
-      return argv[++i];
-    };
+  static constexpr platform::OptionSpec kOptions[] = {{"--help"},        {"-h"},
+                                                      {"--version"},     {"--form", true},
+                                                      {"--png", true},   {"--pdf", true},
+                                                      {"--dpi", true},   {"--zoom", true},
+                                                      {"--pages", true}, {"--print", true},
+                                                      {"--title", true}, {"--copies", true},
+                                                      {"--collate"},     {"--workers", true},
+                                                      {"--gray"}};
+  const platform::CommandLine line = platform::ReadCommandLine(argc, argv, kOptions);
+  auto wrong = [](const std::string& why) {
+    std::cerr << "vlm-render: " << why << "\n" << kUsage;
+    return 2;
+  };
+  if (!line.error.empty()) return wrong(line.error);
+  for (const platform::CommandArgument& arg : line.arguments) {
+    const std::string& a = arg.option;
+    const std::string& v = arg.value;
+    std::optional<int> number;
+    if (a == "--dpi" || a == "--zoom" || a == "--copies" || a == "--workers") {
+      if (!(number = WholeNumber(v))) return wrong(a + " takes a whole number of 1 or more");
+    }
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       return 0;
@@ -158,42 +181,39 @@ int main(int argc, char** argv) {
       std::cout << "vlm-render " << platform::kVersion << "\n";
       return 0;
     } else if (a == "--form") {
-      o.formFile = next();
+      o.formFile = v;
     } else if (a == "--png") {
-      png = next();
+      png = v;
     } else if (a == "--pdf") {
-      pdf = next();
+      pdf = v;
     } else if (a == "--dpi") {
-      o.dpi = std::atoi(next().c_str());
+      o.dpi = *number;
     } else if (a == "--zoom") {
-      o.zoom = std::atoi(next().c_str());
+      o.zoom = *number;
     } else if (a == "--pages") {
-      std::string range = next();
-      size_t dash = range.find('-');
-      o.firstPage = std::atoi(range.substr(0, dash).c_str());
-      o.lastPage =
-          dash == std::string::npos ? o.firstPage : std::atoi(range.substr(dash + 1).c_str());
+      const size_t dash = v.find('-');
+      const std::optional<int> first = WholeNumber(v.substr(0, dash));
+      const std::optional<int> last =
+          dash == std::string::npos ? first : WholeNumber(v.substr(dash + 1));
+      if (!first || !last || *last < *first) return wrong("--pages takes A-B or A, from page 1");
+      o.firstPage = *first;
+      o.lastPage = *last;
     } else if (a == "--print") {
-      queue = next();
+      queue = v;
     } else if (a == "--title") {
-      title = next();
+      title = v;
     } else if (a == "--copies") {
-      copies = std::atoi(next().c_str());
+      copies = *number;
     } else if (a == "--collate") {
       collate = true;
     } else if (a == "--workers") {
-      o.workers = std::atoi(next().c_str());
-      if (o.workers <= 0) {
-        std::cerr << "vlm-render: --workers needs a number of 1 or more\n" << kUsage;
-        return 2;
-      }
+      o.workers = *number;
     } else if (a == "--gray") {
       o.gray = true;
-    } else if (!a.empty() && a[0] != '-' && o.printFile.empty()) {
-      o.printFile = a;
+    } else if (o.printFile.empty() && !v.empty()) {
+      o.printFile = v;
     } else {
-      std::cerr << "vlm-render: unknown argument " << a << "\n" << kUsage;
-      return 2;
+      return wrong("unexpected argument " + v);
     }
   }
   const int outputs = !png.empty() + !pdf.empty() + !queue.empty();

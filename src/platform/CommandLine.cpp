@@ -1,0 +1,59 @@
+#include "platform/CommandLine.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+const OptionSpec* Find(std::span<const OptionSpec> options, std::string_view name) {
+  auto it = std::find_if(options.begin(), options.end(),
+                         [name](const OptionSpec& o) { return o.name == name; });
+  return it == options.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(int argc, const char* const* argv,
+                            std::span<const OptionSpec> options) {
+  CommandLine line;
+  bool operandsOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    // A lone "-" names standard input or output by custom: an operand.
+    if (operandsOnly || a.size() < 2 || a[0] != '-') {
+      line.arguments.push_back({"", std::string(a)});
+      continue;
+    }
+    if (a == "--") {
+      operandsOnly = true;
+      continue;
+    }
+    const size_t equals = a.rfind("--", 0) == 0 ? a.find('=') : std::string_view::npos;
+    const std::string_view name = a.substr(0, equals);
+    const OptionSpec* spec = Find(options, name);
+    if (!spec) {
+      line.error = "unknown option " + std::string(name);
+      return line;
+    }
+    if (!spec->takesValue) {
+      if (equals != std::string_view::npos) {
+        line.error = std::string(name) + " takes no value";
+        return line;
+      }
+      line.arguments.push_back({std::string(name), ""});
+      continue;
+    }
+    if (equals != std::string_view::npos) {
+      line.arguments.push_back({std::string(name), std::string(a.substr(equals + 1))});
+    } else if (i + 1 < argc) {
+      line.arguments.push_back({std::string(name), argv[++i]});
+    } else {
+      line.error = std::string(name) + " needs a value";
+      return line;
+    }
+  }
+  return line;
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// The programs' command lines read the way GNU tools read theirs: "--name value" and
+// "--name=value", "-h", and "--" before arguments that begin with "-".
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct OptionSpec {
+  std::string_view name;  // "--report", "-h"
+  bool takesValue = false;
+};
+
+struct CommandArgument {
+  std::string option;  // the option's name as its table gives it; empty for an operand
+  std::string value;   // the option's value, or the operand
+};
+
+struct CommandLine {
+  std::vector<CommandArgument> arguments;  // in the order given
+  std::string error;  // why the command line is wrong ("--workers needs a value"); empty if not
+};
+
+// Reads argv[1..argc-1] against the options' table. An option's value is the next argument
+// whatever it holds (as getopt takes it) unless given after "=". The first fault ends the reading.
+CommandLine ReadCommandLine(int argc, const char* const* argv, std::span<const OptionSpec> options);
+
+}  // namespace platform

@@ -1,0 +1,164 @@
+// The embedded engine of a user whom the shared lock folder shuts out (a Firebird server made
+// it its own) still starts, in a lock folder of the user's own; the engine's exclusive lock on
+// each database file keeps every other process out whatever lock folder it uses.
+#include "data/EmbeddedLockFolder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+
+#include "data/IBDatabase.h"
+#include "data/IBError.h"
+#include "support/TestSystem.h"
+
+namespace data {
+namespace {
+
+struct passwd* Nobody() {
+  return getpwnam("nobody");
+}
+
+// Runs BODY in a child that has become the user nobody; its exit status.
+int AsNobody(const std::function<int()>& body) {
+  struct passwd* nobody = Nobody();
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(100);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class EmbeddedLockFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to try as another user";
+    ASSERT_NE(Nobody(), nullptr);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  }
+  testsupport::TempDir dir;
+};
+
+TEST_F(EmbeddedLockFolderTest, AFolderIsUsableWhenTheUserMayWorkInIt) {
+  const std::string folder = dir / "firebird";
+  const struct {
+    const char* what;
+    mode_t mode;      // of the folder; 0: none
+    mode_t initMode;  // of its fb_init (root's); 0: none
+    bool usableByOthers;
+  } cases[] = {
+      {"the server's, 0770", 0770, 0, false},
+      {"open to all", 0777, 0, true},
+      {"open to all, with another user's engine file", 0777, 0660, false},
+      {"open to all, with an engine file open to all", 0777, 0666, true},
+      {"missing: only root's engine makes it", 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder);
+    if (c.mode) {
+      ASSERT_EQ(mkdir(folder.c_str(), c.mode), 0);
+      ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+    }
+    if (c.initMode) {
+      testsupport::WriteFile(folder + "/fb_init", "");
+      ASSERT_EQ(chmod((folder + "/fb_init").c_str(), c.initMode), 0);
+    }
+    EXPECT_TRUE(LockFolderUsable(folder)) << "root may use any";
+    EXPECT_EQ(AsNobody([&] { return LockFolderUsable(folder) ? 1 : 0; }), c.usableByOthers);
+  }
+  testsupport::WriteFile(dir / "file", "");
+  std::string why;
+  EXPECT_FALSE(LockFolderUsable(dir / "file", &why));
+  EXPECT_NE(why.find("not a folder"), std::string::npos) << why;
+}
+
+// In a fresh process: the engine fixes its lock folder at its first use.
+TEST_F(EmbeddedLockFolderTest, AShutOutUserGetsAFolderOfItsOwnAndCanWorkThere) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string shared = dir / "server-lock";
+  ASSERT_EQ(mkdir(shared.c_str(), 0770), 0);
+  const std::string home = dir / "home";
+  std::filesystem::create_directories(home);
+  struct passwd* nobody = Nobody();
+  ASSERT_EQ(chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  EXPECT_EXIT(
+      {
+        if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) std::exit(100);
+        setenv("FIREBIRD_LOCK", shared.c_str(), 1);
+        setenv("HOME", home.c_str(), 1);
+        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("XDG_CACHE_HOME");
+        const std::string refused = PrepareEmbeddedLockFolder();
+        const std::string own = home + "/.cache/balance-check/firebird";
+        struct stat st;
+        if (!refused.empty() || std::getenv("FIREBIRD_LOCK") != own ||
+            lstat(own.c_str(), &st) != 0 || (st.st_mode & 07777) != 0700 ||
+            st.st_uid != nobody->pw_uid) {
+          std::cerr << "no folder of its own: " << refused << "\n";
+          std::exit(1);
+        }
+        try {
+          TIBDatabase::CreateDatabase(home + "/own.fdb", "KASTOR", "tovala", "SJIS_0208");
+        } catch (const EIBError& e) {
+          std::cerr << "the engine did not start: " << e.what() << "\n";
+          std::exit(2);
+        }
+        std::exit(access((own + "/fb_init").c_str(), F_OK) == 0 ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(EmbeddedLockFolderTest, AUsableFolderIsLeftAsItIs) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string shared = dir / "open-lock";
+  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+  EXPECT_EXIT(
+      {
+        if (setgid(Nobody()->pw_gid) != 0 || setuid(Nobody()->pw_uid) != 0) std::exit(100);
+        setenv("FIREBIRD_LOCK", shared.c_str(), 1);
+        const bool left =
+            PrepareEmbeddedLockFolder().empty() && std::getenv("FIREBIRD_LOCK") == shared;
+        std::exit(left ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// An engine set up to share databases through its lock folder gets no folder of its own: it
+// would open files that other processes work on without telling them.
+TEST_F(EmbeddedLockFolderTest, AnEngineThatSharesThroughItsLockFolderGetsNone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string shared = dir / "server-lock";
+  ASSERT_EQ(mkdir(shared.c_str(), 0770), 0);
+  const std::string root = dir / "engine-root";
+  std::filesystem::create_directories(root);
+  testsupport::WriteFile(root + "/firebird.conf", "ServerMode = Classic\n");
+  const std::string home = dir / "home";
+  std::filesystem::create_directories(home);
+  ASSERT_EQ(chown(home.c_str(), Nobody()->pw_uid, Nobody()->pw_gid), 0);
+  EXPECT_EXIT(
+      {
+        if (setgid(Nobody()->pw_gid) != 0 || setuid(Nobody()->pw_uid) != 0) std::exit(100);
+        setenv("FIREBIRD", root.c_str(), 1);
+        setenv("FIREBIRD_LOCK", shared.c_str(), 1);
+        setenv("HOME", home.c_str(), 1);
+        unsetenv("XDG_RUNTIME_DIR");
+        std::cerr << PrepareEmbeddedLockFolder() << "\n";
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "server-lock: Permission denied.*ServerMode = classic");
+}
+
+}  // namespace
+}  // namespace data
