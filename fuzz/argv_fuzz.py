@@ -25,10 +25,12 @@ os.mkfifo(fifo)
 
 OPTIONS = {
     "balance-check": [b"--batch", b"--json", b"--report", b"--pdf", b"--print", b"--workers",
-                      b"--help", b"-h", b"--version", b"--"],
+                      b"--help", b"-h", b"--version", b"--", b"--workers=2", b"--json=1",
+                      b"--pdf=", b"--report=" + os.path.join(work, "r.vlm").encode()],
     "vlm-render": [b"--form", b"--png", b"--pdf", b"--dpi", b"--pages", b"--zoom", b"--gray",
                    b"--workers", b"--print", b"--title", b"--copies", b"--collate", b"--help",
-                   b"--version"],
+                   b"--version", b"--", b"--dpi=72", b"--pages=1-1", b"--png=",
+                   b"--gray=1"],
 }
 VALUES = [b"", b"0", b"-1", b"99999999999999999999", b"1-2", b"3-1", b"-", b"%d", b"%s%s%n",
           b"%03d", b"%", b"x%d%d", page.encode(), fifo.encode(), b"/dev/zero", b"/dev/full",

@@ -3,7 +3,7 @@
 # tool on it: the window when a display is set, else batch mode.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-programdata=$(build/bin/demo-installation build/demo)
+programdata=$(build/bin/balance-check-demo build/demo)
 export PROGRAMDATA="$programdata"
 echo "demo: installation in $PROGRAMDATA" >&2
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

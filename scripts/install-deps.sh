@@ -25,8 +25,9 @@ PACKAGES=(
   qt6-translations-l10n adwaita-icon-theme
   # tests on a real X server: Xvfb, a window manager, and tools to read its windows
   xvfb openbox x11-utils
-  # the package: its desktop entry checked, its manual pages rendered, its libraries found
-  desktop-file-utils man-db dpkg-dev
+  # the package: its desktop entry checked, its manual pages rendered, its libraries found,
+  # Debian's checks of it (lintian, hardening-check, appstreamcli)
+  desktop-file-utils man-db dpkg-dev file lintian devscripts appstream
   # tests: the JSON document checked against its schema
   python3-jsonschema
 )

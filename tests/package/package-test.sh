@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree and reads it back: its control file names what
-# the programs need, its files are the programs, the desktop entry, the icon, the manual pages
-# and the JSON Schema; the packaged programs answer and check the packaged demo; the desktop
-# entry validates and the manual pages render without warnings.
-#   package-test.sh SOURCE_DIR BUILD_DIR
+# Reads back the Debian package that build-package.sh made: its control file names what the
+# programs need, its files are the programs, the desktop entry, the icon, the metainfo, the
+# manual pages, the change log, the copyright and the JSON Schema; Debian's own checks pass
+# (lintian, hardening-check, appstreamcli); the packaged programs answer and check the packaged
+# demo; the desktop entry validates and the manual pages render without warnings.
+#   package-test.sh SOURCE_DIR PACKAGE_DIR
 set -euo pipefail
 src=$1
-build=$2
+packages=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 fail() { echo "package-test: $*" >&2; exit 1; }
 
-(cd "$build" && cpack -G DEB -B "$out" > "$out/cpack.log" 2>&1) || { cat "$out/cpack.log" >&2; fail "cpack failed"; }
-deb=$(ls "$out"/balance-check_*.deb 2>/dev/null | head -1)
-[ -n "$deb" ] || fail "no balance-check_*.deb"
+deb=$(ls "$packages"/balance-check_*.deb 2>/dev/null | head -1)
+[ -n "$deb" ] || fail "no balance-check_*.deb in $packages"
+ddeb=$(ls "$packages"/balance-check-dbgsym_*.ddeb 2>/dev/null | head -1)
+[ -n "$ddeb" ] || fail "no debug package balance-check-dbgsym_*.ddeb in $packages"
+
+# Debian's checks: no error and no warning of lintian on either package.
+findings=$(lintian --tag-display-limit 0 "$deb" "$ddeb" 2>&1 | grep -E '^[EW]: ' || true)
+[ -z "$findings" ] || fail "lintian: $findings"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libfbclient2 libqt6widgets6 libqt6printsupport6 firebird3.0-server-core \
@@ -25,7 +31,10 @@ files=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/balance-check ./usr/bin/vlm-render ./usr/bin/balance-check-demo \
             ./usr/share/applications/balance-check.desktop \
             ./usr/share/icons/hicolor/scalable/apps/balance-check.svg \
-            ./usr/share/man/man1/balance-check.1 ./usr/share/man/man1/vlm-render.1 \
+            ./usr/share/metainfo/jp.corvant.balance_check.metainfo.xml \
+            ./usr/share/man/man1/balance-check.1.gz ./usr/share/man/man1/vlm-render.1.gz \
+            ./usr/share/man/man1/balance-check-demo.1.gz \
+            ./usr/share/doc/balance-check/changelog.gz ./usr/share/doc/balance-check/copyright \
             ./usr/share/balance-check/balance-check-result.schema.json; do
   grep -q " $path\$" <<< "$files" || fail "the package lacks $path"
 done
@@ -34,8 +43,22 @@ done
 root="$out/root"
 dpkg-deb -x "$deb" "$root"
 bin="$root/usr/bin"
-for program in balance-check vlm-render; do
+# Stripped and hardened as Debian builds them (control-flow protection needs C start files that
+# Debian 12 does not build for it), with their debug information in the debug package.
+hardening=$(hardening-check --nocfprotection "$bin"/*) || fail "hardening-check: $hardening"
+debugFiles=$(dpkg-deb -c "$ddeb")
+for program in "$bin"/*; do
+  file "$program" | grep -q ', stripped' || fail "$program is not stripped"
+  id=$(readelf -n "$program" | sed -n 's/.*Build ID: //p')
+  grep -q "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug$" <<< "$debugFiles" ||
+    fail "no debug information for $program (build id $id)"
+done
+appstreamcli validate --no-net "$root/usr/share/metainfo/jp.corvant.balance_check.metainfo.xml" ||
+  fail "the metainfo file is not valid"
+for program in balance-check vlm-render balance-check-demo; do
   "$bin/$program" --version | grep -q "^$program " || fail "$program --version does not answer"
+done
+for program in balance-check vlm-render; do
   grep -aq IPAPGothic "$bin/$program" || fail "$program lacks the face map"
 done
 "$bin/balance-check-demo" "$out/demo" > /dev/null || fail "balance-check-demo failed"
@@ -53,8 +76,9 @@ PY
   fail "the demo's JSON document does not hold"
 
 # Every option a program's --help names, its manual page and the README name too.
-for program in balance-check vlm-render; do
-  page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$src/man/$program.1" 2>/dev/null)
+for program in balance-check vlm-render balance-check-demo; do
+  page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$root/usr/share/man/man1/$program.1.gz" 2>/dev/null)
+  [ -n "$page" ] || fail "no manual page for $program"
   for option in $("$bin/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
     grep -q -- "$option" <<< "$page" || fail "man $program lacks $option"
     grep -q -- "$option" "$src/README.md" || fail "the README lacks $program $option"
@@ -66,8 +90,9 @@ python3 -c 'import sys; sys.exit(open(sys.argv[1]).read() not in open(sys.argv[2
   "$out/vlm-render.help" "$src/README.md" || fail "the README's vlm-render --help is not the program's"
 
 desktop-file-validate "$src/data/balance-check.desktop" || fail "the desktop entry is not valid"
-for page in "$src"/man/*.1; do
+for page in "$root"/usr/share/man/man1/*.1.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 > /dev/null)
   [ -z "$warnings" ] || fail "$page: $warnings"
 done
-echo "package-test: $(basename "$deb") holds the programs, the entry, the icon and the pages"
+echo "package-test: $(basename "$deb") holds the programs, the entry, the icon, the pages and" \
+  "the metainfo, and passes lintian, hardening-check and appstreamcli"

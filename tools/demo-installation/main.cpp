@@ -61,7 +61,6 @@ void CreateInstallation(const std::filesystem::path& root);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Installed as balance-check-demo, built as demo-installation.
   const std::string name = std::filesystem::path(argv[0]).filename().string();
   const std::string usage = "usage: " + name +
                             " [--] FOLDER\n"
