@@ -3,7 +3,9 @@
 #include <string_view>
 #include <vector>
 
+#include <chrono>
 #include "app/Form1.h"
+
 #include "data/DataModule.h"
 #include "data/Errors.h"
 #include "data/ScopedTransaction.h"
@@ -96,8 +98,15 @@ bool CarriesOpeningBalance(const AccountBalance& b) {
   return b.KAISIZAN.units != 0 || b.KISHU_KOMI.units != 0 || b.KISHU_NUKI.units != 0;
 }
 
+OwnRowsReading TForm1::OwnRowsReadingOn(const data::TIBDatabase& database) const {
+  // A local file is never waited on over a network.
+  return {OwnRowsReadAtOnce,
+          database.LocalOnly ? std::chrono::microseconds::zero() : OwnRowsSlowRead};
+}
+
 std::optional<std::string> TForm1::CheckOpeningBalances() {
-  return app::CheckOpeningBalances(*data::DM, *AccountList, OwnRowsReadAtOnce);
+  return app::CheckOpeningBalances(*data::DM, *AccountList,
+                                   OwnRowsReadingOn(data::DM->IBDatabaseDAT));
 }
 
 std::string AccountLine(const std::string& userCode, const std::string& name) {
@@ -105,7 +114,7 @@ std::string AccountLine(const std::string& userCode, const std::string& name) {
 }
 
 std::optional<std::string> CheckOpeningBalances(data::TDM& dm, std::vector<std::string>& listed,
-                                                size_t ownRowsReadAtOnce,
+                                                const OwnRowsReading& reading,
                                                 std::vector<TFoundAccount>* foundAccounts) {
   listed.clear();
   if (foundAccounts) foundAccounts->clear();
@@ -132,8 +141,17 @@ std::optional<std::string> CheckOpeningBalances(data::TDM& dm, std::vector<std::
            accounts.FieldByName("KNAME").AsString()});
     }
     accounts.Close();
-    if (found.size() >= ownRowsReadAtOnce) balances.ReadOwnRows();
-    for (const Account& a : found) {
+    bool atOnce = found.size() >= reading.atOnceFrom;
+    if (atOnce) balances.ReadOwnRows();
+    constexpr size_t kProbes = 2;
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < found.size(); ++i) {
+      // A key read on its own gives what the one read gives: switching half way changes nothing.
+      if (!atOnce && i == kProbes && reading.atOnceWhenSlowerThan.count() > 0) {
+        atOnce = std::chrono::steady_clock::now() - start >= reading.atOnceWhenSlowerThan * kProbes;
+        if (atOnce) balances.ReadOwnRows();
+      }
+      const Account& a = found[i];
       if (CarriesOpeningBalance(balances.ReadAccountBalance(a.scode, a.kcode, " ", a.bcode))) {
         lines.push_back(AccountLine(a.user, a.name));
         listed.push_back("2;" + a.user + ";" + a.name);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/DatasetVisit.h"
+#include "app/OwnRowsReading.h"
 #include "data/IBQuery.h"
 #include "platform/Currency.h"
 
@@ -56,10 +57,10 @@ std::string AccountLine(const std::string& userCode, const std::string& name);
 // The opening-balance check of the data module's open dataset: the result text ("     [%s] %s"
 // lines, each ended by CR LF) and the report's account lines ("2;user code;name"); empty when
 // nothing is listed, no text when the check failed (the failure has been reported). The own
-// rows are read in one statement from ownRowsReadAtOnce accounts with sub-accounts on. found,
-// when given, receives the listed accounts with their departments.
+// rows are read as `reading` says. found, when given, receives the listed accounts with their
+// departments.
 std::optional<std::string> CheckOpeningBalances(data::TDM& dm, std::vector<std::string>& accounts,
-                                                size_t ownRowsReadAtOnce,
+                                                const OwnRowsReading& reading,
                                                 std::vector<TFoundAccount>* found = nullptr);
 
 }  // namespace app

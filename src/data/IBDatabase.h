@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@ namespace data {
 class TIBTransaction;
 class TIBQuery;
 class ServerSilence;
+struct WireSlot;
 
 class TIBDatabase {
  public:
@@ -52,6 +54,9 @@ class TIBDatabase {
   // is silent for the rest of the run.
   void NoteWireTimeout();
 
+  // The wire watch's record of this connection, made at its first watched call.
+  std::shared_ptr<WireSlot>& WireWatchSlot() { return wireSlot_; }
+
   // Creates a database file (for the project's own schema builder and tests); name as
   // DatabaseName.
   static void CreateDatabase(const std::string& name, const std::string& user,
@@ -63,6 +68,7 @@ class TIBDatabase {
   uint32_t handle_ = 0;
   std::set<TIBTransaction*> transactions_;
   std::set<TIBQuery*> queries_;
+  std::shared_ptr<WireSlot> wireSlot_;
 };
 
 class TIBTransaction {

@@ -4,10 +4,14 @@
 #include <ibase.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -32,6 +36,30 @@ struct Attach {
   bool cutOff = false;
 };
 
+}  // namespace
+
+struct WireSlot {
+  explicit WireSlot(int s) : seconds(s) {}
+  const int seconds;
+  // Nanoseconds of the steady clock: the call's deadline; 0 no call; kCancelled once the watch
+  // took the call over to cancel it.
+  std::atomic<int64_t> deadline{0};
+  // The connection's handle as the call began: the owning thread's detach writes the handle
+  // word, and the watch must never read it meanwhile.
+  std::atomic<isc_db_handle> handle{0};
+  // Held by the watch while it cancels: a call that ends cancelled waits for it, so that the
+  // cancel never reaches the connection's next call.
+  std::mutex cancelling;
+};
+
+namespace {
+
+constexpr int64_t kCancelled = -1;
+
+int64_t Nanoseconds(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
 // The attachment the calling thread is making, for the connect() below.
 thread_local const AttachCall* currentAttach = nullptr;
 
@@ -53,21 +81,13 @@ class Watch {
     return watch;
   }
 
-  // The handle is copied as the call begins: the owning thread's detach writes the handle
-  // word, and the watch must never read it meanwhile.
-  void Begin(TIBDatabase* database, isc_db_handle handle, Clock::time_point deadline) {
+  // A connection whose calls are watched from now on; its slot is dropped once its database
+  // lets go of it.
+  void Add(const std::shared_ptr<WireSlot>& slot) {
     std::lock_guard<std::mutex> lock(mutex_);
-    calls_[database] = {deadline, handle, false};
+    std::erase_if(slots_, [](const std::shared_ptr<WireSlot>& s) { return s.use_count() == 1; });
+    slots_.push_back(slot);
     Started();
-  }
-
-  // Whether the call was cancelled for want of an answer.
-  bool End(TIBDatabase* database) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto found = calls_.find(database);
-    const bool cancelled = found != calls_.end() && found->second.cancelled;
-    if (found != calls_.end()) calls_.erase(found);
-    return cancelled;
   }
 
   void BeginAttach(const AttachCall* attach, Clock::time_point deadline) {
@@ -114,38 +134,50 @@ class Watch {
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
-      if (calls_.empty() && attaches_.empty()) {
+      if (slots_.empty() && attaches_.empty()) {
         changed_.wait(lock);
         continue;
       }
-      changed_.wait_for(lock, std::chrono::milliseconds(200));
       const Clock::time_point now = Clock::now();
-      for (auto& [database, call] : calls_) {
-        if (now < call.deadline) continue;
+      // A call begun after this look is due no sooner than its connection's time-out from now.
+      Clock::time_point wake = Clock::time_point::max();
+      for (const std::shared_ptr<WireSlot>& slot : slots_) {
+        wake = std::min(wake, now + std::chrono::seconds(slot->seconds));
+        const int64_t deadline = slot->deadline.load(std::memory_order_acquire);
+        if (deadline <= 0) continue;
+        if (Nanoseconds(now) < deadline) {
+          wake = std::min(wake, Clock::time_point(std::chrono::nanoseconds(deadline)));
+          continue;
+        }
+        std::lock_guard<std::mutex> cancelling(slot->cancelling);
+        int64_t expected = deadline;
+        if (!slot->deadline.compare_exchange_strong(expected, kCancelled)) continue;
         // Closes the client side at once; the waiting call then fails with a network error.
         ISC_STATUS_ARRAY status;
-        fb_cancel_operation(status, &call.handle, fb_cancel_abort);
-        call.deadline = Clock::time_point::max();
-        call.cancelled = true;
+        isc_db_handle handle = slot->handle.load();
+        fb_cancel_operation(status, &handle, fb_cancel_abort);
       }
       for (auto& [attach, a] : attaches_) {
-        if (a.cutOff || now < a.deadline) continue;
+        if (a.cutOff) continue;
+        if (now < a.deadline) {
+          wake = std::min(wake, a.deadline);
+          continue;
+        }
         // The waiting attachment reads the end of its connection and fails.
         for (const Socket& s : a.sockets) ShutDown(s);
         a.cutOff = true;
       }
+      if (wake == Clock::time_point::max()) {
+        changed_.wait(lock);
+      } else {
+        changed_.wait_until(lock, wake);
+      }
     }
   }
 
-  struct Call {
-    Clock::time_point deadline;
-    isc_db_handle handle;
-    bool cancelled = false;
-  };
-
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::map<TIBDatabase*, Call> calls_;
+  std::vector<std::shared_ptr<WireSlot>> slots_;
   std::map<const AttachCall*, Attach> attaches_;
   bool stopping_ = false;
   std::thread thread_;
@@ -153,17 +185,31 @@ class Watch {
 
 }  // namespace
 
+std::shared_ptr<WireSlot> NewWireSlot(int seconds) {
+  auto slot = std::make_shared<WireSlot>(seconds);
+  Watch::Instance().Add(slot);
+  return slot;
+}
+
 WireCall::WireCall(TIBDatabase* database) {
   if (!database || database->LocalOnly || database->WireTimeout <= 0 || !database->Connected()) {
     return;
   }
+  std::shared_ptr<WireSlot>& slot = database->WireWatchSlot();
+  if (!slot || slot->seconds != database->WireTimeout) slot = NewWireSlot(database->WireTimeout);
   database_ = database;
-  Watch::Instance().Begin(database, *database->Handle(),
-                          Clock::now() + std::chrono::seconds(database->WireTimeout));
+  slot_ = slot.get();
+  slot_->handle.store(*database->Handle(), std::memory_order_relaxed);
+  slot_->deadline.store(Nanoseconds(Clock::now() + std::chrono::seconds(database->WireTimeout)),
+                        std::memory_order_release);
 }
 
 WireCall::~WireCall() {
-  if (database_ && Watch::Instance().End(database_)) database_->NoteWireTimeout();
+  if (!slot_) return;
+  if (slot_->deadline.exchange(0, std::memory_order_acq_rel) != kCancelled) return;
+  // Cancelled for want of an answer: once the watch is done with the connection.
+  { std::lock_guard<std::mutex> wait(slot_->cancelling); }
+  database_->NoteWireTimeout();
 }
 
 AttachCall::AttachCall(int seconds) {

@@ -5,9 +5,17 @@
 // its bound the sockets it opened are shut down.
 #pragma once
 
+#include <memory>
+
 namespace data {
 
 class TIBDatabase;
+
+// The watch's record of one connection: the deadline of its call in progress. A call arms and
+// disarms it with two atomic stores, without a lock and without waking the watch, which sleeps
+// until the earliest deadline it has seen or until a call begun after it looked could be due.
+struct WireSlot;
+std::shared_ptr<WireSlot> NewWireSlot(int seconds);
 
 // Held around each call that waits for the server.
 class WireCall {
@@ -19,6 +27,7 @@ class WireCall {
 
  private:
   TIBDatabase* database_ = nullptr;  // set while the call is watched
+  WireSlot* slot_ = nullptr;
 };
 
 // Held around an attachment to a server on the thread that attaches: the sockets the client

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/Form1.h"
+#include "app/OpeningBalanceCheck.h"
 #include "data/DataModule.h"
 #include "fixture/Installation.h"
 #include "platform/Cp932.h"
@@ -182,8 +183,9 @@ TEST_F(OpeningBalanceCheckTest, OwnRowsReadAtOnceGiveWhatTheSingleReadsGive) {
       std::optional<std::string> text;
       TStringList accounts;
       std::vector<std::string> boxes;
-    } outcomes[2];
-    for (int setRead = 0; setRead < 2; ++setRead) {
+    } outcomes[3];
+    // One by one; all at once; one by one, then the rest at once after two slow reads.
+    for (int setRead = 0; setRead < 3; ++setRead) {
       data::DM->IBDatabaseDAT.Close();
       std::filesystem::remove_all(dir / "0001");
       {
@@ -205,14 +207,21 @@ TEST_F(OpeningBalanceCheckTest, OwnRowsReadAtOnceGiveWhatTheSingleReadsGive) {
       }
       ASSERT_TRUE(data::DM->fnAccDatConnected("", dir / "0001"));
       dialogs.shown.clear();
-      form.OwnRowsReadAtOnce = setRead ? 0 : static_cast<size_t>(-1);
-      outcomes[setRead].text = form.CheckOpeningBalances();
+      form.OwnRowsReadAtOnce = setRead == 1 ? 0 : static_cast<size_t>(-1);
+      if (setRead == 2) {
+        const OwnRowsReading slow{static_cast<size_t>(-1), std::chrono::microseconds(1)};
+        outcomes[setRead].text = CheckOpeningBalances(*data::DM, *form.AccountList, slow);
+      } else {
+        outcomes[setRead].text = form.CheckOpeningBalances();
+      }
       outcomes[setRead].accounts = *form.AccountList;
       for (const auto& box : dialogs.shown) outcomes[setRead].boxes.push_back(box.text);
     }
-    EXPECT_EQ(outcomes[1].text, outcomes[0].text);
-    EXPECT_EQ(outcomes[1].accounts, outcomes[0].accounts);
-    EXPECT_EQ(outcomes[1].boxes, outcomes[0].boxes);
+    for (int read : {1, 2}) {
+      EXPECT_EQ(outcomes[read].text, outcomes[0].text) << read;
+      EXPECT_EQ(outcomes[read].accounts, outcomes[0].accounts) << read;
+      EXPECT_EQ(outcomes[read].boxes, outcomes[0].boxes) << read;
+    }
     if (std::string(c.amountType) == "VARCHAR(20)") {
       EXPECT_EQ(outcomes[0].text, std::nullopt) << "the single-row read fails on 1130";
       EXPECT_EQ(outcomes[0].boxes.size(), 1u);
@@ -221,4 +230,15 @@ TEST_F(OpeningBalanceCheckTest, OwnRowsReadAtOnceGiveWhatTheSingleReadsGive) {
     }
   }
   form.OwnRowsReadAtOnce = 256;
+}
+
+// Only a server is waited on over a network: there slow single reads give way to one read.
+TEST_F(OpeningBalanceCheckTest, OnlyThroughAServerDoSlowReadsGiveWayToOneRead) {
+  data::TIBDatabase database;
+  database.LocalOnly = true;
+  EXPECT_EQ(form.OwnRowsReadingOn(database).atOnceFrom, 256u);
+  EXPECT_EQ(form.OwnRowsReadingOn(database).atOnceWhenSlowerThan.count(), 0);
+  database.LocalOnly = false;
+  EXPECT_EQ(form.OwnRowsReadingOn(database).atOnceFrom, 256u);
+  EXPECT_EQ(form.OwnRowsReadingOn(database).atOnceWhenSlowerThan, std::chrono::milliseconds(1));
 }
