@@ -6,16 +6,16 @@ namespace platform {
 
 namespace {
 
-const OptionSpec* Find(std::span<const OptionSpec> options, std::string_view name) {
+const KnownOption* Find(std::span<const KnownOption> options, std::string_view name) {
   auto it = std::find_if(options.begin(), options.end(),
-                         [name](const OptionSpec& o) { return o.name == name; });
+                         [name](const KnownOption& o) { return o.name == name; });
   return it == options.end() ? nullptr : &*it;
 }
 
 }  // namespace
 
 CommandLine ReadCommandLine(int argc, const char* const* argv,
-                            std::span<const OptionSpec> options) {
+                            std::span<const KnownOption> options) {
   CommandLine line;
   bool operandsOnly = false;
   for (int i = 1; i < argc; ++i) {
@@ -31,12 +31,12 @@ CommandLine ReadCommandLine(int argc, const char* const* argv,
     }
     const size_t equals = a.rfind("--", 0) == 0 ? a.find('=') : std::string_view::npos;
     const std::string_view name = a.substr(0, equals);
-    const OptionSpec* spec = Find(options, name);
-    if (!spec) {
+    const KnownOption* known = Find(options, name);
+    if (!known) {
       line.error = "unknown option " + std::string(name);
       return line;
     }
-    if (!spec->takesValue) {
+    if (!known->takesValue) {
       if (equals != std::string_view::npos) {
         line.error = std::string(name) + " takes no value";
         return line;

@@ -9,7 +9,7 @@
 
 namespace platform {
 
-struct OptionSpec {
+struct KnownOption {
   std::string_view name;  // "--report", "-h"
   bool takesValue = false;
 };
@@ -26,6 +26,7 @@ struct CommandLine {
 
 // Reads argv[1..argc-1] against the options' table. An option's value is the next argument
 // whatever it holds (as getopt takes it) unless given after "=". The first fault ends the reading.
-CommandLine ReadCommandLine(int argc, const char* const* argv, std::span<const OptionSpec> options);
+CommandLine ReadCommandLine(int argc, const char* const* argv,
+                            std::span<const KnownOption> options);
 
 }  // namespace platform

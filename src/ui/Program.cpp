@@ -274,7 +274,7 @@ int RunProgram(int argc, char** argv) {
   // A reader gone from standard output is an error to report, not a silent death.
   signal(SIGPIPE, SIG_IGN);
   Options options;
-  static constexpr platform::OptionSpec kOptions[] = {
+  static constexpr platform::KnownOption kOptions[] = {
       {"--batch"},       {"--json"},          {"--report", true}, {"--pdf", true},
       {"--print", true}, {"--workers", true}, {"--help"},         {"-h"},
       {"--version"}};

@@ -8,7 +8,7 @@
 namespace platform {
 namespace {
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {"--batch"}, {"--workers", true}, {"--report", true}, {"-h"}, {"--help"}};
 
 // "option=value" per argument, operands as themselves; or "error: ..." alone.

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
                             " [--] FOLDER\n"
                             "creates FOLDER/ProgramData with a LOCAL installation; run the tool "
                             "with\nPROGRAMDATA=FOLDER/ProgramData\n";
-  static constexpr platform::OptionSpec kOptions[] = {{"--help"}, {"-h"}, {"--version"}};
+  static constexpr platform::KnownOption kOptions[] = {{"--help"}, {"-h"}, {"--version"}};
   const platform::CommandLine line = platform::ReadCommandLine(argc, argv, kOptions);
   std::vector<std::string> folders;
   for (const platform::CommandArgument& a : line.arguments) {

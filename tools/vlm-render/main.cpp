@@ -153,14 +153,14 @@ int main(int argc, char** argv) {
   std::string png, pdf, queue, title;
   int copies = 1;
   bool collate = false;
-  static constexpr platform::OptionSpec kOptions[] = {{"--help"},        {"-h"},
-                                                      {"--version"},     {"--form", true},
-                                                      {"--png", true},   {"--pdf", true},
-                                                      {"--dpi", true},   {"--zoom", true},
-                                                      {"--pages", true}, {"--print", true},
-                                                      {"--title", true}, {"--copies", true},
-                                                      {"--collate"},     {"--workers", true},
-                                                      {"--gray"}};
+  static constexpr platform::KnownOption kOptions[] = {{"--help"},        {"-h"},
+                                                       {"--version"},     {"--form", true},
+                                                       {"--png", true},   {"--pdf", true},
+                                                       {"--dpi", true},   {"--zoom", true},
+                                                       {"--pages", true}, {"--print", true},
+                                                       {"--title", true}, {"--copies", true},
+                                                       {"--collate"},     {"--workers", true},
+                                                       {"--gray"}};
   const platform::CommandLine line = platform::ReadCommandLine(argc, argv, kOptions);
   auto wrong = [](const std::string& why) {
     std::cerr << "vlm-render: " << why << "\n" << kUsage;
