@@ -1,11 +1,10 @@
 #include "app/OpeningBalanceCheck.h"
 
+#include <chrono>
 #include <string_view>
 #include <vector>
 
-#include <chrono>
 #include "app/Form1.h"
-
 #include "data/DataModule.h"
 #include "data/Errors.h"
 #include "data/ScopedTransaction.h"

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -16,8 +17,9 @@ namespace data {
 
 namespace {
 
-bool Accessible(const std::string& path, std::string* why) {
-  if (faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0) return true;
+// Whether this user (its effective ids) may use the path as MODE asks; why not, when not.
+bool Accessible(const std::string& path, int mode, std::string* why) {
+  if (faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0) return true;
   if (why) *why = path + ": " + platform::ErrorText(errno);
   return false;
 }
@@ -51,12 +53,9 @@ bool LockFolderUsable(const std::string& folder, std::string* why) {
     if (why) *why = folder + ": not a folder";
     return false;
   }
-  if (faccessat(AT_FDCWD, folder.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) != 0) {
-    if (why) *why = folder + ": " + platform::ErrorText(errno);
-    return false;
-  }
+  if (!Accessible(folder, R_OK | W_OK | X_OK, why)) return false;
   const std::string init = folder + "/fb_init";
-  return access(init.c_str(), F_OK) != 0 || Accessible(init, why);
+  return access(init.c_str(), F_OK) != 0 || Accessible(init, R_OK | W_OK, why);
 }
 
 std::string PrepareEmbeddedLockFolder() {
@@ -64,8 +63,8 @@ std::string PrepareEmbeddedLockFolder() {
   const std::string shared = configured && *configured ? configured : kDefaultEngineLockFolder;
   std::string why;
   if (LockFolderUsable(shared, &why)) return {};
-  const std::string base =
-      !platform::RuntimeFolder().empty() ? platform::RuntimeFolder() : platform::CacheFolder();
+  std::string base = platform::RuntimeFolder();
+  if (base.empty()) base = platform::CacheFolder();
   const std::string head =
       "the database engine's lock folder is not usable by this user (" + why + ")";
   if (base.empty()) return head + ", and there is no folder of the user's for one of its own";

@@ -185,18 +185,15 @@ class Watch {
 
 }  // namespace
 
-std::shared_ptr<WireSlot> NewWireSlot(int seconds) {
-  auto slot = std::make_shared<WireSlot>(seconds);
-  Watch::Instance().Add(slot);
-  return slot;
-}
-
 WireCall::WireCall(TIBDatabase* database) {
   if (!database || database->LocalOnly || database->WireTimeout <= 0 || !database->Connected()) {
     return;
   }
   std::shared_ptr<WireSlot>& slot = database->WireWatchSlot();
-  if (!slot || slot->seconds != database->WireTimeout) slot = NewWireSlot(database->WireTimeout);
+  if (!slot || slot->seconds != database->WireTimeout) {
+    slot = std::make_shared<WireSlot>(database->WireTimeout);
+    Watch::Instance().Add(slot);
+  }
   database_ = database;
   slot_ = slot.get();
   slot_->handle.store(*database->Handle(), std::memory_order_relaxed);

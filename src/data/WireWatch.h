@@ -5,8 +5,6 @@
 // its bound the sockets it opened are shut down.
 #pragma once
 
-#include <memory>
-
 namespace data {
 
 class TIBDatabase;
@@ -15,7 +13,6 @@ class TIBDatabase;
 // disarms it with two atomic stores, without a lock and without waking the watch, which sleeps
 // until the earliest deadline it has seen or until a call begun after it looked could be due.
 struct WireSlot;
-std::shared_ptr<WireSlot> NewWireSlot(int seconds);
 
 // Held around each call that waits for the server.
 class WireCall {

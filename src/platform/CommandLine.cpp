@@ -1,6 +1,8 @@
 #include "platform/CommandLine.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 
 namespace platform {
 
@@ -54,6 +56,20 @@ CommandLine ReadCommandLine(int argc, const char* const* argv,
     }
   }
   return line;
+}
+
+std::optional<int> WholeNumber(const std::string& text, int low, int high) {
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || n < low || n > high) return std::nullopt;
+  return static_cast<int>(n);
+}
+
+int RefuseCommandLine(std::ostream& err, std::string_view program, std::string_view why,
+                      std::string_view usage) {
+  err << program << ": " << why << "\n" << usage;
+  return 2;
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 // "--name=value", "-h", and "--" before arguments that begin with "-".
 #pragma once
 
+#include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,5 +30,12 @@ struct CommandLine {
 // whatever it holds (as getopt takes it) unless given after "=". The first fault ends the reading.
 CommandLine ReadCommandLine(int argc, const char* const* argv,
                             std::span<const KnownOption> options);
+
+// An option's whole-number value from low to high, all of the text; nothing otherwise.
+std::optional<int> WholeNumber(const std::string& text, int low, int high);
+
+// Says why a command line is wrong ("PROGRAM: WHY"), then the usage; the status to end with (2).
+int RefuseCommandLine(std::ostream& err, std::string_view program, std::string_view why,
+                      std::string_view usage);
 
 }  // namespace platform

@@ -7,10 +7,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "platform/FileWrite.h"
-#include "platform/Paths.h"
 
 namespace platform {
 
@@ -47,8 +47,8 @@ std::string CacheFolder() {
 }
 
 std::string PrivateFolder(const std::string& folder) {
-  const std::string parent = OsPath(ExtractFolder(FromOsPath(folder)));
-  if (!parent.empty()) ForceFolder(FromOsPath(parent));
+  std::error_code ignored;  // a parent that cannot be made shows in the mkdir below
+  std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), ignored);
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return folder + ": " + ErrorText(errno);
   // Opened without following a link: a link planted in its place is not this user's folder.
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "app/BatchOutcome.h"
@@ -280,8 +281,7 @@ int RunProgram(int argc, char** argv) {
       {"--version"}};
   const platform::CommandLine line = platform::ReadCommandLine(argc, argv, kOptions);
   auto wrong = [](const std::string& why) {
-    std::cerr << "balance-check: " << why << "\n" << kUsage;
-    return 2;
+    return platform::RefuseCommandLine(std::cerr, "balance-check", why, kUsage);
   };
   if (!line.error.empty()) return wrong(line.error);
   for (const platform::CommandArgument& a : line.arguments) {
@@ -296,10 +296,9 @@ int RunProgram(int argc, char** argv) {
     if (text) {
       *text = a.value;
     } else if (a.option == "--workers") {
-      char* end = nullptr;
-      const long n = std::strtol(a.value.c_str(), &end, 10);
-      if (*end != '\0' || n < 1 || n > 64) return wrong("--workers takes a number from 1 to 64");
-      options.workers = static_cast<int>(n);
+      const std::optional<int> n = platform::WholeNumber(a.value, 1, 64);
+      if (!n) return wrong("--workers takes a number from 1 to 64");
+      options.workers = *n;
     } else if (a.option == "--batch") {
       options.batch = true;
     } else if (a.option == "--json") {

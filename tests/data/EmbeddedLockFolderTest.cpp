@@ -26,6 +26,11 @@ struct passwd* Nobody() {
   return getpwnam("nobody");
 }
 
+// In a death test's fresh process: become the user nobody, or end with 100.
+void BecomeNobody() {
+  if (setgid(Nobody()->pw_gid) != 0 || setuid(Nobody()->pw_uid) != 0) std::exit(100);
+}
+
 // Runs BODY in a child that has become the user nobody; its exit status.
 int AsNobody(const std::function<int()>& body) {
   struct passwd* nobody = Nobody();
@@ -94,7 +99,7 @@ TEST_F(EmbeddedLockFolderTest, AShutOutUserGetsAFolderOfItsOwnAndCanWorkThere) {
   ASSERT_EQ(chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
   EXPECT_EXIT(
       {
-        if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) std::exit(100);
+        BecomeNobody();
         setenv("FIREBIRD_LOCK", shared.c_str(), 1);
         setenv("HOME", home.c_str(), 1);
         unsetenv("XDG_RUNTIME_DIR");
@@ -126,7 +131,7 @@ TEST_F(EmbeddedLockFolderTest, AUsableFolderIsLeftAsItIs) {
   ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
   EXPECT_EXIT(
       {
-        if (setgid(Nobody()->pw_gid) != 0 || setuid(Nobody()->pw_uid) != 0) std::exit(100);
+        BecomeNobody();
         setenv("FIREBIRD_LOCK", shared.c_str(), 1);
         const bool left =
             PrepareEmbeddedLockFolder().empty() && std::getenv("FIREBIRD_LOCK") == shared;
@@ -149,7 +154,7 @@ TEST_F(EmbeddedLockFolderTest, AnEngineThatSharesThroughItsLockFolderGetsNone) {
   ASSERT_EQ(chown(home.c_str(), Nobody()->pw_uid, Nobody()->pw_gid), 0);
   EXPECT_EXIT(
       {
-        if (setgid(Nobody()->pw_gid) != 0 || setuid(Nobody()->pw_uid) != 0) std::exit(100);
+        BecomeNobody();
         setenv("FIREBIRD", root.c_str(), 1);
         setenv("FIREBIRD_LOCK", shared.c_str(), 1);
         setenv("HOME", home.c_str(), 1);

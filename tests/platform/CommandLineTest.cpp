@@ -62,3 +62,25 @@ TEST(CommandLineTest, ReadsOptionsAsGnuToolsDo) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(CommandLineTest, AWholeNumberIsAllOfTheTextWithinItsBounds) {
+  const struct {
+    const char* text;
+    std::optional<int> value;
+  } cases[] = {{"1", 1},
+               {"64", 64},
+               {"65", std::nullopt},
+               {"0", std::nullopt},
+               {"", std::nullopt},
+               {"4x", std::nullopt},
+               {" 4", 4},
+               {"-3", std::nullopt},
+               {"99999999999999999999", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(WholeNumber(c.text, 1, 64), c.value) << c.text;
+}
+
+}  // namespace
+}  // namespace platform

@@ -83,10 +83,7 @@ int main(int argc, char** argv) {
   std::string wrong = line.error;
   if (wrong.empty() && folders.size() > 1) wrong = "unexpected argument " + folders[1];
   if (wrong.empty() && (folders.empty() || folders[0].empty())) wrong = "a FOLDER is needed";
-  if (!wrong.empty()) {
-    std::cerr << name << ": " << wrong << "\n" << usage;
-    return 2;
-  }
+  if (!wrong.empty()) return platform::RefuseCommandLine(std::cerr, name, wrong, usage);
   std::error_code error;
   // The installation's files name each other: they must hold where the tool is started from.
   const std::filesystem::path root = std::filesystem::absolute(folders[0], error);

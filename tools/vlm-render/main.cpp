@@ -5,7 +5,6 @@
 #include <memory>
 
 #include <QGuiApplication>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -59,11 +58,7 @@ const char* const kUsage =
 
 // A whole number from 1 up, all of the text; nothing otherwise.
 std::optional<int> WholeNumber(const std::string& text) {
-  char* end = nullptr;
-  errno = 0;
-  const long n = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno != 0 || n < 1 || n > 1000000) return std::nullopt;
-  return static_cast<int>(n);
+  return platform::WholeNumber(text, 1, 1000000);
 }
 
 // Prints the file as the preview's print button does, without dialogs.
@@ -163,8 +158,7 @@ int main(int argc, char** argv) {
                                                        {"--gray"}};
   const platform::CommandLine line = platform::ReadCommandLine(argc, argv, kOptions);
   auto wrong = [](const std::string& why) {
-    std::cerr << "vlm-render: " << why << "\n" << kUsage;
-    return 2;
+    return platform::RefuseCommandLine(std::cerr, "vlm-render", why, kUsage);
   };
   if (!line.error.empty()) return wrong(line.error);
   for (const platform::CommandArgument& arg : line.arguments) {
