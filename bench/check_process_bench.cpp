@@ -5,11 +5,6 @@
 // the batch run at 20 and at 200 datasets.
 //
 //   check_process_bench [WORKDIR [DATASETS [ACCOUNTS]]]
-#include <netinet/in.h>
-#include <pwd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,38 +13,12 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "FloorRun.h"
 #include "GeneratedInstallation.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kFloorQuery =
-    "SELECT KM.USERCODE, KM.KNAME FROM KAMOKU_SZ SZ JOIN KAMOKUMST KM ON KM.KCODE = SZ.KCODE "
-    "WHERE SZ.HCODE = ' ' AND (SZ.KAISIZAN <> 0 OR SZ.KISHU_KOMI <> 0 OR SZ.KISHU_NUKI <> 0) "
-    "AND EXISTS (SELECT 1 FROM KAMOKU_SZ S2 WHERE S2.SCODE = SZ.SCODE AND S2.KCODE = SZ.KCODE "
-    "AND S2.BCODE = SZ.BCODE AND S2.HCODE <> ' ') ORDER BY SZ.SCODE, SZ.KCODE, SZ.BCODE;";
-
-bool ServerAnswers() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(3050);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  close(s);
-  return ok;
-}
-
-// The server runs as its own user: it must be able to open the files.
-bool GiveToServer(const std::string& programData) {
-  const passwd* fb = getpwnam("firebird");
-  if (!fb || geteuid() != 0) return false;
-  for (const auto& e : fs::recursive_directory_iterator(programData)) {
-    if (chown(e.path().c_str(), fb->pw_uid, fb->pw_gid) != 0) return false;
-  }
-  return chown(programData.c_str(), fb->pw_uid, fb->pw_gid) == 0;
-}
 
 struct Installation {
   std::string programData, floorScript;
@@ -63,22 +32,11 @@ Installation Make(const fs::path& work, const std::string& name, int datasets, i
 }
 
 void WriteFloorScript(const Installation& i, int datasets, const std::string& hostPrefix) {
-  fixture::Installation inst(i.programData);
-  std::ofstream sql(i.floorScript);
-  for (int rec = 1; rec <= datasets; ++rec) {
-    fixture::RegisteredDataset d;
-    d.rec = rec;
-    sql << "CONNECT '" << hostPrefix << inst.FolderOf(d)
-        << "/VOSKEN.fdb' USER 'KASTOR' PASSWORD 'tovala';\n"
-        << kFloorQuery << "\nCOMMIT;\n";
-  }
-  sql << "EXIT;\n";
+  bench::WriteFloorScript(i.programData, i.floorScript, datasets, hostPrefix);
 }
 
 double Floor(const Installation& i) {
-  const bench::ChildRun run =
-      bench::RunChild({"isql-fb", "-q", "-ch", "SJIS_0208", "-i", i.floorScript});
-  return run.status == 0 ? run.seconds : -1;
+  return bench::Floor(i.floorScript);
 }
 
 double Check(const Installation& i, int workers) {
@@ -129,7 +87,8 @@ int main(int argc, char** argv) {
   Compare("embedded, dense", dense, {1, 2, 4});
   Compare("embedded, sparse", sparse, {1, 2, 4});
 
-  if (ServerAnswers() && GiveToServer(dense.programData) && GiveToServer(sparse.programData)) {
+  if (bench::ServerAnswers() && bench::GiveToServer(dense.programData) &&
+      bench::GiveToServer(sparse.programData)) {
     for (Installation* i : {&dense, &sparse}) {
       fixture::Installation(i->programData).WriteIni("1");
       WriteFloorScript(*i, datasets, "localhost:");

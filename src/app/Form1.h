@@ -4,7 +4,6 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,12 +113,9 @@ class TForm1 {
   // part of the accounts have sub-accounts: in a dataset of 2,000 accounts from about 450
   // (check_run_bench (c)); 256 keeps the loss small in datasets of 500 to 2,000 accounts.
   size_t OwnRowsReadAtOnce = 256;
-  // Through a server far enough away that each statement waits on the network, the round trips
-  // outweigh reading the rows of accounts without sub-accounts: when the first two single reads
-  // of a dataset take this long each on average, the rest are read at once. A server on
-  // loopback answers a read in about a tenth of it.
-  std::chrono::microseconds OwnRowsSlowRead{1000};
-  // How the own rows of a dataset on this connection are read.
+  // How the own rows of a dataset on this connection are read. Through a server every single
+  // read is a round trip on the network, so there the own rows of the accounts with
+  // sub-accounts are read in one statement whatever their number.
   OwnRowsReading OwnRowsReadingOn(const data::TIBDatabase& database) const;
   // How many datasets are checked at once, each on a thread with its own data module and
   // connection; 0: one per core. The window, the boxes and the logs show the datasets one

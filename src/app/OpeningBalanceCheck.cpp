@@ -1,6 +1,5 @@
 #include "app/OpeningBalanceCheck.h"
 
-#include <chrono>
 #include <string_view>
 #include <vector>
 
@@ -39,10 +38,17 @@ std::string OwnRowKey(std::string_view scode, std::string_view kcode, std::strin
 
 }  // namespace
 
-void AccountBalanceReader::ReadOwnRows() {
+void AccountBalanceReader::ReadOwnRows(bool onlyWithSubAccounts) {
   data::TIBQuery rows(query_.Database(), query_.Transaction());
-  rows.SetSQL(
-      "SELECT SCODE,KCODE,BCODE,KAISIZAN,KISHU_KOMI,KISHU_NUKI FROM KAMOKU_SZ WHERE HCODE=' '");
+  std::string sql =
+      "SELECT SCODE,KCODE,BCODE,KAISIZAN,KISHU_KOMI,KISHU_NUKI FROM KAMOKU_SZ SZ WHERE HCODE=' '";
+  // The grouped query's keys match these rows as they match the accounts' own rows.
+  if (onlyWithSubAccounts) {
+    sql +=
+        " AND EXISTS (SELECT 1 FROM KAMOKU_SZ S2 WHERE S2.SCODE=SZ.SCODE AND S2.KCODE=SZ.KCODE "
+        "AND S2.BCODE=SZ.BCODE AND S2.HCODE<>' ')";
+  }
+  rows.SetSQL(sql);
   try {
     for (rows.Open(); !rows.Eof(); rows.Next()) {
       const data::TIBField& s = rows.Fields(0);
@@ -98,9 +104,8 @@ bool CarriesOpeningBalance(const AccountBalance& b) {
 }
 
 OwnRowsReading TForm1::OwnRowsReadingOn(const data::TIBDatabase& database) const {
-  // A local file is never waited on over a network.
-  return {OwnRowsReadAtOnce,
-          database.LocalOnly ? std::chrono::microseconds::zero() : OwnRowsSlowRead};
+  if (database.LocalOnly) return {OwnRowsReadAtOnce, false};
+  return {1, true};
 }
 
 std::optional<std::string> TForm1::CheckOpeningBalances() {
@@ -140,17 +145,10 @@ std::optional<std::string> CheckOpeningBalances(data::TDM& dm, std::vector<std::
            accounts.FieldByName("KNAME").AsString()});
     }
     accounts.Close();
-    bool atOnce = found.size() >= reading.atOnceFrom;
-    if (atOnce) balances.ReadOwnRows();
-    constexpr size_t kProbes = 2;
-    const auto start = std::chrono::steady_clock::now();
-    for (size_t i = 0; i < found.size(); ++i) {
-      // A key read on its own gives what the one read gives: switching half way changes nothing.
-      if (!atOnce && i == kProbes && reading.atOnceWhenSlowerThan.count() > 0) {
-        atOnce = std::chrono::steady_clock::now() - start >= reading.atOnceWhenSlowerThan * kProbes;
-        if (atOnce) balances.ReadOwnRows();
-      }
-      const Account& a = found[i];
+    if (!found.empty() && found.size() >= reading.atOnceFrom) {
+      balances.ReadOwnRows(reading.onlyWithSubAccounts);
+    }
+    for (const Account& a : found) {
       if (CarriesOpeningBalance(balances.ReadAccountBalance(a.scode, a.kcode, " ", a.bcode))) {
         lines.push_back(AccountLine(a.user, a.name));
         listed.push_back("2;" + a.user + ";" + a.name);

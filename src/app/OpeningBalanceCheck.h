@@ -31,12 +31,12 @@ class AccountBalanceReader {
   // " ") comes from the rows ReadOwnRows read, where one was read for the key.
   AccountBalance ReadAccountBalance(const std::string& SCODE, const std::string& KCODE,
                                     const std::string& HCODE, const std::string& BCODE);
-  // Reads every own row of the dataset in one statement, keyed as the single-row read
-  // compares (trailing blanks aside; a NULL key part matches nothing). A key with several
-  // own rows, or with a value that does not convert, is left to the single-row read, so
-  // that "the first row" and the errors stay its own; so is everything when the statement
-  // fails.
-  void ReadOwnRows();
+  // Reads every own row of the dataset (or only those of accounts with sub-accounts, the only
+  // ones asked for) in one statement, keyed as the single-row read compares (trailing blanks
+  // aside; a NULL key part matches nothing). A key with several own rows, or with a value that
+  // does not convert, is left to the single-row read, so that "the first row" and the errors
+  // stay its own; so is everything when the statement fails.
+  void ReadOwnRows(bool onlyWithSubAccounts = false);
 
  private:
   struct OwnRow {

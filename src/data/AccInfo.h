@@ -65,6 +65,8 @@ struct TACCINF {
   std::string GENKA_HWORD6;
   std::string PlusName5688;
   int32_t AccVerMajor = 0, AccVerMinor1 = 0, AccVerMinor2 = 0;
+
+  bool operator==(const TACCINF&) const = default;
 };
 
 extern TACCINF AccInfo;

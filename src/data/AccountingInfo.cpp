@@ -5,6 +5,7 @@
 
 #include "core/DateHelpers.h"
 #include "data/AccInfo.h"
+#include "data/AccInfoAnswers.h"
 #include "data/DataModule.h"
 #include "data/Errors.h"
 #include "data/ScopedTransaction.h"
@@ -166,20 +167,13 @@ std::string Numbered(const char* column, int i) {
   return column + std::to_string(i + 1);
 }
 
-}  // namespace
-
 // The ACCDEF1 row, in the order of its columns, and the totals' names.
-void TDM::ReadBasicSettings(TACCINF& a) {
-  IBQACC1.SetSQL("SELECT * FROM ACCDEF1");
-  IBQACC1.Open();
-  if (IBQACC1.Eof()) {
-    throw std::runtime_error(Sjis("基本設定(ACCDEF1)のレコードが見つかりませんでした。"));
-  }
-  RowReader r(IBQACC1);
+void ReadBasicSettings(TDM& dm, TACCINF& a, TIBQuery& row, AccInfoAnswers& answers) {
+  RowReader r(row);
   ReadColumns(r, a, kIdentity);
-  a.DataTypeName = fnDataTypeName(a.DATATYPE);
+  a.DataTypeName = dm.fnDataTypeName(a.DATATYPE);
   a.CODETYPE = r.Int("CODETYPE");
-  a.CodeTypeName = fnCodeTypeName(a.DATATYPE, a.CODETYPE);
+  a.CodeTypeName = dm.fnCodeTypeName(a.DATATYPE, a.CODETYPE);
   ReadColumns(r, a, kBusiness);
   for (int i = 0; i < 3; ++i) a.YAKUMEI[i] = r.Text(Numbered("YAKUMEI", i));
   for (int i = 0; i < 5; ++i) a.OLD_TAX_RATE[i] = r.Amount(Numbered("OLD_TAX_RATE", i));
@@ -192,23 +186,22 @@ void TDM::ReadBasicSettings(TACCINF& a) {
   r.OptInt("KURIKOSI1", a.TaxDefList[1]);
   r.OptInt("KURIKOSI2", a.TaxDefList[2]);
 
-  const std::string plus = "PLUSNAME";
-  const char* groups[4] = {"5880", "5580", "5680", "5780"};
-  for (int i = 0; i < 4; ++i) a.PlusName[i] = fnGetAccTotalName(groups[i], plus);
-  a.PlusName5688 = fnGetAccTotalName("5688", plus);
-  IBQACC1.Close();
+  for (int i = 0; i < 4; ++i) a.PlusName[i] = answers.PlusName(kPlusNameGroupList[i]);
+  a.PlusName5688 = answers.PlusName(kPlusNameGroupList[4]);
+  row.Close();
 }
 
 // The codes of the system accounts the dataset's kind uses; the others are cleared.
-void TDM::LookUpSystemAccounts(TACCINF& a) {
-  auto lookup = [&](int index, const char* name) {
-    SetSystemCode(Sjis(name), a.SysKCode[index], a.SysUserCode[index]);
+void LookUpSystemAccounts(TACCINF& a, AccInfoAnswers& answers) {
+  const char* const* names = kSystemAccountNameList;
+  auto lookup = [&](int index, int name) {
+    answers.SystemCode(Sjis(names[name]), a.SysKCode[index], a.SysUserCode[index]);
   };
-  lookup(0, "現金");
-  lookup(1, "仮払消費税");
-  lookup(2, "仮受消費税");
-  lookup(4, "繰越利益剰余金");
-  lookup(3, "諸口");
+  lookup(0, 0);  // 現金
+  lookup(1, 1);  // 仮払消費税
+  lookup(2, 2);  // 仮受消費税
+  lookup(4, 3);  // 繰越利益剰余金
+  lookup(3, 4);  // 諸口
   if (a.DATATYPE != 1) {
     for (int i = 0; i < 3; ++i) a.NoteKCode[i].clear(), a.NoteUserCode[i].clear();
   }
@@ -220,52 +213,128 @@ void TDM::LookUpSystemAccounts(TACCINF& a) {
     for (int i = 8; i <= 11; ++i) a.SysKCode[i].clear(), a.SysUserCode[i].clear();
   }
   if (a.DATATYPE == 1) {
-    const char* notes[3] = {"受取手形", "割引手形", "裏書手形"};
-    for (int i = 0; i < 3; ++i) SetSystemCode(Sjis(notes[i]), a.NoteKCode[i], a.NoteUserCode[i]);
+    // 受取手形, 割引手形, 裏書手形
+    for (int i = 0; i < 3; ++i) {
+      answers.SystemCode(Sjis(names[5 + i]), a.NoteKCode[i], a.NoteUserCode[i]);
+    }
   }
   if (a.DATATYPE == 2) {
-    lookup(5, "事業主貸");
-    lookup(6, "事業主借");
-    lookup(7, "元入金");
+    for (int i = 5; i <= 7; ++i) lookup(i, 3 + i);  // 事業主貸, 事業主借, 元入金
   }
   if (medical) {
-    lookup(8, "給料");
-    lookup(9, "賞与");
-    lookup(10, "賞与引当金繰入額");
-    lookup(11, "退職給付費用");
-    lookup(4, "前期繰越利益");
+    for (int i = 8; i <= 11; ++i) lookup(i, 3 + i);  // 給料, 賞与, 賞与引当金繰入額, 退職給付費用
+    lookup(4, 15);                                   // 前期繰越利益
   }
 }
 
 // The dataset's ACCREG settings (rows missing are written with their defaults).
-void TDM::ReadDatasetSettings(TACCINF& a) {
-  const std::string basic = Sjis("基本設定");
-  const std::string depreciation = Sjis("減価償却設定");
-  TRegValue v;
-  auto integer = [&](const std::string& group, const char* code) {
-    funcGetAccReg(group, Sjis(code), TypeInteger(), "0", v);
-    return v.integer;
-  };
-  a.KakoMeisai = integer(basic, "過去明細取り込み");
-  try {
-    a.GassanKubun = static_cast<uint8_t>(integer(basic, "合算データ区分"));
-  } catch (...) {
-    a.GassanKubun = 0;
+void ReadDatasetSettings(TACCINF& a, AccInfoAnswers& answers) {
+  TRegValue v[kDatasetSettings];
+  for (int i = 0; i < kDatasetSettings; ++i) {
+    const DatasetSetting& s = kDatasetSettingList[i];
+    auto read = [&] {
+      answers.Setting(Sjis(s.group), Sjis(s.code), s.type(), s.defaultText, v[i]);
+    };
+    if (i != 1) {
+      read();
+      continue;
+    }
+    // 合算データ区分: any failure of this one read gives 0.
+    try {
+      read();
+    } catch (const AnswerUnknown&) {
+      throw;
+    } catch (...) {
+      v[i].integer = 0;
+    }
   }
-  a.GassanCount = integer(basic, "合算データ数");
-  integer(basic, "一括税抜処理");
-  a.KamokuDigits = static_cast<uint8_t>(integer(basic, "科目コード桁数"));
-  a.HojoDigits = static_cast<uint8_t>(integer(basic, "補助コード桁数"));
-  a.BumonDigits = static_cast<uint8_t>(integer(basic, "部門コード桁数"));
-  integer(depreciation, "250%定率法で償却する経過措置");
-  integer(depreciation, "200%定率法で償却する経過措置");
-  funcGetAccReg(basic, Sjis("データパスワード"), TypeText(), "", v);
-  a.DataPassword = TrimBlanksAndFullWidth(v.text);
-  a.PrintPeriodUse = integer(basic, "印刷用期間使用区分");
-  funcGetAccReg(basic, Sjis("印刷用期間（期首）"), TypeDate(), "0", v);
-  a.PrintPeriodStart = v.date;
-  funcGetAccReg(basic, Sjis("印刷用期間（期末）"), TypeDate(), "0", v);
-  a.PrintPeriodEnd = v.date;
+  a.KakoMeisai = v[0].integer;
+  a.GassanKubun = static_cast<uint8_t>(v[1].integer);
+  a.GassanCount = v[2].integer;
+  a.KamokuDigits = static_cast<uint8_t>(v[4].integer);
+  a.HojoDigits = static_cast<uint8_t>(v[5].integer);
+  a.BumonDigits = static_cast<uint8_t>(v[6].integer);
+  a.DataPassword = TrimBlanksAndFullWidth(v[9].text);
+  a.PrintPeriodUse = v[10].integer;
+  a.PrintPeriodStart = v[11].date;
+  a.PrintPeriodEnd = v[12].date;
+}
+
+// Each lookup a statement of its own, on the dataset as it is at that moment.
+class StatementAnswers : public AccInfoAnswers {
+ public:
+  explicit StatementAnswers(TDM& dm) : dm_(dm) {}
+  std::string PlusName(const std::string& group) override {
+    return dm_.fnGetAccTotalName(group, "PLUSNAME");
+  }
+  void SystemCode(const std::string& name, std::string& kcode, std::string& userCode) override {
+    dm_.SetSystemCode(name, kcode, userCode);
+  }
+  std::string UserCode(const std::string& kcode) override { return dm_.fnGetUserCode(kcode); }
+  void TusinId(TACCINF&) override { dm_.fnGetTusinId(1, 1); }
+  void Setting(const std::string& group, const std::string& code, const std::string& typeName,
+               const std::string& defaultText, TRegValue& value) override {
+    dm_.funcGetAccReg(group, code, typeName, defaultText, value);
+  }
+  void Version(TACCINF& a) override { dm_.ReadDataVersion(a); }
+
+ private:
+  TDM& dm_;
+};
+
+}  // namespace
+
+const DatasetSetting kDatasetSettingList[kDatasetSettings] = {
+    {"基本設定", "過去明細取り込み", TypeInteger, "0"},
+    {"基本設定", "合算データ区分", TypeInteger, "0"},
+    {"基本設定", "合算データ数", TypeInteger, "0"},
+    {"基本設定", "一括税抜処理", TypeInteger, "0"},
+    {"基本設定", "科目コード桁数", TypeInteger, "0"},
+    {"基本設定", "補助コード桁数", TypeInteger, "0"},
+    {"基本設定", "部門コード桁数", TypeInteger, "0"},
+    {"減価償却設定", "250%定率法で償却する経過措置", TypeInteger, "0"},
+    {"減価償却設定", "200%定率法で償却する経過措置", TypeInteger, "0"},
+    {"基本設定", "データパスワード", TypeText, ""},
+    {"基本設定", "印刷用期間使用区分", TypeInteger, "0"},
+    {"基本設定", "印刷用期間（期首）", TypeDate, "0"},
+    {"基本設定", "印刷用期間（期末）", TypeDate, "0"},
+};
+
+const char* const kSystemAccountNameList[kSystemAccountNames] = {
+    "現金",     "仮払消費税",       "仮受消費税",   "繰越利益剰余金", "諸口",   "受取手形",
+    "割引手形", "裏書手形",         "事業主貸",     "事業主借",       "元入金", "給料",
+    "賞与",     "賞与引当金繰入額", "退職給付費用", "前期繰越利益",
+};
+
+const char* const kPlusNameGroupList[kPlusNameGroups] = {"5880", "5580", "5680", "5780", "5688"};
+
+void ReadAccInfo(TDM& dm, TACCINF& a, TIBQuery& accdef1, AccInfoAnswers& answers) {
+  ReadBasicSettings(dm, a, accdef1, answers);
+
+  a.KaisiSlot = core::MonthSlot(a.KAISINO);
+  a.EndSlot = core::PeriodSlot(a.SIME, a.KISHU, a.KIMATU, a.KIMATU);
+  a.KaisiMonths = core::ClosingMonthsBetween(a.SIME, a.KISHU, a.KAISI);
+  a.EndMonths = core::ClosingMonthsBetween(a.SIME, a.KISHU, a.KIMATU);
+
+  LookUpSystemAccounts(a, answers);
+  a.FumeiUserCode = answers.UserCode(a.FUMEI_KCODE);
+
+  a.AccHolders[0] = a.WEB_HOLDER;
+  a.AccPasswords[0] = a.PASWORD;
+  answers.TusinId(a);
+
+  a.KishuList[0] = a.KISHU;
+  a.KimatuList[0] = a.KIMATU;
+  a.KaisiList[0] = a.KAISI;
+  a.KishuList[1] = a.zKISHU != 0 ? a.zKISHU : core::AddMonthsClamped(-12, a.KISHU);
+  a.KimatuList[1] = a.KISHU - 1;
+  a.KaisiList[1] = a.KishuList[1];
+  a.KishuList[2] = a.zzKISHU != 0 ? a.zzKISHU : core::AddMonthsClamped(-12, a.KishuList[1]);
+  a.KimatuList[2] = a.KishuList[1] - 1;
+  a.KaisiList[2] = a.KishuList[2];
+
+  ReadDatasetSettings(a, answers);
+  answers.Version(a);
 }
 
 // The dataset's newest ACCVERSION row; zeros without one.
@@ -290,33 +359,16 @@ bool TDM::fnGetAccInfo() {
     // written on the way stay, even after a failure.
     ScopedTransaction transaction(IBTransactionDAT, ScopedTransaction::Leave::Committing,
                                   ScopedTransaction::Own::Active);
-    ReadBasicSettings(a);
-
-    a.KaisiSlot = core::MonthSlot(a.KAISINO);
-    a.EndSlot = core::PeriodSlot(a.SIME, a.KISHU, a.KIMATU, a.KIMATU);
-    a.KaisiMonths = core::ClosingMonthsBetween(a.SIME, a.KISHU, a.KAISI);
-    a.EndMonths = core::ClosingMonthsBetween(a.SIME, a.KISHU, a.KIMATU);
-
-    LookUpSystemAccounts(a);
-    a.FumeiUserCode = fnGetUserCode(a.FUMEI_KCODE);
-
-    a.AccHolders[0] = a.WEB_HOLDER;
-    a.AccPasswords[0] = a.PASWORD;
-    fnGetTusinId(1, 1);
-
-    a.KishuList[0] = a.KISHU;
-    a.KimatuList[0] = a.KIMATU;
-    a.KaisiList[0] = a.KAISI;
-    a.KishuList[1] = a.zKISHU != 0 ? a.zKISHU : core::AddMonthsClamped(-12, a.KISHU);
-    a.KimatuList[1] = a.KISHU - 1;
-    a.KaisiList[1] = a.KishuList[1];
-    a.KishuList[2] = a.zzKISHU != 0 ? a.zzKISHU : core::AddMonthsClamped(-12, a.KishuList[1]);
-    a.KimatuList[2] = a.KishuList[1] - 1;
-    a.KaisiList[2] = a.KishuList[2];
-
-    ReadDatasetSettings(a);
-    ReadDataVersion(a);
-
+    AccInfoReadAtOnce = ReadAtOnce && ReadAccInfoAtOnce(*this, a);
+    if (!AccInfoReadAtOnce) {
+      IBQACC1.SetSQL("SELECT * FROM ACCDEF1");
+      IBQACC1.Open();
+      if (IBQACC1.Eof()) {
+        throw std::runtime_error(Sjis("基本設定(ACCDEF1)のレコードが見つかりませんでした。"));
+      }
+      StatementAnswers answers(*this);
+      ReadAccInfo(*this, a, IBQACC1, answers);
+    }
     transaction.Commit();
     return true;
   } catch (...) {

@@ -95,13 +95,16 @@ class TDM {
   void funcGetAccReg(const std::string& group, const std::string& code, const std::string& typeName,
                      const std::string& defaultText, TRegValue& value);
 
- private:
-  // The steps of fnGetAccInfo.
-  void ReadBasicSettings(TACCINF& a);
-  void LookUpSystemAccounts(TACCINF& a);
-  void ReadDatasetSettings(TACCINF& a);
+  // The dataset's newest ACCVERSION row into a; zeros without one.
   void ReadDataVersion(TACCINF& a);
 
+  // Reads of several rows or settings in a few statements, each of which falls back to a
+  // statement per row where it meets anything unexpected; off: a statement per row always.
+  bool ReadAtOnce = true;
+  // Whether the last fnGetAccInfo read the dataset at once.
+  bool AccInfoReadAtOnce = false;
+
+ private:
   void Prepare(TIBDatabase& db, const std::string& host, const std::string& folder,
                const std::string& file);
 };

@@ -437,7 +437,7 @@ TIBField& TIBQuery::FieldByName(const std::string& name) {
   throw EFieldNotFound(name);
 }
 
-void TIBQuery::Execute(bool cursor) {
+void TIBQuery::Execute(Run run) {
   Close();
   Prepare();
   EnsureTransaction();
@@ -504,23 +504,31 @@ void TIBQuery::Execute(bool cursor) {
     v.sqldata = b.data();
   }
   ISC_STATUS_ARRAY status;
-  bool singleton = impl_->statementType == isc_info_sql_stmt_exec_procedure && impl_->out->sqld > 0;
+  const bool select = impl_->statementType == isc_info_sql_stmt_select ||
+                      impl_->statementType == isc_info_sql_stmt_select_for_upd;
+  const bool singleton =
+      (impl_->statementType == isc_info_sql_stmt_exec_procedure && impl_->out->sqld > 0) ||
+      (run == Run::SingleRow && select);
+  ISC_STATUS rc;
   {
     WireCall call(database_);
     if (singleton) {
-      isc_dsql_execute2(status, transaction_->Handle(), &impl_->statement, 1,
-                        markers ? in : nullptr, impl_->out.get());
+      rc = isc_dsql_execute2(status, transaction_->Handle(), &impl_->statement, 1,
+                             markers ? in : nullptr, impl_->out.get());
     } else {
-      isc_dsql_execute(status, transaction_->Handle(), &impl_->statement, 1,
-                       markers ? in : nullptr);
+      rc = isc_dsql_execute(status, transaction_->Handle(), &impl_->statement, 1,
+                            markers ? in : nullptr);
     }
   }
-  Check(status);
-  if (!cursor) return;
+  // A singleton select without a row: "no more rows", or past the end of the stream.
+  const bool noRow =
+      singleton && select && (rc == 100 || (status[0] == 1 && status[1] == isc_stream_eof));
+  if (!noRow) Check(status);
+  if (run == Run::Statement) return;
   active_ = true;
   transaction_->openQueries_.insert(this);
   if (singleton) {
-    eof_ = false;
+    eof_ = noRow;
     return;
   }
   impl_->cursorOpen = impl_->statementType == isc_info_sql_stmt_select ||
@@ -545,11 +553,15 @@ void TIBQuery::Fetch() {
 }
 
 void TIBQuery::Open() {
-  Execute(true);
+  Execute(Run::Cursor);
+}
+
+void TIBQuery::OpenSingleRow() {
+  Execute(Run::SingleRow);
 }
 
 void TIBQuery::ExecSQL() {
-  Execute(false);
+  Execute(Run::Statement);
   if (impl_->statementType == isc_info_sql_stmt_select) {
     ISC_STATUS_ARRAY status;
     WireCall call(database_);

@@ -97,6 +97,9 @@ class TIBQuery {
 
   // Runs a SELECT and stands on its first row (Eof when there is none).
   void Open();
+  // Runs a SELECT that gives at most one row and takes that row in the same exchange with the
+  // server (Eof when there is none); a second row raises the engine's singleton error.
+  void OpenSingleRow();
   // Runs any other statement.
   void ExecSQL();
   void Close();
@@ -119,7 +122,8 @@ class TIBQuery {
   void DatabaseGone();
   void TransactionGone();
   void EnsureTransaction();
-  void Execute(bool cursor);
+  enum class Run { Statement, Cursor, SingleRow };
+  void Execute(Run run);
   void Fetch();
 
   TIBDatabase* database_ = nullptr;

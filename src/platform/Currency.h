@@ -8,6 +8,7 @@ namespace platform {
 
 struct TCurrency {
   int64_t units = 0;  // ten-thousandths
+  bool operator==(const TCurrency&) const = default;
 
   static constexpr int64_t kScale = 10000;
   static TCurrency FromUnits(int64_t u) { return TCurrency{u}; }

@@ -184,7 +184,7 @@ TEST_F(OpeningBalanceCheckTest, OwnRowsReadAtOnceGiveWhatTheSingleReadsGive) {
       TStringList accounts;
       std::vector<std::string> boxes;
     } outcomes[3];
-    // One by one; all at once; one by one, then the rest at once after two slow reads.
+    // One by one; all at once; at once those of accounts with sub-accounts, as through a server.
     for (int setRead = 0; setRead < 3; ++setRead) {
       data::DM->IBDatabaseDAT.Close();
       std::filesystem::remove_all(dir / "0001");
@@ -209,8 +209,8 @@ TEST_F(OpeningBalanceCheckTest, OwnRowsReadAtOnceGiveWhatTheSingleReadsGive) {
       dialogs.shown.clear();
       form.OwnRowsReadAtOnce = setRead == 1 ? 0 : static_cast<size_t>(-1);
       if (setRead == 2) {
-        const OwnRowsReading slow{static_cast<size_t>(-1), std::chrono::microseconds(1)};
-        outcomes[setRead].text = CheckOpeningBalances(*data::DM, *form.AccountList, slow);
+        const OwnRowsReading server{1, true};
+        outcomes[setRead].text = CheckOpeningBalances(*data::DM, *form.AccountList, server);
       } else {
         outcomes[setRead].text = form.CheckOpeningBalances();
       }
@@ -232,13 +232,14 @@ TEST_F(OpeningBalanceCheckTest, OwnRowsReadAtOnceGiveWhatTheSingleReadsGive) {
   form.OwnRowsReadAtOnce = 256;
 }
 
-// Only a server is waited on over a network: there slow single reads give way to one read.
-TEST_F(OpeningBalanceCheckTest, OnlyThroughAServerDoSlowReadsGiveWayToOneRead) {
+// Through a server the own rows of the accounts with sub-accounts are read at once, whatever
+// their number; a local file reads them so from the size that pays.
+TEST_F(OpeningBalanceCheckTest, ThroughAServerOwnRowsAreReadAtOnce) {
   data::TIBDatabase database;
   database.LocalOnly = true;
   EXPECT_EQ(form.OwnRowsReadingOn(database).atOnceFrom, 256u);
-  EXPECT_EQ(form.OwnRowsReadingOn(database).atOnceWhenSlowerThan.count(), 0);
+  EXPECT_FALSE(form.OwnRowsReadingOn(database).onlyWithSubAccounts);
   database.LocalOnly = false;
-  EXPECT_EQ(form.OwnRowsReadingOn(database).atOnceFrom, 256u);
-  EXPECT_EQ(form.OwnRowsReadingOn(database).atOnceWhenSlowerThan, std::chrono::milliseconds(1));
+  EXPECT_EQ(form.OwnRowsReadingOn(database).atOnceFrom, 1u);
+  EXPECT_TRUE(form.OwnRowsReadingOn(database).onlyWithSubAccounts);
 }

@@ -1,0 +1,299 @@
+// The accounting information in a few exchanges with the server: the ACCDEF1 row in one, every
+// lookup in one block, the missing settings written in one more. Where a lookup has more than
+// one row, a statement fails or a value does not convert, nothing has been written and the
+// statements of the row-by-row reading give the result, the defaults and the error texts.
+#include <string>
+#include <vector>
+
+#include "data/AccInfo.h"
+#include "data/AccInfoAnswers.h"
+#include "data/DataModule.h"
+#include "data/Errors.h"
+#include "platform/Cp932.h"
+
+namespace data {
+
+using platform::Sjis;
+
+namespace {
+
+// A lookup's first row and how many rows it has, counted up to two.
+struct Found {
+  std::string first, second;
+  int64_t rows = 0;
+};
+
+std::string Index(const char* name, int i) {
+  return name + std::to_string(i);
+}
+
+// A variable of the block as its statements name it. The quoted name after the colon keeps the
+// colon from being taken for a parameter of the client.
+std::string Var(const std::string& name) {
+  return ":\"" + name + "\"";
+}
+// The block's input variables, by a prefix that no column has.
+std::string In(const char* name, int i) {
+  return "BCV_" + Index(name, i);
+}
+
+// The count of rows, up to two, into COUNT, then the row itself when it is the only one: a
+// singleton select in the block must not meet a second row. INTO names variables unmarked.
+std::string CountThenRead(const std::string& from, const std::string& columns,
+                          const std::vector<std::string>& into, const std::string& count) {
+  std::string targets;
+  for (const std::string& v : into) targets += (targets.empty() ? "" : ",") + Var(v);
+  return "SELECT COUNT(*) FROM (SELECT FIRST 2 1 AS X " + from + ") INTO " + Var(count) + "; IF (" +
+         Var(count) + " = 1) THEN SELECT " + columns + " " + from + " INTO " + targets + "; ";
+}
+
+// An input variable declared as the column it is compared with, from the parameter of its name.
+std::string Input(const std::string& variable, const char* column, const std::string& param) {
+  return variable + " TYPE OF COLUMN " + column + " = :" + param;
+}
+
+// Every lookup of the accounting information in one block; TUSIN_ID is read only by the block
+// that names it, as a dataset may lack the table.
+std::string LookupBlock(bool withTusin) {
+  std::string in = "EXECUTE BLOCK (" + Input("BCV_FU", "KAMOKUMST.KCODE", "FU");
+  std::string out = ") RETURNS (FUC TYPE OF COLUMN KAMOKUMST.USERCODE, FUN INTEGER";
+  std::string body =
+      "IF (" + Var("BCV_FU") + " IS NOT NULL) THEN BEGIN " +
+      CountThenRead("FROM KAMOKUMST WHERE KCODE=" + Var("BCV_FU"), "USERCODE", {"FUC"}, "FUN") +
+      "END ";
+  for (int i = 0; i < kSystemAccountNames; ++i) {
+    in += ", " + Input(In("N", i), "ACCDEF2.KNAME", Index("N", i));
+    out += ", " + Index("K", i) + " TYPE OF COLUMN ACCDEF2.KCODE, " + Index("U", i) +
+           " TYPE OF COLUMN KAMOKUMST.USERCODE, " + Index("KN", i) + " INTEGER";
+    body +=
+        CountThenRead("FROM ACCDEF2 A INNER JOIN KAMOKUMST K ON (A.KCODE=K.KCODE) WHERE A.KNAME=" +
+                          Var(In("N", i)),
+                      "A.KCODE,K.USERCODE", {Index("K", i), Index("U", i)}, Index("KN", i));
+  }
+  for (int i = 0; i < kPlusNameGroups; ++i) {
+    in += ", " + Input(In("G", i), "ACCTOTALNAME.KGROUP", Index("G", i));
+    out += ", " + Index("P", i) + " TYPE OF COLUMN ACCTOTALNAME.PLUSNAME, " + Index("PN", i) +
+           " INTEGER";
+    body += CountThenRead("FROM ACCTOTALNAME WHERE KGROUP=" + Var(In("G", i)), "PLUSNAME",
+                          {Index("P", i)}, Index("PN", i));
+  }
+  out += ", TUS INTEGER";
+  body += "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='TUSIN_ID' INTO " +
+          Var("TUS") + "; ";
+  if (withTusin) {
+    out += ", TH TYPE OF COLUMN TUSIN_ID.HOLDER, TP TYPE OF COLUMN TUSIN_ID.PASWORD, TN INTEGER";
+    body += "IF (" + Var("TUS") + " > 0) THEN BEGIN " +
+            CountThenRead("FROM TUSIN_ID WHERE REC=1", "HOLDER,PASWORD", {"TH", "TP"}, "TN") +
+            "END ";
+  }
+  for (int i = 0; i < kDatasetSettings; ++i) {
+    in += ", " + Input(In("SG", i), "ACCREG.AGROUP", Index("SG", i)) + ", " +
+          Input(In("SC", i), "ACCREG.ACODE", Index("SC", i));
+    out += ", " + Index("S", i) + " TYPE OF COLUMN ACCREG.ATEXT, " + Index("SN", i) + " INTEGER";
+    body += CountThenRead(
+        "FROM ACCREG WHERE AGROUP=" + Var(In("SG", i)) + " AND ACODE=" + Var(In("SC", i)), "ATEXT",
+        {Index("S", i)}, Index("SN", i));
+  }
+  out +=
+      ", VMA TYPE OF COLUMN ACCVERSION.MAJOR, VMI1 TYPE OF COLUMN ACCVERSION.MINOR1, VMI2 TYPE OF "
+      "COLUMN ACCVERSION.MINOR2, VN INTEGER";
+  body += "SELECT COUNT(*) FROM (SELECT FIRST 1 1 AS X FROM ACCVERSION) INTO " + Var("VN") +
+          "; SELECT FIRST 1 MAJOR,MINOR1,MINOR2 FROM ACCVERSION ORDER BY MAJOR DESC,MINOR1 "
+          "DESC,MINOR2 DESC INTO " +
+          Var("VMA") + "," + Var("VMI1") + "," + Var("VMI2") + "; ";
+  // One row, taken with the execution itself.
+  return in + out + ") AS BEGIN " + body + "SUSPEND; END";
+}
+
+class PrefetchedAnswers : public AccInfoAnswers {
+ public:
+  std::string fumeiKcode;
+  Found fumei;
+  Found names[kSystemAccountNames];
+  Found plus[kPlusNameGroups];
+  bool tusinExists = false;
+  Found tusin;
+  Found settings[kDatasetSettings];
+  int32_t version[3] = {0, 0, 0};
+  bool versionFound = false;
+  // The settings to write with their defaults, in the order they were asked for.
+  std::vector<int> missing;
+
+  // Every lookup has one row at most, so that "the first row" is the only one.
+  bool Unambiguous() const {
+    auto single = [](const Found& f) { return f.rows <= 1; };
+    bool all = single(fumei) && single(tusin);
+    for (const Found& f : names) all = all && single(f);
+    for (const Found& f : plus) all = all && single(f);
+    for (const Found& f : settings) all = all && single(f);
+    return all;
+  }
+
+  std::string PlusName(const std::string& group) override {
+    for (int i = 0; i < kPlusNameGroups; ++i) {
+      if (group == kPlusNameGroupList[i]) return plus[i].first;
+    }
+    throw AnswerUnknown();
+  }
+  void SystemCode(const std::string& name, std::string& kcode, std::string& userCode) override {
+    for (int i = 0; i < kSystemAccountNames; ++i) {
+      if (name != Sjis(kSystemAccountNameList[i])) continue;
+      kcode = names[i].first;
+      userCode = names[i].second;
+      return;
+    }
+    throw AnswerUnknown();
+  }
+  std::string UserCode(const std::string& kcode) override {
+    if (kcode.find_first_not_of(' ') == std::string::npos) return {};
+    if (kcode != fumeiKcode) throw AnswerUnknown();
+    return fumei.first;
+  }
+  void TusinId(TACCINF& a) override {
+    a.AccHolders[1].clear();
+    a.AccPasswords[1].clear();
+    if (!tusinExists || tusin.rows == 0) return;
+    a.AccHolders[1] = tusin.first;
+    a.AccPasswords[1] = tusin.second;
+  }
+  void Setting(const std::string& group, const std::string& code, const std::string& typeName,
+               const std::string& defaultText, TRegValue& value) override {
+    for (int i = 0; i < kDatasetSettings; ++i) {
+      const DatasetSetting& s = kDatasetSettingList[i];
+      if (group != Sjis(s.group) || code != Sjis(s.code)) continue;
+      std::string text = settings[i].first;
+      if (settings[i].rows == 0) {
+        missing.push_back(i);
+        text = defaultText;
+      }
+      value = RegValueFromText(text, typeName, BooleanRule::AnyCase);
+      return;
+    }
+    throw AnswerUnknown();
+  }
+  void Version(TACCINF& a) override {
+    a.AccVerMajor = a.AccVerMinor1 = a.AccVerMinor2 = 0;
+    if (!versionFound) return;
+    a.AccVerMajor = version[0];
+    a.AccVerMinor1 = version[1];
+    a.AccVerMinor2 = version[2];
+  }
+};
+
+Found Read(TIBQuery& q, const std::string& first, const std::string& second,
+           const std::string& rows) {
+  Found f;
+  f.rows = q.FieldByName(rows).AsInteger();
+  if (f.rows != 1) return f;
+  f.first = q.FieldByName(first).AsString();
+  if (!second.empty()) f.second = q.FieldByName(second).AsString();
+  return f;
+}
+
+// Runs the lookup block; false when the dataset's tables do not allow it.
+bool Prefetch(TDM& dm, PrefetchedAnswers& answers) {
+  TIBQuery block(&dm.IBDatabaseDAT, &dm.IBTransactionDAT);
+  bool withTusin = true;
+  for (;;) {
+    block.SetSQL(LookupBlock(withTusin));
+    try {
+      block.Prepare();
+      break;
+    } catch (const EIBError&) {
+      // Without TUSIN_ID the block that names it cannot be prepared: the other one can.
+      if (!withTusin) return false;
+      withTusin = false;
+    }
+  }
+  if (answers.fumeiKcode.find_first_not_of(' ') == std::string::npos) {
+    block.ParamByName("FU").Clear();
+  } else {
+    block.ParamByName("FU").SetAsString(answers.fumeiKcode);
+  }
+  for (int i = 0; i < kSystemAccountNames; ++i) {
+    block.ParamByName(Index("N", i)).SetAsString(Sjis(kSystemAccountNameList[i]));
+  }
+  for (int i = 0; i < kPlusNameGroups; ++i) {
+    block.ParamByName(Index("G", i)).SetAsString(kPlusNameGroupList[i]);
+  }
+  for (int i = 0; i < kDatasetSettings; ++i) {
+    block.ParamByName(Index("SG", i)).SetAsString(Sjis(kDatasetSettingList[i].group));
+    block.ParamByName(Index("SC", i)).SetAsString(Sjis(kDatasetSettingList[i].code));
+  }
+  block.OpenSingleRow();
+  if (block.Eof()) return false;
+  answers.fumei = Read(block, "FUC", "", "FUN");
+  for (int i = 0; i < kSystemAccountNames; ++i) {
+    answers.names[i] = Read(block, Index("K", i), Index("U", i), Index("KN", i));
+  }
+  for (int i = 0; i < kPlusNameGroups; ++i) {
+    answers.plus[i] = Read(block, Index("P", i), "", Index("PN", i));
+  }
+  answers.tusinExists = block.FieldByName("TUS").AsInteger() > 0;
+  // A TUSIN_ID that the block could not name is read statement by statement.
+  if (answers.tusinExists && !withTusin) return false;
+  if (withTusin) answers.tusin = Read(block, "TH", "TP", "TN");
+  for (int i = 0; i < kDatasetSettings; ++i) {
+    answers.settings[i] = Read(block, Index("S", i), "", Index("SN", i));
+  }
+  answers.versionFound = block.FieldByName("VN").AsInteger() > 0;
+  for (int i = 0; i < 3; ++i) {
+    answers.version[i] =
+        static_cast<int32_t>(block.FieldByName(i == 0 ? "VMA" : Index("VMI", i)).AsInteger());
+  }
+  block.Close();
+  return answers.Unambiguous();
+}
+
+// The settings that were missing, with their defaults, in one statement.
+void WriteMissingSettings(TDM& dm, const std::vector<int>& missing) {
+  if (missing.empty()) return;
+  std::string in = "EXECUTE BLOCK (";
+  std::string body;
+  for (size_t k = 0; k < missing.size(); ++k) {
+    const int i = static_cast<int>(k);
+    in += std::string(k ? ", " : "") + Input(In("G", i), "ACCREG.AGROUP", Index("G", i)) + ", " +
+          Input(In("C", i), "ACCREG.ACODE", Index("C", i)) + ", " +
+          Input(In("T", i), "ACCREG.ATYPE", Index("T", i)) + ", " +
+          Input(In("X", i), "ACCREG.ATEXT", Index("X", i));
+    body += "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(" + Var(In("G", i)) + "," +
+            Var(In("C", i)) + "," + Var(In("T", i)) + "," + Var(In("X", i)) + "); ";
+  }
+  TIBQuery insert(&dm.IBDatabaseDAT, &dm.IBTransactionDAT);
+  insert.SetSQL(in + ") AS BEGIN " + body + "END");
+  for (size_t k = 0; k < missing.size(); ++k) {
+    const int i = static_cast<int>(k);
+    const DatasetSetting& s = kDatasetSettingList[missing[k]];
+    insert.ParamByName(Index("G", i)).SetAsString(Sjis(s.group));
+    insert.ParamByName(Index("C", i)).SetAsString(Sjis(s.code));
+    insert.ParamByName(Index("T", i)).SetAsString(s.type());
+    insert.ParamByName(Index("X", i)).SetAsString(s.defaultText);
+  }
+  insert.ExecSQL();
+}
+
+}  // namespace
+
+bool ReadAccInfoAtOnce(TDM& dm, TACCINF& a) {
+  try {
+    TIBQuery accdef1(&dm.IBDatabaseDAT, &dm.IBTransactionDAT);
+    accdef1.SetSQL("SELECT * FROM ACCDEF1");
+    accdef1.OpenSingleRow();
+    if (accdef1.Eof()) return false;
+    PrefetchedAnswers answers;
+    TIBField* fumei = accdef1.FindField("FUMEI_KCODE");
+    if (!fumei) return false;
+    answers.fumeiKcode = fumei->AsString();
+    if (!Prefetch(dm, answers)) return false;
+    // The fields a read leaves alone keep what the last dataset left in them.
+    TACCINF read = a;
+    ReadAccInfo(dm, read, accdef1, answers);
+    WriteMissingSettings(dm, answers.missing);
+    a = read;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace data
