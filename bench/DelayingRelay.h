@@ -141,10 +141,6 @@ class DelayingRelay {
             open[d] = false;
             continue;
           }
-          if (getenv("RELAY_TRACE")) {
-            unsigned op = n >= 4 ? (unsigned char)buffer[3] | ((unsigned char)buffer[2] << 8) : 999;
-            fprintf(stderr, "%d %s %zd op=%u\n", client, d == 0 ? "C>" : "<S", n, op);
-          }
           if (d == 0) {
             if (serverSpoke) ++trips;
             serverSpoke = false;
