@@ -53,11 +53,11 @@ class DelayingRelay {
   int Port() const { return port_; }
   // What the client library takes as the host: "localhost/PORT".
   std::string Host() const { return "localhost/" + std::to_string(port_); }
-  // The counts of the connections that have ended since the last call; the others go on.
+  // The round trips begun since the last call, and the connections begun.
   Counts Take() {
     std::lock_guard<std::mutex> lock(mutex_);
-    Counts c = ended_;
-    ended_ = Counts();
+    Counts c = counts_;
+    counts_ = Counts();
     return c;
   }
 
@@ -95,7 +95,6 @@ class DelayingRelay {
     const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a = Loopback(serverPort_);
     bool system = false;
-    int trips = 0;
     if (connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
       NoDelay(client);
       NoDelay(server);
@@ -142,12 +141,13 @@ class DelayingRelay {
             continue;
           }
           if (d == 0) {
-            if (serverSpoke) ++trips;
-            serverSpoke = false;
+            const bool first = head.empty();
             if (head.size() < 4096) {
               head.append(buffer, static_cast<size_t>(std::min<ssize_t>(n, 4096)));
               system = system || Contains(head, "VOSKENDEF.FDB");
             }
+            if (serverSpoke) Count(system, first);
+            serverSpoke = false;
           } else {
             serverSpoke = true;
           }
@@ -157,9 +157,13 @@ class DelayingRelay {
     }
     close(server);
     close(client);
+  }
+
+  // A round trip begun, on a connection that may be new.
+  void Count(bool system, bool newConnection) {
     std::lock_guard<std::mutex> lock(mutex_);
-    (system ? ended_.systemConnections : ended_.otherConnections) += 1;
-    (system ? ended_.systemTrips : ended_.otherTrips) += trips;
+    (system ? counts_.systemConnections : counts_.otherConnections) += newConnection ? 1 : 0;
+    (system ? counts_.systemTrips : counts_.otherTrips) += 1;
   }
 
   static bool Contains(const std::string& bytes, const char* needle) {
@@ -185,7 +189,7 @@ class DelayingRelay {
   std::thread acceptor_;
   std::vector<std::thread> relays_;
   std::mutex mutex_;
-  Counts ended_;
+  Counts counts_;
 };
 
 }  // namespace bench

@@ -99,6 +99,58 @@ AccountBalance AccountBalanceReader::ReadAccountBalance(const std::string& SCODE
   return b;
 }
 
+namespace {
+
+// The accounts with sub-accounts, one per key and name: the grouped query's clauses.
+const std::string kGroupedAccounts =
+    " FROM KAMOKU_SZ SZ INNER JOIN KAMOKUMST KM ON ( KM.KCODE = SZ.KCODE ) WHERE SZ.HCODE<>' ' "
+    "GROUP BY SZ.SCODE,SZ.KCODE,SZ.BCODE,KM.USERCODE, KM.KNAME";
+
+struct GroupedAccount {
+  std::string scode, kcode, bcode, user, name;
+  // The own row's balance where the grouped query read it: none where the single-row read has
+  // to say ("the first" of several own rows, a NULL key part, a value that does not convert).
+  std::optional<AccountBalance> own;
+};
+
+// The grouped query with each account's own row read beside it, in one statement: the select
+// list leaves the grouped rows and their order as they are. False, with nothing read, when the
+// statement fails.
+bool ReadWithOwnRows(data::TIBQuery& q, std::vector<GroupedAccount>& found) {
+  const std::string own =
+      " FROM KAMOKU_SZ O WHERE O.SCODE=SZ.SCODE AND O.KCODE=SZ.KCODE AND O.BCODE=SZ.BCODE AND "
+      "O.HCODE=' ')";
+  q.SetSQL("SELECT SZ.SCODE,SZ.KCODE,SZ.BCODE,KM.USERCODE, KM.KNAME, (SELECT COUNT(*)" + own +
+           " AS OWN_ROWS, (SELECT MAX(O.KAISIZAN)" + own +
+           " AS KAISIZAN, (SELECT MAX(O.KISHU_KOMI)" + own +
+           " AS KISHU_KOMI, (SELECT MAX(O.KISHU_NUKI)" + own + " AS KISHU_NUKI" + kGroupedAccounts);
+  try {
+    for (q.Open(); !q.Eof(); q.Next()) {
+      GroupedAccount a{q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsString(),
+                       q.Fields(3).AsString(), q.Fields(4).AsString(), std::nullopt};
+      const bool nullKey = q.Fields(0).IsNull() || q.Fields(1).IsNull() || q.Fields(2).IsNull();
+      const int64_t rows = q.Fields(5).AsInteger();
+      if (!nullKey && rows == 0) a.own = AccountBalance{};
+      if (!nullKey && rows == 1) {
+        try {
+          a.own = AccountBalance{q.Fields(6).AsCurrency(), q.Fields(7).AsCurrency(),
+                                 q.Fields(8).AsCurrency()};
+        } catch (const std::exception&) {
+        }
+      }
+      found.push_back(std::move(a));
+    }
+    q.Close();
+    return true;
+  } catch (const data::EIBError&) {
+    q.Close();
+    found.clear();
+    return false;
+  }
+}
+
+}  // namespace
+
 bool CarriesOpeningBalance(const AccountBalance& b) {
   return b.KAISIZAN.units != 0 || b.KISHU_KOMI.units != 0 || b.KISHU_NUKI.units != 0;
 }
@@ -129,27 +181,26 @@ std::optional<std::string> CheckOpeningBalances(data::TDM& dm, std::vector<std::
     AccountBalanceReader balances(dm);
     data::ScopedTransaction transaction(tr, data::ScopedTransaction::Leave::RollingBack,
                                         data::ScopedTransaction::Own::Active);
-    accounts.SetSQL(
-        "SELECT SZ.SCODE,SZ.KCODE,SZ.BCODE,KM.USERCODE, KM.KNAME FROM KAMOKU_SZ SZ INNER JOIN "
-        "KAMOKUMST KM ON ( KM.KCODE = SZ.KCODE ) WHERE SZ.HCODE<>' ' GROUP BY "
-        "SZ.SCODE,SZ.KCODE,SZ.BCODE,KM.USERCODE, KM.KNAME");
-    // The accounts with sub-accounts first, so that the grouped query's errors come first.
-    struct Account {
-      std::string scode, kcode, bcode, user, name;
-    };
-    std::vector<Account> found;
-    for (accounts.Open(); !accounts.Eof(); accounts.Next()) {
-      found.push_back(
-          {accounts.FieldByName("SCODE").AsString(), accounts.FieldByName("KCODE").AsString(),
-           accounts.FieldByName("BCODE").AsString(), accounts.FieldByName("USERCODE").AsString(),
-           accounts.FieldByName("KNAME").AsString()});
+    std::vector<GroupedAccount> found;
+    const bool withOwn = reading.onlyWithSubAccounts && ReadWithOwnRows(accounts, found);
+    if (!withOwn) {
+      accounts.SetSQL("SELECT SZ.SCODE,SZ.KCODE,SZ.BCODE,KM.USERCODE, KM.KNAME" + kGroupedAccounts);
+      // The accounts with sub-accounts first, so that the grouped query's errors come first.
+      for (accounts.Open(); !accounts.Eof(); accounts.Next()) {
+        found.push_back(
+            {accounts.FieldByName("SCODE").AsString(), accounts.FieldByName("KCODE").AsString(),
+             accounts.FieldByName("BCODE").AsString(), accounts.FieldByName("USERCODE").AsString(),
+             accounts.FieldByName("KNAME").AsString(), std::nullopt});
+      }
+      accounts.Close();
+      if (!found.empty() && found.size() >= reading.atOnceFrom) {
+        balances.ReadOwnRows(reading.onlyWithSubAccounts);
+      }
     }
-    accounts.Close();
-    if (!found.empty() && found.size() >= reading.atOnceFrom) {
-      balances.ReadOwnRows(reading.onlyWithSubAccounts);
-    }
-    for (const Account& a : found) {
-      if (CarriesOpeningBalance(balances.ReadAccountBalance(a.scode, a.kcode, " ", a.bcode))) {
+    for (const GroupedAccount& a : found) {
+      const AccountBalance own =
+          a.own ? *a.own : balances.ReadAccountBalance(a.scode, a.kcode, " ", a.bcode);
+      if (CarriesOpeningBalance(own)) {
         lines.push_back(AccountLine(a.user, a.name));
         listed.push_back("2;" + a.user + ";" + a.name);
         if (foundAccounts) foundAccounts->push_back({a.user, a.name, a.bcode});
