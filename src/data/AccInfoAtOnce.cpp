@@ -7,6 +7,7 @@
 
 #include "data/AccInfo.h"
 #include "data/AccInfoAnswers.h"
+#include "data/BlockSql.h"
 #include "data/DataModule.h"
 #include "data/Errors.h"
 #include "platform/Cp932.h"
@@ -23,84 +24,61 @@ struct Found {
   int64_t rows = 0;
 };
 
-std::string Index(const char* name, int i) {
-  return name + std::to_string(i);
-}
-
-// A variable of the block as its statements name it. The quoted name after the colon keeps the
-// colon from being taken for a parameter of the client.
-std::string Var(const std::string& name) {
-  return ":\"" + name + "\"";
-}
 // The block's input variables, by a prefix that no column has.
 std::string In(const char* name, int i) {
-  return "BCV_" + Index(name, i);
-}
-
-// The count of rows, up to two, into COUNT, then the row itself when it is the only one: a
-// singleton select in the block must not meet a second row. INTO names variables unmarked.
-std::string CountThenRead(const std::string& from, const std::string& columns,
-                          const std::vector<std::string>& into, const std::string& count) {
-  std::string targets;
-  for (const std::string& v : into) targets += (targets.empty() ? "" : ",") + Var(v);
-  return "SELECT COUNT(*) FROM (SELECT FIRST 2 1 AS X " + from + ") INTO " + Var(count) + "; IF (" +
-         Var(count) + " = 1) THEN SELECT " + columns + " " + from + " INTO " + targets + "; ";
-}
-
-// An input variable declared as the column it is compared with, from the parameter of its name.
-std::string Input(const std::string& variable, const char* column, const std::string& param) {
-  return variable + " TYPE OF COLUMN " + column + " = :" + param;
+  return "BCV_" + Numbered(name, i);
 }
 
 // Every lookup of the accounting information in one block; TUSIN_ID is read only by the block
 // that names it, as a dataset may lack the table.
 std::string LookupBlock(bool withTusin) {
-  std::string in = "EXECUTE BLOCK (" + Input("BCV_FU", "KAMOKUMST.KCODE", "FU");
+  std::string in = "EXECUTE BLOCK (" + BlockInput("BCV_FU", "KAMOKUMST.KCODE", "FU");
   std::string out = ") RETURNS (FUC TYPE OF COLUMN KAMOKUMST.USERCODE, FUN INTEGER";
-  std::string body =
-      "IF (" + Var("BCV_FU") + " IS NOT NULL) THEN BEGIN " +
-      CountThenRead("FROM KAMOKUMST WHERE KCODE=" + Var("BCV_FU"), "USERCODE", {"FUC"}, "FUN") +
-      "END ";
+  std::string body = "IF (" + BlockVar("BCV_FU") + " IS NOT NULL) THEN BEGIN " +
+                     CountThenRead("FROM KAMOKUMST WHERE KCODE=" + BlockVar("BCV_FU"), "USERCODE",
+                                   {"FUC"}, "FUN") +
+                     "END ";
   for (int i = 0; i < kSystemAccountNames; ++i) {
-    in += ", " + Input(In("N", i), "ACCDEF2.KNAME", Index("N", i));
-    out += ", " + Index("K", i) + " TYPE OF COLUMN ACCDEF2.KCODE, " + Index("U", i) +
-           " TYPE OF COLUMN KAMOKUMST.USERCODE, " + Index("KN", i) + " INTEGER";
-    body +=
-        CountThenRead("FROM ACCDEF2 A INNER JOIN KAMOKUMST K ON (A.KCODE=K.KCODE) WHERE A.KNAME=" +
-                          Var(In("N", i)),
-                      "A.KCODE,K.USERCODE", {Index("K", i), Index("U", i)}, Index("KN", i));
+    in += ", " + BlockInput(In("N", i), "ACCDEF2.KNAME", Numbered("N", i));
+    out += ", " + Numbered("K", i) + " TYPE OF COLUMN ACCDEF2.KCODE, " + Numbered("U", i) +
+           " TYPE OF COLUMN KAMOKUMST.USERCODE, " + Numbered("KN", i) + " INTEGER";
+    body += CountThenRead(
+        "FROM ACCDEF2 A INNER JOIN KAMOKUMST K ON (A.KCODE=K.KCODE) WHERE A.KNAME=" +
+            BlockVar(In("N", i)),
+        "A.KCODE,K.USERCODE", {Numbered("K", i), Numbered("U", i)}, Numbered("KN", i));
   }
   for (int i = 0; i < kPlusNameGroups; ++i) {
-    in += ", " + Input(In("G", i), "ACCTOTALNAME.KGROUP", Index("G", i));
-    out += ", " + Index("P", i) + " TYPE OF COLUMN ACCTOTALNAME.PLUSNAME, " + Index("PN", i) +
+    in += ", " + BlockInput(In("G", i), "ACCTOTALNAME.KGROUP", Numbered("G", i));
+    out += ", " + Numbered("P", i) + " TYPE OF COLUMN ACCTOTALNAME.PLUSNAME, " + Numbered("PN", i) +
            " INTEGER";
-    body += CountThenRead("FROM ACCTOTALNAME WHERE KGROUP=" + Var(In("G", i)), "PLUSNAME",
-                          {Index("P", i)}, Index("PN", i));
+    body += CountThenRead("FROM ACCTOTALNAME WHERE KGROUP=" + BlockVar(In("G", i)), "PLUSNAME",
+                          {Numbered("P", i)}, Numbered("PN", i));
   }
   out += ", TUS INTEGER";
   body += "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='TUSIN_ID' INTO " +
-          Var("TUS") + "; ";
+          BlockVar("TUS") + "; ";
   if (withTusin) {
     out += ", TH TYPE OF COLUMN TUSIN_ID.HOLDER, TP TYPE OF COLUMN TUSIN_ID.PASWORD, TN INTEGER";
-    body += "IF (" + Var("TUS") + " > 0) THEN BEGIN " +
+    body += "IF (" + BlockVar("TUS") + " > 0) THEN BEGIN " +
             CountThenRead("FROM TUSIN_ID WHERE REC=1", "HOLDER,PASWORD", {"TH", "TP"}, "TN") +
             "END ";
   }
   for (int i = 0; i < kDatasetSettings; ++i) {
-    in += ", " + Input(In("SG", i), "ACCREG.AGROUP", Index("SG", i)) + ", " +
-          Input(In("SC", i), "ACCREG.ACODE", Index("SC", i));
-    out += ", " + Index("S", i) + " TYPE OF COLUMN ACCREG.ATEXT, " + Index("SN", i) + " INTEGER";
+    in += ", " + BlockInput(In("SG", i), "ACCREG.AGROUP", Numbered("SG", i)) + ", " +
+          BlockInput(In("SC", i), "ACCREG.ACODE", Numbered("SC", i));
+    out +=
+        ", " + Numbered("S", i) + " TYPE OF COLUMN ACCREG.ATEXT, " + Numbered("SN", i) + " INTEGER";
     body += CountThenRead(
-        "FROM ACCREG WHERE AGROUP=" + Var(In("SG", i)) + " AND ACODE=" + Var(In("SC", i)), "ATEXT",
-        {Index("S", i)}, Index("SN", i));
+        "FROM ACCREG WHERE AGROUP=" + BlockVar(In("SG", i)) + " AND ACODE=" + BlockVar(In("SC", i)),
+        "ATEXT", {Numbered("S", i)}, Numbered("SN", i));
   }
   out +=
       ", VMA TYPE OF COLUMN ACCVERSION.MAJOR, VMI1 TYPE OF COLUMN ACCVERSION.MINOR1, VMI2 TYPE OF "
       "COLUMN ACCVERSION.MINOR2, VN INTEGER";
-  body += "SELECT COUNT(*) FROM (SELECT FIRST 1 1 AS X FROM ACCVERSION) INTO " + Var("VN") +
+  body += "SELECT COUNT(*) FROM (SELECT FIRST 1 1 AS X FROM ACCVERSION) INTO " + BlockVar("VN") +
           "; SELECT FIRST 1 MAJOR,MINOR1,MINOR2 FROM ACCVERSION ORDER BY MAJOR DESC,MINOR1 "
           "DESC,MINOR2 DESC INTO " +
-          Var("VMA") + "," + Var("VMI1") + "," + Var("VMI2") + "; ";
+          BlockVar("VMA") + "," + BlockVar("VMI1") + "," + BlockVar("VMI2") + "; ";
   // One row, taken with the execution itself.
   return in + out + ") AS BEGIN " + body + "SUSPEND; END";
 }
@@ -211,35 +189,35 @@ bool Prefetch(TDM& dm, PrefetchedAnswers& answers) {
     block.ParamByName("FU").SetAsString(answers.fumeiKcode);
   }
   for (int i = 0; i < kSystemAccountNames; ++i) {
-    block.ParamByName(Index("N", i)).SetAsString(Sjis(kSystemAccountNameList[i]));
+    block.ParamByName(Numbered("N", i)).SetAsString(Sjis(kSystemAccountNameList[i]));
   }
   for (int i = 0; i < kPlusNameGroups; ++i) {
-    block.ParamByName(Index("G", i)).SetAsString(kPlusNameGroupList[i]);
+    block.ParamByName(Numbered("G", i)).SetAsString(kPlusNameGroupList[i]);
   }
   for (int i = 0; i < kDatasetSettings; ++i) {
-    block.ParamByName(Index("SG", i)).SetAsString(Sjis(kDatasetSettingList[i].group));
-    block.ParamByName(Index("SC", i)).SetAsString(Sjis(kDatasetSettingList[i].code));
+    block.ParamByName(Numbered("SG", i)).SetAsString(Sjis(kDatasetSettingList[i].group));
+    block.ParamByName(Numbered("SC", i)).SetAsString(Sjis(kDatasetSettingList[i].code));
   }
   block.OpenSingleRow();
   if (block.Eof()) return false;
   answers.fumei = Read(block, "FUC", "", "FUN");
   for (int i = 0; i < kSystemAccountNames; ++i) {
-    answers.names[i] = Read(block, Index("K", i), Index("U", i), Index("KN", i));
+    answers.names[i] = Read(block, Numbered("K", i), Numbered("U", i), Numbered("KN", i));
   }
   for (int i = 0; i < kPlusNameGroups; ++i) {
-    answers.plus[i] = Read(block, Index("P", i), "", Index("PN", i));
+    answers.plus[i] = Read(block, Numbered("P", i), "", Numbered("PN", i));
   }
   answers.tusinExists = block.FieldByName("TUS").AsInteger() > 0;
   // A TUSIN_ID that the block could not name is read statement by statement.
   if (answers.tusinExists && !withTusin) return false;
   if (withTusin) answers.tusin = Read(block, "TH", "TP", "TN");
   for (int i = 0; i < kDatasetSettings; ++i) {
-    answers.settings[i] = Read(block, Index("S", i), "", Index("SN", i));
+    answers.settings[i] = Read(block, Numbered("S", i), "", Numbered("SN", i));
   }
   answers.versionFound = block.FieldByName("VN").AsInteger() > 0;
   for (int i = 0; i < 3; ++i) {
     answers.version[i] =
-        static_cast<int32_t>(block.FieldByName(i == 0 ? "VMA" : Index("VMI", i)).AsInteger());
+        static_cast<int32_t>(block.FieldByName(i == 0 ? "VMA" : Numbered("VMI", i)).AsInteger());
   }
   block.Close();
   return answers.Unambiguous();
@@ -252,22 +230,22 @@ void WriteMissingSettings(TDM& dm, const std::vector<int>& missing) {
   std::string body;
   for (size_t k = 0; k < missing.size(); ++k) {
     const int i = static_cast<int>(k);
-    in += std::string(k ? ", " : "") + Input(In("G", i), "ACCREG.AGROUP", Index("G", i)) + ", " +
-          Input(In("C", i), "ACCREG.ACODE", Index("C", i)) + ", " +
-          Input(In("T", i), "ACCREG.ATYPE", Index("T", i)) + ", " +
-          Input(In("X", i), "ACCREG.ATEXT", Index("X", i));
-    body += "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(" + Var(In("G", i)) + "," +
-            Var(In("C", i)) + "," + Var(In("T", i)) + "," + Var(In("X", i)) + "); ";
+    in += std::string(k ? ", " : "") + BlockInput(In("G", i), "ACCREG.AGROUP", Numbered("G", i)) +
+          ", " + BlockInput(In("C", i), "ACCREG.ACODE", Numbered("C", i)) + ", " +
+          BlockInput(In("T", i), "ACCREG.ATYPE", Numbered("T", i)) + ", " +
+          BlockInput(In("X", i), "ACCREG.ATEXT", Numbered("X", i));
+    body += "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(" + BlockVar(In("G", i)) + "," +
+            BlockVar(In("C", i)) + "," + BlockVar(In("T", i)) + "," + BlockVar(In("X", i)) + "); ";
   }
   TIBQuery insert(&dm.IBDatabaseDAT, &dm.IBTransactionDAT);
   insert.SetSQL(in + ") AS BEGIN " + body + "END");
   for (size_t k = 0; k < missing.size(); ++k) {
     const int i = static_cast<int>(k);
     const DatasetSetting& s = kDatasetSettingList[missing[k]];
-    insert.ParamByName(Index("G", i)).SetAsString(Sjis(s.group));
-    insert.ParamByName(Index("C", i)).SetAsString(Sjis(s.code));
-    insert.ParamByName(Index("T", i)).SetAsString(s.type());
-    insert.ParamByName(Index("X", i)).SetAsString(s.defaultText);
+    insert.ParamByName(Numbered("G", i)).SetAsString(Sjis(s.group));
+    insert.ParamByName(Numbered("C", i)).SetAsString(Sjis(s.code));
+    insert.ParamByName(Numbered("T", i)).SetAsString(s.type());
+    insert.ParamByName(Numbered("X", i)).SetAsString(s.defaultText);
   }
   insert.ExecSQL();
 }

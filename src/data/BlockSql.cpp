@@ -1,0 +1,27 @@
+#include "data/BlockSql.h"
+
+namespace data {
+
+std::string Numbered(const std::string& name, int i) {
+  return name + std::to_string(i);
+}
+
+std::string BlockVar(const std::string& name) {
+  return ":\"" + name + "\"";
+}
+
+std::string BlockInput(const std::string& variable, const std::string& column,
+                       const std::string& param) {
+  return variable + " TYPE OF COLUMN " + column + " = :" + param;
+}
+
+std::string CountThenRead(const std::string& from, const std::string& columns,
+                          const std::vector<std::string>& into, const std::string& count) {
+  std::string targets;
+  for (const std::string& v : into) targets += (targets.empty() ? "" : ",") + BlockVar(v);
+  return "SELECT COUNT(*) FROM (SELECT FIRST 2 1 AS X " + from + ") INTO " + BlockVar(count) +
+         "; IF (" + BlockVar(count) + " = 1) THEN SELECT " + columns + " " + from + " INTO " +
+         targets + "; ";
+}
+
+}  // namespace data
