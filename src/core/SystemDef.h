@@ -57,8 +57,11 @@ struct TSystemDef {
   struct Setting {
     int32_t integer = 0;
     std::string text;
+    bool operator==(const Setting&) const = default;
   };
   std::array<Setting, 29> SysRegSettings{};
+
+  bool operator==(const TSystemDef&) const = default;
 };
 
 enum : uint8_t { kConnectLocal = 0, kConnectServer = 1, kConnectSbc = 2 };

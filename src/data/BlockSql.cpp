@@ -1,5 +1,7 @@
 #include "data/BlockSql.h"
 
+#include "platform/Cp932.h"
+
 namespace data {
 
 std::string Numbered(const std::string& name, int i) {
@@ -7,7 +9,8 @@ std::string Numbered(const std::string& name, int i) {
 }
 
 std::string BlockVar(const std::string& name) {
-  return ":\"" + name + "\"";
+  // Quoted, the name is taken as written: as declared unquoted, it is upper case.
+  return ":\"" + platform::UpperAscii(name) + "\"";
 }
 
 std::string BlockInput(const std::string& variable, const std::string& column,

@@ -101,8 +101,10 @@ class TDM {
   // Reads of several rows or settings in a few statements, each of which falls back to a
   // statement per row where it meets anything unexpected; off: a statement per row always.
   bool ReadAtOnce = true;
-  // Whether the last fnGetAccInfo read the dataset at once.
+  // Whether the last fnGetAccInfo read the dataset at once, and the last fnGetSysDef the
+  // definitions.
   bool AccInfoReadAtOnce = false;
+  bool SysDefReadAtOnce = false;
 
  private:
   void Prepare(TIBDatabase& db, const std::string& host, const std::string& folder,

@@ -5,6 +5,7 @@
 #include "data/DataModule.h"
 #include "data/Errors.h"
 #include "data/ScopedTransaction.h"
+#include "data/SysDefAnswers.h"
 #include "platform/Cp932.h"
 
 namespace data {
@@ -127,7 +128,7 @@ struct SysRegSetting {
   const char* defaultText;  // nullptr: the Reserve4 bit
 };
 
-const SysRegSetting kSettings[29] = {
+const SysRegSetting kSettings[kSysRegSettings] = {
     {"元帳最終行残高出力区", true, nullptr},
     {"試算表集計出力区分", true, "0"},
     {"元帳タイトル出力区分", true, "0"},
@@ -207,81 +208,117 @@ bool TDM::GetSysIni(TSystemIniRec& rec) {
   }
 }
 
+namespace {
+
+// Each setting and entry a statement of its own, on the system database as it is then.
+class StatementSysDefAnswers : public SysDefAnswers {
+ public:
+  explicit StatementSysDefAnswers(TDM& dm) : dm_(dm) {}
+  bool SysIni(TSystemIniRec& rec) override { return dm_.GetSysIni(rec); }
+  void SysReg(const SysRegRead& read, TRegValue& value) override {
+    dm_.funcGetSysReg(read.code, read.type, read.opCode, read.defaultText, value);
+  }
+
+ private:
+  TDM& dm_;
+};
+
+}  // namespace
+
+std::vector<std::string> SysDefColumnNames() {
+  std::vector<std::string> names;
+  for (const SysDefColumn& c : kSysDefColumns) names.push_back(c.name);
+  return names;
+}
+
+std::vector<SysRegRead> SysRegReads(const core::TSystemDef& def) {
+  std::vector<SysRegRead> reads;
+  for (int i = 0; i < kSysRegSettings; ++i) {
+    const SysRegSetting& s = kSettings[i];
+    reads.push_back({Sjis(s.code), s.integer ? TypeInteger() : TypeText(),
+                     i == kDataCheckSetting ? def.OperatorGroup * 10000 + 9999 : def.OperatorCode,
+                     s.defaultText ? Sjis(s.defaultText) : ((def.Reserve4 & 64) ? "1" : "0")});
+  }
+  return reads;
+}
+
+void ReadSystemDefinitions(core::TSystemDef& def, TIBQuery& sysdef, SysDefAnswers& answers) {
+  for (const SysDefColumn& c : kSysDefColumns) {
+    TIBField& f = sysdef.FieldByName(c.name);
+    if (c.text) {
+      def.*c.text = f.AsString();
+    } else {
+      def.*c.integer = static_cast<int32_t>(f.AsInteger());
+    }
+  }
+  sysdef.Close();
+
+  def.IniName.clear();
+  def.IniJyusho.clear();
+  def.IniTel.clear();
+  def.Ini10Reserve1 = def.Ini10Reserve2 = def.Ini20Reserve1 = 0;
+  TSystemIniRec entry10;
+  entry10.REC = 10;
+  if (answers.SysIni(entry10)) {
+    def.IniName = ValueOf(entry10.SSTR, "NAME");
+    def.IniJyusho = ValueOf(entry10.SSTR, "JYUSHO");
+    def.IniTel = ValueOf(entry10.SSTR, "TEL");
+    def.Ini10Reserve1 = entry10.RESERVE1;
+    def.Ini10Reserve2 = entry10.RESERVE2;
+  }
+  TSystemIniRec entry20;
+  entry20.REC = 20;
+  if (answers.SysIni(entry20)) def.Ini20Reserve1 = entry20.RESERVE1;
+
+  const std::vector<SysRegRead> reads = SysRegReads(def);
+  for (int i = 0; i < kSysRegSettings; ++i) {
+    const SysRegRead& read = reads[i];
+    TRegValue value = read.type == TypeInteger()
+                          ? TRegValue::OfInteger(def.SysRegSettings[i].integer)
+                          : TRegValue::OfText(def.SysRegSettings[i].text);
+    answers.SysReg(read, value);
+    def.SysRegSettings[i].integer = value.integer;
+    def.SysRegSettings[i].text = value.text;
+  }
+}
+
 bool TDM::fnGetSysDef() {
   core::TSystemDef& def = core::SystemDef;
   try {
     // Ends the transaction in any case, one already active too.
     ScopedTransaction transaction(IBTransactionDEF, ScopedTransaction::Leave::RollingBack,
                                   ScopedTransaction::Own::Active);
-    IBQSysDefGet.UseSQL("SELECT * FROM SYSDEF WHERE OPCODE=:OPCODE");
-    IBQSysDefGet.ParamByName("OPCODE").SetAsInteger(def.OperatorCode);
-    if (!IBQSysDefGet.Prepared()) IBQSysDefGet.Prepare();
-    IBQSysDefGet.Open();
-    if (IBQSysDefGet.Eof()) {
-      IBQSysDefGet.Close();
-      IBQSysDefPut.SQLClear();
-      IBQSysDefPut.SQLAdd(
-          "INSERT INTO SYSDEF(OPCODE,SankakuPlus,ColHeaderColor,ColHeaderGradColor1,"
-          "ColHeaderGradColor2,");
-      IBQSysDefPut.SQLAdd(
-          "ClientColor,ClientColor1,ClientColor2,TotalColor,ActiveColor,NetColor1,NetColor2,"
-          "PLineColor1,PLineColor2,DICSWITCH,DicTekAuto,DicTorAuto)");
-      IBQSysDefPut.SQLAdd(
-          "VALUES(:OPCODE,1,:ColHeaderColor,:ColHeaderGradColor1,:ColHeaderGradColor2,");
-      IBQSysDefPut.SQLAdd(
-          ":ClientColor,:ClientColor1,:ClientColor2,:TotalColor,:ActiveColor,:NetColor1,"
-          ":NetColor2,:PLineColor1,:PLineColor2,:DICSWITCH,:DicTekAuto,:DicTorAuto)");
-      IBQSysDefPut.ParamByName("OPCODE").SetAsInteger(def.OperatorCode);
-      for (const auto& [name, value] : kDefaultRow) {
-        IBQSysDefPut.ParamByName(name).SetAsInteger(value);
-      }
-      IBQSysDefPut.ExecSQL();
+    SysDefReadAtOnce = ReadAtOnce && ReadSysDefAtOnce(*this, def);
+    if (!SysDefReadAtOnce) {
+      IBQSysDefGet.UseSQL("SELECT * FROM SYSDEF WHERE OPCODE=:OPCODE");
       IBQSysDefGet.ParamByName("OPCODE").SetAsInteger(def.OperatorCode);
+      if (!IBQSysDefGet.Prepared()) IBQSysDefGet.Prepare();
       IBQSysDefGet.Open();
-    }
-    for (const SysDefColumn& c : kSysDefColumns) {
-      TIBField& f = IBQSysDefGet.FieldByName(c.name);
-      if (c.text) {
-        def.*c.text = f.AsString();
-      } else {
-        def.*c.integer = static_cast<int32_t>(f.AsInteger());
+      if (IBQSysDefGet.Eof()) {
+        IBQSysDefGet.Close();
+        IBQSysDefPut.SQLClear();
+        IBQSysDefPut.SQLAdd(
+            "INSERT INTO SYSDEF(OPCODE,SankakuPlus,ColHeaderColor,ColHeaderGradColor1,"
+            "ColHeaderGradColor2,");
+        IBQSysDefPut.SQLAdd(
+            "ClientColor,ClientColor1,ClientColor2,TotalColor,ActiveColor,NetColor1,NetColor2,"
+            "PLineColor1,PLineColor2,DICSWITCH,DicTekAuto,DicTorAuto)");
+        IBQSysDefPut.SQLAdd(
+            "VALUES(:OPCODE,1,:ColHeaderColor,:ColHeaderGradColor1,:ColHeaderGradColor2,");
+        IBQSysDefPut.SQLAdd(
+            ":ClientColor,:ClientColor1,:ClientColor2,:TotalColor,:ActiveColor,:NetColor1,"
+            ":NetColor2,:PLineColor1,:PLineColor2,:DICSWITCH,:DicTekAuto,:DicTorAuto)");
+        IBQSysDefPut.ParamByName("OPCODE").SetAsInteger(def.OperatorCode);
+        for (const auto& [name, value] : kDefaultRow) {
+          IBQSysDefPut.ParamByName(name).SetAsInteger(value);
+        }
+        IBQSysDefPut.ExecSQL();
+        IBQSysDefGet.ParamByName("OPCODE").SetAsInteger(def.OperatorCode);
+        IBQSysDefGet.Open();
       }
+      StatementSysDefAnswers answers(*this);
+      ReadSystemDefinitions(def, IBQSysDefGet, answers);
     }
-    IBQSysDefGet.Close();
-
-    def.IniName.clear();
-    def.IniJyusho.clear();
-    def.IniTel.clear();
-    def.Ini10Reserve1 = def.Ini10Reserve2 = def.Ini20Reserve1 = 0;
-    TSystemIniRec entry10;
-    entry10.REC = 10;
-    if (GetSysIni(entry10)) {
-      def.IniName = ValueOf(entry10.SSTR, "NAME");
-      def.IniJyusho = ValueOf(entry10.SSTR, "JYUSHO");
-      def.IniTel = ValueOf(entry10.SSTR, "TEL");
-      def.Ini10Reserve1 = entry10.RESERVE1;
-      def.Ini10Reserve2 = entry10.RESERVE2;
-    }
-    TSystemIniRec entry20;
-    entry20.REC = 20;
-    if (GetSysIni(entry20)) def.Ini20Reserve1 = entry20.RESERVE1;
-
-    for (int i = 0; i < 29; ++i) {
-      const SysRegSetting& s = kSettings[i];
-      std::string defaultText =
-          s.defaultText ? Sjis(s.defaultText) : ((def.Reserve4 & 64) ? "1" : "0");
-      const std::string& type = s.integer ? TypeInteger() : TypeText();
-      TRegValue value = s.integer ? TRegValue::OfInteger(def.SysRegSettings[i].integer)
-                                  : TRegValue::OfText(def.SysRegSettings[i].text);
-      if (i == kDataCheckSetting) {
-        funcGetSysReg(Sjis(s.code), type, def.OperatorGroup * 10000 + 9999, defaultText, value);
-      } else {
-        funcGetSysRegCur(Sjis(s.code), type, defaultText, value);
-      }
-      def.SysRegSettings[i].integer = value.integer;
-      def.SysRegSettings[i].text = value.text;
-    }
-
     transaction.Commit();
     return true;
   } catch (...) {
