@@ -1,4 +1,5 @@
 #include "catalogue/DataSentaku.h"
+#include "catalogue/DataListRows.h"
 
 #include <cstdio>
 
@@ -24,14 +25,15 @@ std::string FormatDate(platform::TDateTime t) {
   return buffer;
 }
 
-TDataListRec Initial() {
+}  // namespace
+
+TDataListRec InitialEntry() {
   TDataListRec rec;
   rec.OperatorGroup = core::SystemDef.OperatorGroup;
   return rec;
 }
 
-// Steps 1 to 5 of filling an entry from a DATALIST or CHILD_DATALIST row.
-void Fill(TIBQuery& q, TDataListRec& rec) {
+void FillEntry(TIBQuery& q, TDataListRec& rec) {
   auto integer = [&](const char* c) { return static_cast<int32_t>(q.FieldByName(c).AsInteger()); };
   rec.REC = integer("REC");
   rec.ENTTEXT = q.FieldByName("ENTTEXT").AsString();
@@ -60,8 +62,6 @@ void Fill(TIBQuery& q, TDataListRec& rec) {
   rec.GASSAN = static_cast<uint8_t>(q.FieldByName("GASSAN").AsInteger());
 }
 
-}  // namespace
-
 std::string PeriodText(platform::TDateTime kishu, platform::TDateTime kimatu) {
   if (kishu == 0 || kimatu == 0) return {};
   return FormatDate(kishu) + platform::Sjis(" ～ ") + FormatDate(kimatu);
@@ -75,6 +75,11 @@ bool TFDATASENTAKU::LoadDatasetList() {
   try {
     data::ScopedTransaction transaction(tr, data::ScopedTransaction::Leave::RollingBack,
                                         data::ScopedTransaction::Own::Active);
+    ListReadAtOnce = dm.ReadAtOnce && ReadListAtOnce(dm, list_);
+    if (ListReadAtOnce) {
+      transaction.Commit();
+      return true;
+    }
     list.SetSQL("SELECT COUNT(REC) FROM DATALIST");
     list.Open();
     const int64_t count = list.Eof() ? 0 : list.Fields(0).AsInteger();
@@ -95,20 +100,20 @@ bool TFDATASENTAKU::LoadDatasetList() {
     children.SQLAdd("ORDER BY REC,ROWNO");
     children.Prepare();
 
-    list_.assign(static_cast<size_t>(count), TDataSentakuRec{Initial(), 0, {}});
+    list_.assign(static_cast<size_t>(count), TDataSentakuRec{InitialEntry(), 0, {}});
     size_t i = 0;
     for (list.Open(); !list.Eof(); list.Next(), ++i) {
       // Rows registered after the count grow the list; none is dropped.
-      if (i >= list_.size()) list_.push_back(TDataSentakuRec{Initial(), 0, {}});
+      if (i >= list_.size()) list_.push_back(TDataSentakuRec{InitialEntry(), 0, {}});
       TDataSentakuRec& entry = list_[i];
-      Fill(list, entry.Data);
+      FillEntry(list, entry.Data);
       if (list.FieldByName("GASSAN").AsInteger() > 0) {
         entry.ChildCount = 0;
         entry.Children.clear();
         children.ParamByName("REC").SetAsInteger(entry.Data.REC);
         for (children.Open(); !children.Eof(); children.Next()) {
-          TDataListRec child = Initial();
-          Fill(children, child);
+          TDataListRec child = InitialEntry();
+          FillEntry(children, child);
           child.REC = entry.Data.REC;
           child.DataPath = platform::UpperPath(children.FieldByName("PASNAME").AsString());
           entry.Children.push_back(child);

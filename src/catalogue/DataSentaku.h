@@ -29,6 +29,8 @@ struct TDataListRec {
   int32_t VER_MAJOR = 0, VER_MINOR1 = 0, VER_MINOR2 = 0;
   std::string VER_TEXT;
   uint8_t GASSAN = 0;
+
+  bool operator==(const TDataListRec&) const = default;
 };
 
 using TDataListArray = std::vector<TDataListRec>;
@@ -37,6 +39,8 @@ struct TDataSentakuRec {
   TDataListRec Data;
   int32_t ChildCount = 0;
   TDataListArray Children;
+
+  bool operator==(const TDataSentakuRec&) const = default;
 };
 
 using TDataSentakuRecArray = std::vector<TDataSentakuRec>;
@@ -50,6 +54,8 @@ class TFDATASENTAKU {
   // Index of the last entry; -1 for an empty list.
   int DatasetHigh() const { return static_cast<int>(list_.size()) - 1; }
   TDataSentakuRec GetDataset(int index) const { return list_.at(index); }
+  // Whether the last load read the list at once.
+  bool ListReadAtOnce = false;
 
  private:
   TDataSentakuRecArray list_;
