@@ -1,9 +1,9 @@
 // The check run against a server across a network: balance-check --batch through a relay on
 // 127.0.0.1 that holds every chunk 0, 1 and 5 ms each way, on one worker and on the default,
 // against the floor of one isql-fb process running one set-based query per dataset through
-// the same relay. Prints the round trips per dataset and on the system database, and the time
-// ratios to the floor. Needs the Firebird server on localhost:3050 and root (the server must
-// own the files).
+// the same relay. Prints the round trips per dataset and on the system database, the time
+// ratios to the floor, and at the last delay the ratios of more and more workers. Needs the
+// Firebird server on localhost:3050 and root (the server must own the files).
 //
 //   network_bench [WORKDIR [DATASETS [ACCOUNTS [DELAYS_MS...]]]]
 #include <cstdio>
@@ -75,6 +75,22 @@ bool Compare(const char* title, const std::string& programData, const std::strin
   return true;
 }
 
+// Where more workers stop paying: the time of each worker count, best of two, at one delay.
+void Sweep(const std::string& programData, const std::string& script, int datasets, int delayMs) {
+  bench::DelayingRelay relay{std::chrono::milliseconds(delayMs)};
+  fixture::Installation(programData).WriteIni("1", relay.Host());
+  bench::WriteFloorScript(programData, script, datasets, relay.Host() + ":");
+  double floor = 1e9;
+  for (int round = 0; round < 2; ++round) floor = std::min(floor, bench::Floor(script));
+  std::printf("workers at %d ms each way (floor %.3f s):", delayMs, floor);
+  for (int workers : {1, 2, 4, 6, 8, 12, 16, 24}) {
+    double best = 1e9;
+    for (int round = 0; round < 2; ++round) best = std::min(best, Check(programData, workers));
+    std::printf("  %d: %.2f", workers, best / floor);
+  }
+  std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +124,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     for (int delay : delays) Compare(k.title, programData, script, datasets, delay);
+    Sweep(programData, script, datasets, delays.back());
   }
   if (!keep) fs::remove_all(work);
   return 0;

@@ -126,7 +126,14 @@ struct CheckWorker {
 }  // namespace
 
 int TForm1::CheckWorkerCount() const {
-  return CheckWorkers > 0 ? CheckWorkers : platform::CoreCount();
+  if (CheckWorkers > 0) return CheckWorkers;
+  // Through a server a worker mostly waits for the network: four per core keep the cores busy
+  // (network_bench: at 5 ms each way the time stops falling at six to eight on two cores), and
+  // eight at most keep a server shared by an office from being flooded.
+  if (data::DM && data::DM->IBDatabaseDEF.Connected() && !data::DM->IBDatabaseDEF.LocalOnly) {
+    return std::min(kServerWorkersPerCore * platform::CoreCount(), kServerWorkersAtMost);
+  }
+  return platform::CoreCount();
 }
 
 void TForm1::Button1Click() {
@@ -193,7 +200,9 @@ void TForm1::CheckDatasets(int count) {
       pool.back()->dm.Silence = &silence;
     }
   }
-  std::vector<DatasetResult> results(datasets);
+  // A dataset's result lives from its check to its showing: a catalogue of thousands costs a
+  // pointer each, not a result each.
+  std::vector<std::unique_ptr<DatasetResult>> results(datasets);
   auto named = [](const catalogue::TDataListRec& d) {
     return !BlankName(d.ENTTEXT) && !d.DataPath.empty();
   };
@@ -230,7 +239,8 @@ void TForm1::CheckDatasets(int count) {
   };
 
   auto work = [&](int worker, size_t i) {
-    DatasetResult& r = results[i];
+    results[i] = std::make_unique<DatasetResult>();
+    DatasetResult& r = *results[i];
     TDatasetVisit& v = r.visit;
     const catalogue::TDataListRec d = catalogue.GetDataset(static_cast<int>(i)).Data;
     if (!named(d)) return;  // Skipped
@@ -268,7 +278,8 @@ void TForm1::CheckDatasets(int count) {
   };
 
   auto after = [&](size_t i) {
-    DatasetResult r = std::move(results[i]);
+    DatasetResult r = results[i] ? std::move(*results[i]) : DatasetResult();
+    results[i].reset();
     const catalogue::TDataListRec d = catalogue.GetDataset(static_cast<int>(i)).Data;
     TDatasetVisit& v = r.visit;
     v.REC = d.REC;

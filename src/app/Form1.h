@@ -118,9 +118,12 @@ class TForm1 {
   // sub-accounts are read in one statement whatever their number.
   OwnRowsReading OwnRowsReadingOn(const data::TIBDatabase& database) const;
   // How many datasets are checked at once, each on a thread with its own data module and
-  // connection; 0: one per core. The window, the boxes and the logs show the datasets one
-  // after another in catalogue order whatever the number.
+  // connection; 0: one per core for local files, four per core up to eight through a server.
+  // The window, the boxes and the logs show the datasets one after another in catalogue order
+  // whatever the number.
   int CheckWorkers = 0;
+  static constexpr int kServerWorkersPerCore = 4;
+  static constexpr int kServerWorkersAtMost = 8;
   int CheckWorkerCount() const;
 
  private:

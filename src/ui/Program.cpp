@@ -61,7 +61,8 @@ const char* const kUsage =
     "                                               draws its pages into a PDF, --print\n"
     "                                               prints it on a printer queue\n"
     "       --workers N                             check N datasets at once (default: one\n"
-    "                                               per core; more pays against a server)\n"
+    "                                               per core; through a server four per\n"
+    "                                               core, at most 8)\n"
     "exit status in batch mode (the largest that applies):\n"
     "  0  no dataset had findings and every selected dataset was checked\n"
     "  1  at least one dataset had findings\n"
@@ -76,7 +77,7 @@ const char* const kUsage =
 struct Options {
   bool batch = false;
   BatchOptions batchOptions;
-  int workers = 0;  // datasets checked at once; 0: one per core
+  int workers = 0;  // datasets checked at once; 0: the default of the connection
 };
 
 // The installation as the report component sees it: fonts through the face map, and the

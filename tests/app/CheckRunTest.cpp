@@ -15,6 +15,7 @@
 #include "data/DataModule.h"
 #include "fixture/Installation.h"
 #include "platform/Cp932.h"
+#include "platform/OrderedWorkers.h"
 #include "platform/Paths.h"
 #include "support/DataFixture.h"
 #include "support/ScriptedDialogs.h"
@@ -70,6 +71,13 @@ class CheckRunTest : public ::testing::Test {
     return fixture::SampleDataset(rec, Sjis(name), ownBalance);
   }
 };
+
+TEST_F(CheckRunTest, LocalFilesAreCheckedOnOneWorkerPerCore) {
+  inst.WriteIni("0");
+  form.FormCreate();
+  ASSERT_FALSE(control.Terminated()) << control.TerminateReason();
+  EXPECT_EQ(form.CheckWorkerCount(), platform::CoreCount());
+}
 
 TEST_F(CheckRunTest, InstallationWithoutDatasets) {
   Start();
@@ -315,6 +323,11 @@ TEST_F(CheckRunTest, ServerModesNameTheConnection) {
     form.SetView(&view);
     form.FormCreate();
     ASSERT_FALSE(control.Terminated()) << control.TerminateReason();
+    // Through a server a worker mostly waits: four per core, eight at most; --workers rules.
+    EXPECT_EQ(form.CheckWorkerCount(), std::min(4 * platform::CoreCount(), 8));
+    form.CheckWorkers = 3;
+    EXPECT_EQ(form.CheckWorkerCount(), 3);
+    form.CheckWorkers = 0;
     catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
     form.Button1Click();
     EXPECT_EQ(view.statuses.at(1), c.status);
