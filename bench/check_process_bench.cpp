@@ -2,10 +2,12 @@
 // and 4 workers against the floor of one isql-fb process that runs one set-based query per
 // dataset, on dense datasets (every account has sub-accounts) and sparse ones (one in 200),
 // through the embedded engine and through the server on localhost; then the peak memory of
-// the batch run at 20 and at 200 datasets.
+// the batch run at 20 and at 1,000 datasets. BASELINE_BALANCE_CHECK names another build of the
+// program (an earlier revision) to measure beside this one.
 //
 //   check_process_bench [WORKDIR [DATASETS [ACCOUNTS]]]
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -39,9 +41,19 @@ double Floor(const Installation& i) {
   return bench::Floor(i.floorScript);
 }
 
-double Check(const Installation& i, int workers) {
+// The program measured, and the one it is compared with side by side (BASELINE_BALANCE_CHECK, a
+// build of an earlier revision), if any.
+std::vector<std::pair<std::string, std::string>> Programs() {
+  std::vector<std::pair<std::string, std::string>> programs = {{"", BALANCE_CHECK_BIN}};
+  if (const char* baseline = std::getenv("BASELINE_BALANCE_CHECK")) {
+    programs.push_back({"baseline ", baseline});
+  }
+  return programs;
+}
+
+double Check(const Installation& i, int workers, const std::string& program) {
   const bench::ChildRun run =
-      bench::RunChild({BALANCE_CHECK_BIN, "--batch", "--workers", std::to_string(workers)}, false,
+      bench::RunChild({program, "--batch", "--workers", std::to_string(workers)}, false,
                       {"PROGRAMDATA=" + i.programData, "HOME=" + i.programData});
   // 1: findings, the expected outcome.
   return WIFEXITED(run.status) && WEXITSTATUS(run.status) <= 1 ? run.seconds : -1;
@@ -50,22 +62,28 @@ double Check(const Installation& i, int workers) {
 // Best of three rounds, each measuring the floor and every worker count side by side.
 void Compare(const char* title, const Installation& i, const std::vector<int>& workers) {
   double floor = 1e9;
-  std::map<int, double> best;
+  std::map<std::pair<std::string, int>, double> best;
   for (int round = 0; round < 3; ++round) {
     floor = std::min(floor, Floor(i));
     for (int w : workers) {
-      const double t = Check(i, w);
-      if (t < 0) {
-        std::printf("%s: balance-check failed on %d workers\n", title, w);
-        return;
+      for (const auto& [name, program] : Programs()) {
+        const double t = Check(i, w, program);
+        if (t < 0) {
+          std::printf("%s: %sbalance-check failed on %d workers\n", title, name.c_str(), w);
+          return;
+        }
+        const auto key = std::make_pair(name, w);
+        best[key] = best.count(key) ? std::min(best[key], t) : t;
       }
-      best[w] = best.count(w) ? std::min(best[w], t) : t;
     }
   }
   std::printf("%-26s floor (one isql-fb) %7.3f s\n", title, floor);
   for (int w : workers) {
-    std::printf("%-26s %2d worker(s)         %7.3f s  ratio %5.2f\n", "", w, best[w],
-                best[w] / floor);
+    for (const auto& [name, program] : Programs()) {
+      const double t = best[std::make_pair(name, w)];
+      std::printf("%-26s %2d worker(s) %-9s%7.3f s  ratio %5.2f\n", "", w, name.c_str(), t,
+                  t / floor);
+    }
   }
 }
 
@@ -103,13 +121,30 @@ int main(int argc, char** argv) {
     std::printf("server: no Firebird server on localhost:3050 (or not root); left out\n");
   }
 
-  // Memory stays flat as datasets grow.
-  for (int count : {20, 200}) {
-    const Installation small = Make(work, "memory" + std::to_string(count), count, 200, 1);
-    const bench::ChildRun run =
-        bench::RunChild({BALANCE_CHECK_BIN, "--batch"}, true,
-                        {"PROGRAMDATA=" + small.programData, "HOME=" + small.programData});
-    std::printf("batch peak RSS, %3d datasets  %8ld KiB\n", count, run.peakKiB);
+  // Memory stays flat as the catalogue grows: datasets of 200 accounts, one of them unsound in
+  // each, on the default workers, through the embedded engine and through the server.
+  std::map<std::pair<bool, int>, long> peak;
+  for (int count : {20, 1000}) {
+    const Installation catalogue =
+        Make(work, "memory" + std::to_string(count), count, 200, 1000000);
+    for (bool server : {false, true}) {
+      if (server && !bench::GiveToServer(catalogue.programData)) continue;
+      fixture::Installation(catalogue.programData).WriteIni(server ? "1" : "0");
+      for (const auto& [name, program] : Programs()) {
+        const bench::ChildRun run = bench::RunChild(
+            {program, "--batch"}, true,
+            {"PROGRAMDATA=" + catalogue.programData, "HOME=" + catalogue.programData});
+        std::printf("batch peak RSS, %4d datasets, %-8s %-9s %8ld KiB", count,
+                    server ? "server" : "embedded", name.c_str(), run.peakKiB);
+        if (name.empty()) peak[{server, count}] = run.peakKiB;
+        if (name.empty() && count > 20 && peak.count({server, 20})) {
+          std::printf("  (%.2f of 20 datasets')",
+                      static_cast<double>(run.peakKiB) / static_cast<double>(peak[{server, 20}]));
+        }
+        std::printf("\n");
+      }
+    }
+    fs::remove_all(catalogue.programData);
   }
   if (!keep) fs::remove_all(work);
   return 0;

@@ -198,6 +198,7 @@ void TForm1::CheckDatasets(int count) {
     for (int w = 0; w < workers; ++w) {
       pool.push_back(std::make_unique<CheckWorker>());
       pool.back()->dm.Silence = &silence;
+      pool.back()->dm.ReadAtOnce = data::DM->ReadAtOnce;
     }
   }
   // A dataset's result lives from its check to its showing: a catalogue of thousands costs a

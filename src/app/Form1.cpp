@@ -39,6 +39,7 @@ void TForm1::FormCreate() {
   ReportList = std::make_unique<TStringList>();
   AccountList = std::make_unique<TStringList>();
   data::DM = std::make_unique<data::TDM>();
+  data::DM->ReadAtOnce = ReadAtOnce;
 
   core::ConnectMode = core::kConnectLocal;
   ConfigurationResult config = RunConfiguration(system_, core::SystemDef, core::ConnectMode);

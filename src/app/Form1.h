@@ -122,6 +122,9 @@ class TForm1 {
   // The window, the boxes and the logs show the datasets one after another in catalogue order
   // whatever the number.
   int CheckWorkers = 0;
+  // Whether the data modules read several rows or settings in a few statements (see
+  // data::TDM::ReadAtOnce); taken when the window is created.
+  bool ReadAtOnce = true;
   static constexpr int kServerWorkersPerCore = 4;
   static constexpr int kServerWorkersAtMost = 8;
   int CheckWorkerCount() const;

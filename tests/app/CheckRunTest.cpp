@@ -408,6 +408,57 @@ struct RunRecord {
   bool operator==(const RunRecord&) const = default;
 };
 
+// A catalogue that takes every way of reading at once and every way back to the statements.
+void MakeCatalogueForReadingAtOnce(fixture::Installation& inst) {
+  inst.CreateSystemDatabase();
+  std::vector<RegisteredDataset> all;
+  for (int rec = 1; rec <= 9; ++rec) {
+    RegisteredDataset d = fixture::SampleDataset(rec, Sjis("データ") + std::to_string(rec),
+                                                 rec % 4 == 0 ? "0" : "300");
+    if (rec == 8) d.gassan = 1, d.childRecs = {1, 3};
+    inst.AddDataset(d);
+    all.push_back(d);
+  }
+  auto exec = [&](int rec, const std::string& sql) {
+    fixture::FixtureDb::Open(inst.FolderOf(all[static_cast<size_t>(rec - 1)]) + "/VOSKEN.fdb")
+        ->Exec(sql);
+  };
+  exec(2, "DELETE FROM ACCDEF1");
+  exec(3, "INSERT INTO ACCREG (AGROUP,ACODE,ATYPE,ATEXT) VALUES ('" + Sjis("基本設定") + "','" +
+              Sjis("合算データ数") + "','" + Sjis("整数") + "','7')");
+  exec(3, "INSERT INTO ACCREG SELECT * FROM ACCREG");
+  exec(5, "DROP TABLE ACCTOTALNAME");
+  exec(6, "DROP TABLE KAMOKU_SZ");
+  exec(7, "ALTER TABLE ACCDEF1 DROP GENKA_USE");
+  exec(9,
+       "INSERT INTO KAMOKU_SZ (SCODE,KCODE,HCODE,BCODE,KAISIZAN,KISHU_KOMI,KISHU_NUKI) "
+       "VALUES ('0','1130','003','000',0,0,0)");
+  auto system = fixture::FixtureDb::Open(inst.SystemFolder() + "/VOSKENDEF.FDB");
+  system->Exec("INSERT INTO SYSDEF (OPCODE,DataDir) VALUES (100009999,'/srv')");
+  system->Exec("INSERT INTO SYSREG (OPCODE,SCODE,STYPE,STEXT) VALUES (100009999,'" +
+               Sjis("試算表タイトル") + "','" + Sjis("文字") + "','TB')");
+}
+
+// The rows a run leaves in the databases: every dataset's ACCREG and the system's SYSREG.
+std::vector<std::string> StoredSettings(fixture::Installation& inst) {
+  std::vector<std::string> rows;
+  for (int rec = 1; rec <= 9; ++rec) {
+    RegisteredDataset d;
+    d.rec = rec;
+    for (const std::string& r :
+         testsupport::Column(inst.FolderOf(d) + "/VOSKEN.fdb",
+                             "SELECT AGROUP||'|'||ACODE||'|'||ATYPE||'|'||ATEXT FROM ACCREG")) {
+      rows.push_back(std::to_string(rec) + ":" + r);
+    }
+  }
+  for (const std::string& r :
+       testsupport::Column(inst.SystemFolder() + "/VOSKENDEF.FDB",
+                           "SELECT OPCODE||'|'||SCODE||'|'||STYPE||'|'||STEXT FROM SYSREG")) {
+    rows.push_back(r);
+  }
+  return rows;
+}
+
 std::string WithoutTimes(const std::string& log) {
   std::istringstream in(log);
   std::string line, out;
@@ -416,6 +467,39 @@ std::string WithoutTimes(const std::string& log) {
     out += (time ? std::string("<time>") : line) + "\n";
   }
   return out;
+}
+
+// Runs the check on that many workers and records what it shows.
+RunRecord RecordRun(TForm1& form, RecordingView& view, testsupport::ScriptedDialogs& dialogs,
+                    const std::string& logs, int workers) {
+  std::filesystem::remove(logs + "/FB_ERROR.TXT");
+  std::filesystem::remove(logs + "/FB_ERROR.LOG");
+  dialogs.shown.clear();
+  view.statuses.clear();
+  view.edit1.clear();
+  view.progress.clear();
+  data::AccInfo = data::TACCINF();
+  form.CheckWorkers = workers;
+  form.Button1Click();
+  RunRecord r;
+  r.memo = form.Memo1();
+  r.report = *form.ReportList;
+  r.statuses = view.statuses;
+  r.edits = view.edit1;
+  r.progress = view.progress;
+  for (const auto& shown : dialogs.shown) r.boxes.push_back(shown.caption + "|" + shown.text);
+  r.unchecked = form.LastRun.Unchecked;
+  r.why = form.LastRun.UncheckedWhy;
+  r.findings = form.LastRun.Findings;
+  r.visited = form.LastRun.Visited;
+  r.datasets = form.LastRun.Datasets;
+  r.fbErrorTxt = WithoutTimes(testsupport::ReadFile(logs + "/FB_ERROR.TXT"));
+  r.fbErrorLog = WithoutTimes(testsupport::ReadFile(logs + "/FB_ERROR.LOG"));
+  r.dataDir = core::SystemDef.DataDir;
+  r.entText = data::AccInfo.ENTTEXT;
+  r.lastConnectError = data::DM->LastConnectError;
+  r.databaseName = data::DM->IBDatabaseDAT.DatabaseName;
+  return r;
 }
 
 }  // namespace
@@ -441,36 +525,7 @@ TEST_F(CheckRunTest, ManyWorkersShowWhatOneWorkerShows) {
   fixture::FixtureDb::Open(inst.FolderOf(all[10]) + "/VOSKEN.fdb")->Exec("DROP TABLE KAMOKU_SZ");
 
   const std::string logs = programData / "tools";
-  auto record = [&](int workers) {
-    std::filesystem::remove(logs + "/FB_ERROR.TXT");
-    std::filesystem::remove(logs + "/FB_ERROR.LOG");
-    dialogs.shown.clear();
-    view.statuses.clear();
-    view.edit1.clear();
-    view.progress.clear();
-    data::AccInfo = data::TACCINF();
-    form.CheckWorkers = workers;
-    form.Button1Click();
-    RunRecord r;
-    r.memo = form.Memo1();
-    r.report = *form.ReportList;
-    r.statuses = view.statuses;
-    r.edits = view.edit1;
-    r.progress = view.progress;
-    for (const auto& shown : dialogs.shown) r.boxes.push_back(shown.caption + "|" + shown.text);
-    r.unchecked = form.LastRun.Unchecked;
-    r.why = form.LastRun.UncheckedWhy;
-    r.findings = form.LastRun.Findings;
-    r.visited = form.LastRun.Visited;
-    r.datasets = form.LastRun.Datasets;
-    r.fbErrorTxt = WithoutTimes(testsupport::ReadFile(logs + "/FB_ERROR.TXT"));
-    r.fbErrorLog = WithoutTimes(testsupport::ReadFile(logs + "/FB_ERROR.LOG"));
-    r.dataDir = core::SystemDef.DataDir;
-    r.entText = data::AccInfo.ENTTEXT;
-    r.lastConnectError = data::DM->LastConnectError;
-    r.databaseName = data::DM->IBDatabaseDAT.DatabaseName;
-    return r;
-  };
+  auto record = [&](int workers) { return RecordRun(form, view, dialogs, logs, workers); };
 
   for (const char* connect : {"0", "1"}) {
     SCOPED_TRACE(connect);
@@ -544,6 +599,62 @@ TEST_F(CheckRunTest, ManyWorkersShowWhatOneWorkerShows) {
     }
     catalogue::FDATASENTAKU.reset();
     data::DM.reset();
+  }
+}
+
+// Reading at once shows, boxes, logs and writes exactly what reading statement by statement
+// does, datasets that go back to the statements included; through the embedded engine and the
+// server, on one worker and on several.
+TEST_F(CheckRunTest, ReadingAtOnceShowsWhatTheStatementsShow) {
+  system.programFile = programData / "tools/bin/balance-check";
+  std::filesystem::create_directories(programData / "tools/bin");
+  const std::string logs = programData / "tools";
+  fixture::Installation catalogue(programData / "catalogue");
+  system.commonAppData = catalogue.ProgramData();
+  std::filesystem::permissions(programData.path(), std::filesystem::perms::all);
+  for (const char* connect : {"0", "1"}) {
+    for (int workers : {1, 3}) {
+      SCOPED_TRACE(std::string(connect) + " on " + std::to_string(workers));
+      RunRecord records[2];
+      std::vector<std::string> stored[2];
+      for (int atOnce = 0; atOnce < 2; ++atOnce) {
+        std::filesystem::remove_all(catalogue.ProgramData());
+        core::ConnectMode = core::kConnectLocal;
+        MakeCatalogueForReadingAtOnce(catalogue);
+        catalogue.WriteIni(connect);
+        if (std::string(connect) == "1") {
+          if (!testsupport::ServerAnswers()) GTEST_SKIP() << "no Firebird server on :3050";
+          testsupport::GiveFolderToServer(catalogue.ProgramData());
+        }
+        form.ReadAtOnce = atOnce == 1;
+        core::SystemDef = core::TSystemDef();
+        Start();
+        ASSERT_EQ(data::DM->ReadAtOnce, atOnce == 1);
+        EXPECT_EQ(data::DM->SysDefReadAtOnce, atOnce == 1);
+        records[atOnce] = RecordRun(form, view, dialogs, logs, workers);
+        EXPECT_EQ(catalogue::FDATASENTAKU->ListReadAtOnce, atOnce == 1);
+        catalogue::FDATASENTAKU.reset();
+        data::DM.reset();
+        core::ConnectMode = core::kConnectLocal;
+        stored[atOnce] = StoredSettings(catalogue);
+      }
+      const RunRecord& one = records[0];
+      ASSERT_EQ(one.visited, 9);
+      EXPECT_EQ(one.unchecked.size(), 3u) << "2, 6 and 7";
+      // ACCDEF1's row, the column and the check; the totals' database errors only go to the log.
+      EXPECT_EQ(one.boxes.size(), 3u);
+      EXPECT_FALSE(one.fbErrorLog.empty());
+      EXPECT_EQ(records[1].memo, one.memo);
+      EXPECT_EQ(records[1].report, one.report);
+      EXPECT_EQ(records[1].statuses, one.statuses);
+      EXPECT_EQ(records[1].boxes, one.boxes);
+      EXPECT_EQ(records[1].fbErrorTxt, one.fbErrorTxt);
+      EXPECT_EQ(records[1].fbErrorLog, one.fbErrorLog);
+      EXPECT_EQ(records[1].entText, one.entText);
+      EXPECT_TRUE(records[1] == one);
+      EXPECT_EQ(stored[1], stored[0]);
+      EXPECT_GT(stored[0].size(), 29u + 13u * 5) << "defaults were written";
+    }
   }
 }
 
