@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "DelayingRelay.h"
 #include "FloorRun.h"
 #include "GeneratedInstallation.h"
+#include "support/DelayingRelay.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +26,8 @@ struct Measured {
   double tripsPerDataset = 0, systemTrips = 0;
 };
 
-void Keep(Measured& best, double seconds, const bench::DelayingRelay::Counts& c, int datasets) {
+void Keep(Measured& best, double seconds, const testsupport::DelayingRelay::Counts& c,
+          int datasets) {
   best.seconds = std::min(best.seconds, seconds);
   best.tripsPerDataset = static_cast<double>(c.otherTrips) / datasets;
   best.systemTrips = c.systemTrips;
@@ -49,7 +50,7 @@ void Print(const char* what, const Measured& m, double floor) {
 
 bool Compare(const char* title, const std::string& programData, const std::string& script,
              int datasets, int delayMs) {
-  bench::DelayingRelay relay{std::chrono::milliseconds(delayMs)};
+  testsupport::DelayingRelay relay{std::chrono::milliseconds(delayMs)};
   fixture::Installation(programData).WriteIni("1", relay.Host());
   bench::WriteFloorScript(programData, script, datasets, relay.Host() + ":");
   Measured floor, one, fallback;
@@ -77,7 +78,7 @@ bool Compare(const char* title, const std::string& programData, const std::strin
 
 // Where more workers stop paying: the time of each worker count, best of two, at one delay.
 void Sweep(const std::string& programData, const std::string& script, int datasets, int delayMs) {
-  bench::DelayingRelay relay{std::chrono::milliseconds(delayMs)};
+  testsupport::DelayingRelay relay{std::chrono::milliseconds(delayMs)};
   fixture::Installation(programData).WriteIni("1", relay.Host());
   bench::WriteFloorScript(programData, script, datasets, relay.Host() + ":");
   double floor = 1e9;

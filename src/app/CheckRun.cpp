@@ -267,8 +267,7 @@ void TForm1::CheckDatasets(int count) {
       v.FailedAt = TCheckStage::None;
       if (dm.Info.AccVerMajor > 5) {
         r.looked = true;
-        r.found = app::CheckOpeningBalances(dm, r.accounts, OwnRowsReadingOn(dm.IBDatabaseDAT),
-                                            &v.Accounts);
+        r.found = app::CheckOpeningBalances(dm, r.accounts, OwnRowsReadingOn(dm), &v.Accounts);
         v.State = !r.found           ? TDatasetState::Unchecked
                   : r.found->empty() ? TDatasetState::Checked
                                      : TDatasetState::Findings;

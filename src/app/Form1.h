@@ -11,13 +11,10 @@
 
 #include "app/DatasetVisit.h"
 #include "app/OwnRowsReading.h"
+#include "data/DataModule.h"
 #include "platform/AppControl.h"
 #include "platform/SystemInfo.h"
 #include "report/Vellomar.h"
-
-namespace data {
-class TIBDatabase;
-}
 
 namespace app {
 
@@ -113,18 +110,18 @@ class TForm1 {
   // part of the accounts have sub-accounts: in a dataset of 2,000 accounts from about 450
   // (check_run_bench (c)); 256 keeps the loss small in datasets of 500 to 2,000 accounts.
   size_t OwnRowsReadAtOnce = 256;
-  // How the own rows of a dataset on this connection are read. Through a server every single
-  // read is a round trip on the network, so there the own rows of the accounts with
-  // sub-accounts are read in one statement whatever their number.
-  OwnRowsReading OwnRowsReadingOn(const data::TIBDatabase& database) const;
+  // How the own rows of the data module's open dataset are read. Where its reads are made at
+  // once (a server across a network, where every single read is a round trip), the grouped
+  // query brings the own rows with it, whatever their number.
+  OwnRowsReading OwnRowsReadingOn(const data::TDM& dm) const;
   // How many datasets are checked at once, each on a thread with its own data module and
   // connection; 0: one per core for local files, four per core up to eight through a server.
   // The window, the boxes and the logs show the datasets one after another in catalogue order
   // whatever the number.
   int CheckWorkers = 0;
-  // Whether the data modules read several rows or settings in a few statements (see
-  // data::TDM::ReadAtOnce); taken when the window is created.
-  bool ReadAtOnce = true;
+  // How the data modules read several rows or settings (see data::TDM::ReadAtOnce); taken
+  // when the window is created.
+  data::TDM::Reading ReadAtOnce = data::TDM::Reading::AtOnceOverANetwork;
   static constexpr int kServerWorkersPerCore = 4;
   static constexpr int kServerWorkersAtMost = 8;
   int CheckWorkerCount() const;

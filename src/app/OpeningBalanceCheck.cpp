@@ -155,14 +155,13 @@ bool CarriesOpeningBalance(const AccountBalance& b) {
   return b.KAISIZAN.units != 0 || b.KISHU_KOMI.units != 0 || b.KISHU_NUKI.units != 0;
 }
 
-OwnRowsReading TForm1::OwnRowsReadingOn(const data::TIBDatabase& database) const {
-  if (database.LocalOnly) return {OwnRowsReadAtOnce, false};
+OwnRowsReading TForm1::OwnRowsReadingOn(const data::TDM& dm) const {
+  if (!dm.ReadsAtOnceOn(dm.IBDatabaseDAT)) return {OwnRowsReadAtOnce, false};
   return {1, true};
 }
 
 std::optional<std::string> TForm1::CheckOpeningBalances() {
-  return app::CheckOpeningBalances(*data::DM, *AccountList,
-                                   OwnRowsReadingOn(data::DM->IBDatabaseDAT));
+  return app::CheckOpeningBalances(*data::DM, *AccountList, OwnRowsReadingOn(*data::DM));
 }
 
 std::string AccountLine(const std::string& userCode, const std::string& name) {

@@ -75,7 +75,7 @@ bool TFDATASENTAKU::LoadDatasetList() {
   try {
     data::ScopedTransaction transaction(tr, data::ScopedTransaction::Leave::RollingBack,
                                         data::ScopedTransaction::Own::Active);
-    ListReadAtOnce = dm.ReadAtOnce && ReadListAtOnce(dm, list_);
+    ListReadAtOnce = dm.ReadsAtOnceOn(dm.IBDatabaseDEF) && ReadListAtOnce(dm, list_);
     if (ListReadAtOnce) {
       transaction.Commit();
       return true;

@@ -359,7 +359,7 @@ bool TDM::fnGetAccInfo() {
     // written on the way stay, even after a failure.
     ScopedTransaction transaction(IBTransactionDAT, ScopedTransaction::Leave::Committing,
                                   ScopedTransaction::Own::Active);
-    AccInfoReadAtOnce = ReadAtOnce && ReadAccInfoAtOnce(*this, a);
+    AccInfoReadAtOnce = ReadsAtOnceOn(IBDatabaseDAT) && ReadAccInfoAtOnce(*this, a);
     if (!AccInfoReadAtOnce) {
       IBQACC1.SetSQL("SELECT * FROM ACCDEF1");
       IBQACC1.Open();

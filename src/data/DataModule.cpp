@@ -42,6 +42,18 @@ TDM::TDM(TACCINF& info, const core::TSystemDef& def, const uint8_t& connectMode)
 
 TDM::~TDM() = default;
 
+bool TDM::ReadsAtOnceOn(const TIBDatabase& database) const {
+  switch (ReadAtOnce) {
+    case Reading::StatementByStatement:
+      return false;
+    case Reading::AtOnce:
+      return true;
+    case Reading::AtOnceOverANetwork:
+      break;
+  }
+  return !database.LocalOnly && database.RoundTrip() >= kRoundTripWorthReadingAtOnce;
+}
+
 void TDM::Prepare(TIBDatabase& db, const std::string& host, const std::string& folder,
                   const std::string& file) {
   db.SQLDialect = 3;

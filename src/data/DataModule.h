@@ -2,6 +2,7 @@
 // query objects, and every database operation of the tool.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -99,8 +100,15 @@ class TDM {
   void ReadDataVersion(TACCINF& a);
 
   // Reads of several rows or settings in a few statements, each of which falls back to a
-  // statement per row where it meets anything unexpected; off: a statement per row always.
-  bool ReadAtOnce = true;
+  // statement per row where it meets anything unexpected. They save round trips on a network
+  // and cost the server more work, so by default they are used only where a round trip takes
+  // kRoundTripWorthReadingAtOnce or more (network_bench; a server on loopback answers in about
+  // a tenth of a millisecond).
+  enum class Reading { StatementByStatement, AtOnceOverANetwork, AtOnce };
+  Reading ReadAtOnce = Reading::AtOnceOverANetwork;
+  static constexpr std::chrono::microseconds kRoundTripWorthReadingAtOnce{1000};
+  // Whether reads on that connection, whose transaction has been started, are made at once.
+  bool ReadsAtOnceOn(const TIBDatabase& database) const;
   // Whether the last fnGetAccInfo read the dataset at once, and the last fnGetSysDef the
   // definitions.
   bool AccInfoReadAtOnce = false;

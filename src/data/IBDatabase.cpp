@@ -195,6 +195,7 @@ void TIBDatabase::Close() {
     isc_detach_database(status, &handle_);
   }
   handle_ = 0;  // a lost connection is closed all the same
+  roundTrip_ = std::chrono::microseconds(0);
 }
 
 void TIBDatabase::CreateDatabase(const std::string& name, const std::string& user,
@@ -235,6 +236,7 @@ void TIBTransaction::StartTransaction() {
   if (!database_ || !database_->Connected()) throw EIBClientError("database not open");
   std::string tpb = BuildTpb(Params);
   ISC_STATUS_ARRAY status;
+  const auto start = std::chrono::steady_clock::now();
   {
     WireCall call(database_);
     isc_start_transaction(status, &handle_, 1, database_->Handle(),
@@ -243,6 +245,13 @@ void TIBTransaction::StartTransaction() {
   if (StatusFailed(status)) {
     handle_ = 0;
     RaiseStatus(status);
+  }
+  if (!database_->LocalOnly) {
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    std::chrono::microseconds& shortest = database_->roundTrip_;
+    if (shortest.count() == 0 || took < shortest)
+      shortest = std::max(took, std::chrono::microseconds(1));
   }
 }
 

@@ -1,6 +1,7 @@
 // Connections and transactions of the client layer over the Firebird client library.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -54,6 +55,10 @@ class TIBDatabase {
   // is silent for the rest of the run.
   void NoteWireTimeout();
 
+  // The shortest start of a transaction seen on this server connection: a round trip on the
+  // network and next to no work of the server's; zero before the first and for local files.
+  std::chrono::microseconds RoundTrip() const { return roundTrip_; }
+
   // The wire watch's record of this connection, made at its first watched call.
   std::shared_ptr<WireSlot>& WireWatchSlot() { return wireSlot_; }
 
@@ -69,6 +74,7 @@ class TIBDatabase {
   std::set<TIBTransaction*> transactions_;
   std::set<TIBQuery*> queries_;
   std::shared_ptr<WireSlot> wireSlot_;
+  std::chrono::microseconds roundTrip_{0};
 };
 
 class TIBTransaction {

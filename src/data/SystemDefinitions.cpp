@@ -288,7 +288,7 @@ bool TDM::fnGetSysDef() {
     // Ends the transaction in any case, one already active too.
     ScopedTransaction transaction(IBTransactionDEF, ScopedTransaction::Leave::RollingBack,
                                   ScopedTransaction::Own::Active);
-    SysDefReadAtOnce = ReadAtOnce && ReadSysDefAtOnce(*this, def);
+    SysDefReadAtOnce = ReadsAtOnceOn(IBDatabaseDEF) && ReadSysDefAtOnce(*this, def);
     if (!SysDefReadAtOnce) {
       IBQSysDefGet.UseSQL("SELECT * FROM SYSDEF WHERE OPCODE=:OPCODE");
       IBQSysDefGet.ParamByName("OPCODE").SetAsInteger(def.OperatorCode);

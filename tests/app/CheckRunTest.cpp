@@ -626,10 +626,11 @@ TEST_F(CheckRunTest, ReadingAtOnceShowsWhatTheStatementsShow) {
           if (!testsupport::ServerAnswers()) GTEST_SKIP() << "no Firebird server on :3050";
           testsupport::GiveFolderToServer(catalogue.ProgramData());
         }
-        form.ReadAtOnce = atOnce == 1;
+        form.ReadAtOnce =
+            atOnce == 1 ? data::TDM::Reading::AtOnce : data::TDM::Reading::StatementByStatement;
         core::SystemDef = core::TSystemDef();
         Start();
-        ASSERT_EQ(data::DM->ReadAtOnce, atOnce == 1);
+        ASSERT_EQ(data::DM->ReadAtOnce, form.ReadAtOnce);
         EXPECT_EQ(data::DM->SysDefReadAtOnce, atOnce == 1);
         records[atOnce] = RecordRun(form, view, dialogs, logs, workers);
         EXPECT_EQ(catalogue::FDATASENTAKU->ListReadAtOnce, atOnce == 1);

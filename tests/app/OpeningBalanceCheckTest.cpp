@@ -232,14 +232,18 @@ TEST_F(OpeningBalanceCheckTest, OwnRowsReadAtOnceGiveWhatTheSingleReadsGive) {
   form.OwnRowsReadAtOnce = 256;
 }
 
-// Through a server the own rows of the accounts with sub-accounts are read at once, whatever
-// their number; a local file reads them so from the size that pays.
-TEST_F(OpeningBalanceCheckTest, ThroughAServerOwnRowsAreReadAtOnce) {
-  data::TIBDatabase database;
-  database.LocalOnly = true;
-  EXPECT_EQ(form.OwnRowsReadingOn(database).atOnceFrom, 256u);
-  EXPECT_FALSE(form.OwnRowsReadingOn(database).onlyWithSubAccounts);
-  database.LocalOnly = false;
-  EXPECT_EQ(form.OwnRowsReadingOn(database).atOnceFrom, 1u);
-  EXPECT_TRUE(form.OwnRowsReadingOn(database).onlyWithSubAccounts);
+// Where the data module reads at once, the grouped query brings the own rows with it, whatever
+// their number; elsewhere they are read so from the size that pays.
+TEST_F(OpeningBalanceCheckTest, WhereReadsAreMadeAtOnceOwnRowsComeWithTheGroups) {
+  data::TDM& dm = *data::DM;
+  dm.IBDatabaseDAT.LocalOnly = true;
+  using Reading = data::TDM::Reading;
+  for (Reading reading : {Reading::StatementByStatement, Reading::AtOnceOverANetwork}) {
+    dm.ReadAtOnce = reading;
+    EXPECT_EQ(form.OwnRowsReadingOn(dm).atOnceFrom, 256u);
+    EXPECT_FALSE(form.OwnRowsReadingOn(dm).onlyWithSubAccounts);
+  }
+  dm.ReadAtOnce = Reading::AtOnce;
+  EXPECT_EQ(form.OwnRowsReadingOn(dm).atOnceFrom, 1u);
+  EXPECT_TRUE(form.OwnRowsReadingOn(dm).onlyWithSubAccounts);
 }

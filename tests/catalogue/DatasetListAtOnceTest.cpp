@@ -99,7 +99,8 @@ class DatasetListAtOnceTest : public testsupport::DataModuleTest {
     }
     core::SystemDef.SysDbDir = inst.SystemFolder();
     data::DM = std::make_unique<data::TDM>();
-    data::DM->ReadAtOnce = atOnce;
+    data::DM->ReadAtOnce =
+        atOnce ? data::TDM::Reading::AtOnce : data::TDM::Reading::StatementByStatement;
     dialogs.shown.clear();
     TFDATASENTAKU list;
     Outcome o;

@@ -123,7 +123,7 @@ class AccInfoAtOnceTest : public testsupport::DataModuleTest {
     AccInfo.AccVerMajor = 9;
     dialogs.shown.clear();
     EXPECT_TRUE(DM->fnAccDatConnected("", folder));
-    DM->ReadAtOnce = atOnce;
+    DM->ReadAtOnce = atOnce ? TDM::Reading::AtOnce : TDM::Reading::StatementByStatement;
     o.result = DM->fnGetAccInfo();
     o.atOnce = DM->AccInfoReadAtOnce;
     o.info = AccInfo;

@@ -13,6 +13,7 @@
 #include "fixture/Dataset.h"
 #include "platform/Cp932.h"
 #include "support/DataFixture.h"
+#include "support/DelayingRelay.h"
 #include "support/FreezingProxy.h"
 
 using namespace data;
@@ -60,6 +61,44 @@ TEST_F(ServerModeTest, ConnectsAndWorksThroughTheServer) {
   EXPECT_TRUE(dialogs.shown.empty());
   DM->IBDatabaseDAT.Close();
   DM->IBDatabaseDEF.Close();
+}
+
+// Reads are made at once where a round trip costs (a relay holding every chunk 1 ms each way), in
+// a few round trips against dozens; local files are read statement by statement.
+TEST_F(ServerModeTest, ReadsAreMadeAtOnceWhereRoundTripsCost) {
+  testsupport::DelayingRelay far{std::chrono::milliseconds(1)};
+  core::SystemDef.HostName = far.Host();
+  ASSERT_TRUE(DM->fnAccDefConnected("", true));
+  ASSERT_TRUE(DM->fnGetSysDef());
+  EXPECT_GE(DM->IBDatabaseDEF.RoundTrip(), std::chrono::milliseconds(2));
+  EXPECT_FALSE(DM->SysDefReadAtOnce) << "a first start writes the operator's row";
+  ASSERT_TRUE(DM->fnGetSysDef());
+  EXPECT_TRUE(DM->SysDefReadAtOnce) << "the second start finds the row";
+  DM->IBDatabaseDEF.Close();
+  EXPECT_EQ(DM->IBDatabaseDEF.RoundTrip().count(), 0) << "a closed connection forgets it";
+
+  // Round trips of the accounting information, each way, the defaults already written.
+  ASSERT_TRUE(DM->fnAccDatConnected("", dir / "0003"));
+  ASSERT_TRUE(DM->fnGetAccInfo());
+  EXPECT_TRUE(DM->AccInfoReadAtOnce);
+  int trips[2];
+  for (int atOnce = 0; atOnce < 2; ++atOnce) {
+    DM->ReadAtOnce = atOnce ? TDM::Reading::AtOnce : TDM::Reading::StatementByStatement;
+    far.Take();
+    ASSERT_TRUE(DM->fnGetAccInfo());
+    EXPECT_EQ(DM->AccInfoReadAtOnce, atOnce == 1);
+    trips[atOnce] = far.Take().otherTrips;
+  }
+  EXPECT_LE(trips[1], 6) << "start, the row, the block, commit";
+  EXPECT_GE(trips[0], 5 * trips[1]);
+  DM->IBDatabaseDAT.Close();
+
+  core::ConnectMode = core::kConnectLocal;
+  DM->ReadAtOnce = TDM::Reading::AtOnceOverANetwork;
+  ASSERT_TRUE(DM->fnAccDefConnected("", true));
+  ASSERT_TRUE(DM->fnGetSysDef());
+  EXPECT_FALSE(DM->SysDefReadAtOnce) << "local files";
+  EXPECT_EQ(DM->IBDatabaseDEF.RoundTrip().count(), 0);
 }
 
 TEST(ServerMode, UnreachableServerRaisesToACallerThatAsks) {

@@ -98,7 +98,7 @@ class SysDefAtOnceTest : public testsupport::DataModuleTest {
     dialogs.shown.clear();
     DM = std::make_unique<TDM>();
     EXPECT_TRUE(DM->fnAccDefConnected("", true));
-    DM->ReadAtOnce = atOnce;
+    DM->ReadAtOnce = atOnce ? TDM::Reading::AtOnce : TDM::Reading::StatementByStatement;
     o.result = DM->fnGetSysDef();
     o.atOnce = DM->SysDefReadAtOnce;
     o.def = core::SystemDef;

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-namespace bench {
+namespace testsupport {
 
 class DelayingRelay {
  public:
@@ -192,4 +192,4 @@ class DelayingRelay {
   Counts counts_;
 };
 
-}  // namespace bench
+}  // namespace testsupport
