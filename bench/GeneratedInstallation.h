@@ -15,12 +15,14 @@
 
 namespace bench {
 
-inline std::vector<fixture::Balance> Balances(int accounts, int sparseEvery) {
+// sound: no account with sub-accounts carries an opening balance, so nothing is found.
+inline std::vector<fixture::Balance> Balances(int accounts, int sparseEvery, bool sound = false) {
   std::vector<fixture::Balance> rows;
   for (int a = 0; a < accounts; ++a) {
     char kcode[16];
     std::snprintf(kcode, sizeof kcode, "K%05d", a);
-    rows.push_back({kcode, " ", "000", fixture::Amount(a % 4 == 0 ? "1000" : "0")});
+    const bool carries = a % 4 == 0 && !(sound && a % sparseEvery == 0);
+    rows.push_back({kcode, " ", "000", fixture::Amount(carries ? "1000" : "0")});
     if (a % sparseEvery != 0) continue;
     rows.push_back({kcode, "001", "000", fixture::Amount("500")});
     rows.push_back({kcode, "002", "000", fixture::Amount("500")});
@@ -30,7 +32,7 @@ inline std::vector<fixture::Balance> Balances(int accounts, int sparseEvery) {
 
 // sparseEvery 1: dense.
 inline void GenerateInstallation(const std::string& programData, int count, int accounts,
-                                 int sparseEvery = 1) {
+                                 int sparseEvery = 1, bool sound = false) {
   namespace fs = std::filesystem;
   fixture::Installation inst(programData);
   inst.WriteIni("0");
@@ -38,7 +40,7 @@ inline void GenerateInstallation(const std::string& programData, int count, int 
   fixture::RegisteredDataset d;
   d.info.enttext = platform::Sjis("ベンチ株式会社");
   d.info.shougou = d.info.enttext;
-  d.balances = Balances(accounts, sparseEvery);
+  d.balances = Balances(accounts, sparseEvery, sound);
   d.rec = 1;
   inst.AddDataset(d);
   {

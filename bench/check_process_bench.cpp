@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -27,9 +28,9 @@ struct Installation {
 };
 
 Installation Make(const fs::path& work, const std::string& name, int datasets, int accounts,
-                  int sparseEvery) {
+                  int sparseEvery, bool sound = false) {
   Installation i{(work / name).string(), (work / (name + ".sql")).string()};
-  bench::GenerateInstallation(i.programData, datasets, accounts, sparseEvery);
+  bench::GenerateInstallation(i.programData, datasets, accounts, sparseEvery, sound);
   return i;
 }
 
@@ -121,30 +122,36 @@ int main(int argc, char** argv) {
     std::printf("server: no Firebird server on localhost:3050 (or not root); left out\n");
   }
 
-  // Memory stays flat as the catalogue grows: datasets of 200 accounts, one of them unsound in
-  // each, on the default workers, through the embedded engine and through the server.
-  std::map<std::pair<bool, int>, long> peak;
+  // Memory stays flat as the catalogue grows: datasets of 200 accounts, all sound or each with
+  // one unsound account, on the default workers, through the embedded engine and the server.
+  // What does grow is what the run keeps to write: a record of each dataset and the findings.
+  std::map<std::tuple<bool, bool, int>, long> peak;
   for (int count : {20, 1000}) {
-    const Installation catalogue =
-        Make(work, "memory" + std::to_string(count), count, 200, 1000000);
-    for (bool server : {false, true}) {
-      if (server && !bench::GiveToServer(catalogue.programData)) continue;
-      fixture::Installation(catalogue.programData).WriteIni(server ? "1" : "0");
-      for (const auto& [name, program] : Programs()) {
-        const bench::ChildRun run = bench::RunChild(
-            {program, "--batch"}, true,
-            {"PROGRAMDATA=" + catalogue.programData, "HOME=" + catalogue.programData});
-        std::printf("batch peak RSS, %4d datasets, %-8s %-9s %8ld KiB", count,
-                    server ? "server" : "embedded", name.c_str(), run.peakKiB);
-        if (name.empty()) peak[{server, count}] = run.peakKiB;
-        if (name.empty() && count > 20 && peak.count({server, 20})) {
-          std::printf("  (%.2f of 20 datasets')",
-                      static_cast<double>(run.peakKiB) / static_cast<double>(peak[{server, 20}]));
+    for (bool sound : {true, false}) {
+      const Installation catalogue =
+          Make(work, "memory" + std::to_string(count), count, 200, 1000000, sound);
+      for (bool server : {false, true}) {
+        if (server && !bench::GiveToServer(catalogue.programData)) continue;
+        fixture::Installation(catalogue.programData).WriteIni(server ? "1" : "0");
+        for (const auto& [name, program] : Programs()) {
+          const bench::ChildRun run = bench::RunChild(
+              {program, "--batch"}, true,
+              {"PROGRAMDATA=" + catalogue.programData, "HOME=" + catalogue.programData});
+          std::printf("batch peak RSS, %4d %s datasets, %-8s %-9s %8ld KiB", count,
+                      sound ? "sound" : "unsound", server ? "server" : "embedded", name.c_str(),
+                      run.peakKiB);
+          const auto key = std::make_tuple(sound, server, count);
+          if (name.empty()) peak[key] = run.peakKiB;
+          const auto small = std::make_tuple(sound, server, 20);
+          if (name.empty() && count > 20 && peak.count(small)) {
+            std::printf("  (%.2f of 20 datasets')",
+                        static_cast<double>(run.peakKiB) / static_cast<double>(peak[small]));
+          }
+          std::printf("\n");
         }
-        std::printf("\n");
       }
+      fs::remove_all(catalogue.programData);
     }
-    fs::remove_all(catalogue.programData);
   }
   if (!keep) fs::remove_all(work);
   return 0;

@@ -204,6 +204,7 @@ void TForm1::CheckDatasets(int count) {
   // A dataset's result lives from its check to its showing: a catalogue of thousands costs a
   // pointer each, not a result each.
   std::vector<std::unique_ptr<DatasetResult>> results(datasets);
+  run.Datasets.reserve(datasets);
   auto named = [](const catalogue::TDataListRec& d) {
     return !BlankName(d.ENTTEXT) && !d.DataPath.empty();
   };

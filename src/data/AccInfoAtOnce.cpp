@@ -226,26 +226,15 @@ bool Prefetch(TDM& dm, PrefetchedAnswers& answers) {
 // The settings that were missing, with their defaults, in one statement.
 void WriteMissingSettings(TDM& dm, const std::vector<int>& missing) {
   if (missing.empty()) return;
-  std::string in = "EXECUTE BLOCK (";
-  std::string body;
-  for (size_t k = 0; k < missing.size(); ++k) {
-    const int i = static_cast<int>(k);
-    in += std::string(k ? ", " : "") + BlockInput(In("G", i), "ACCREG.AGROUP", Numbered("G", i)) +
-          ", " + BlockInput(In("C", i), "ACCREG.ACODE", Numbered("C", i)) + ", " +
-          BlockInput(In("T", i), "ACCREG.ATYPE", Numbered("T", i)) + ", " +
-          BlockInput(In("X", i), "ACCREG.ATEXT", Numbered("X", i));
-    body += "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(" + BlockVar(In("G", i)) + "," +
-            BlockVar(In("C", i)) + "," + BlockVar(In("T", i)) + "," + BlockVar(In("X", i)) + "); ";
-  }
   TIBQuery insert(&dm.IBDatabaseDAT, &dm.IBTransactionDAT);
-  insert.SetSQL(in + ") AS BEGIN " + body + "END");
+  insert.SetSQL(InsertBlock("ACCREG", {"AGROUP", "ACODE", "ATYPE", "ATEXT"}, missing.size()));
   for (size_t k = 0; k < missing.size(); ++k) {
     const int i = static_cast<int>(k);
     const DatasetSetting& s = kDatasetSettingList[missing[k]];
-    insert.ParamByName(Numbered("G", i)).SetAsString(Sjis(s.group));
-    insert.ParamByName(Numbered("C", i)).SetAsString(Sjis(s.code));
-    insert.ParamByName(Numbered("T", i)).SetAsString(s.type());
-    insert.ParamByName(Numbered("X", i)).SetAsString(s.defaultText);
+    insert.ParamByName(Numbered("AGROUP", i)).SetAsString(Sjis(s.group));
+    insert.ParamByName(Numbered("ACODE", i)).SetAsString(Sjis(s.code));
+    insert.ParamByName(Numbered("ATYPE", i)).SetAsString(s.type());
+    insert.ParamByName(Numbered("ATEXT", i)).SetAsString(s.defaultText);
   }
   insert.ExecSQL();
 }

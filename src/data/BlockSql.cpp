@@ -27,4 +27,20 @@ std::string CountThenRead(const std::string& from, const std::string& columns,
          targets + "; ";
 }
 
+std::string InsertBlock(const std::string& table, const std::vector<std::string>& columns,
+                        size_t rows) {
+  std::string in, list, body;
+  for (const std::string& c : columns) list += (list.empty() ? "" : ",") + c;
+  for (size_t r = 0; r < rows; ++r) {
+    std::string values;
+    for (const std::string& c : columns) {
+      const std::string param = Numbered(c, static_cast<int>(r));
+      in += (in.empty() ? "" : ", ") + BlockInput("BCV_" + param, table + "." + c, param);
+      values += (values.empty() ? "" : ",") + BlockVar("BCV_" + param);
+    }
+    body += "INSERT INTO " + table + "(" + list + ") VALUES(" + values + "); ";
+  }
+  return "EXECUTE BLOCK (" + in + ") AS BEGIN " + body + "END";
+}
+
 }  // namespace data

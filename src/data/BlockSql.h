@@ -23,4 +23,9 @@ std::string BlockInput(const std::string& variable, const std::string& column,
 std::string CountThenRead(const std::string& from, const std::string& columns,
                           const std::vector<std::string>& into, const std::string& count);
 
+// One block that inserts ROWS rows into TABLE, a value for each of COLUMNS, each declared as
+// its column. Row r's value of column C is bound to the parameter C followed by r.
+std::string InsertBlock(const std::string& table, const std::vector<std::string>& columns,
+                        size_t rows);
+
 }  // namespace data

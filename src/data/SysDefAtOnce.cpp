@@ -108,21 +108,8 @@ class PrefetchedSysDefAnswers : public SysDefAnswers {
 
 void WriteMissingSettings(TDM& dm, const std::vector<SysRegRead>& missing) {
   if (missing.empty()) return;
-  std::string in = "EXECUTE BLOCK (";
-  std::string body;
-  const char* columns[4] = {"OPCODE", "SCODE", "STYPE", "STEXT"};
-  for (size_t k = 0; k < missing.size(); ++k) {
-    std::string values;
-    for (const char* c : columns) {
-      const std::string name = Numbered(c, static_cast<int>(k));
-      in += std::string(in.back() == '(' ? "" : ", ") +
-            BlockInput("BCV_" + name, std::string("SYSREG.") + c, name);
-      values += (values.empty() ? "" : ",") + BlockVar("BCV_" + name);
-    }
-    body += "INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(" + values + "); ";
-  }
   TIBQuery insert(&dm.IBDatabaseDEF, &dm.IBTransactionDEF);
-  insert.SetSQL(in + ") AS BEGIN " + body + "END");
+  insert.SetSQL(InsertBlock("SYSREG", {"OPCODE", "SCODE", "STYPE", "STEXT"}, missing.size()));
   for (size_t k = 0; k < missing.size(); ++k) {
     const int i = static_cast<int>(k);
     insert.ParamByName(Numbered("OPCODE", i)).SetAsInteger(missing[k].opCode);
