@@ -183,14 +183,18 @@ void TForm1::CheckDatasets(int count) {
   // A server that timed out once in this run is not waited for again by any worker. It outlives
   // the workers' data modules, whose connections may still note it as they close.
   data::ServerSilence silence;
-  struct SilenceScope {
+  // For the run the one data module notes silent servers in it, and the check of a dataset goes
+  // on in the transaction its accounting information was read in (a round trip less).
+  struct RunScope {
     data::TDM& dm;
-    ~SilenceScope() {
+    ~RunScope() {
       dm.Silence = nullptr;
       dm.IBDatabaseDAT.Silence = nullptr;
+      dm.RetainAfterAccInfo = false;
     }
-  } silenceScope{*data::DM};
+  } runScope{*data::DM};
   data::DM->Silence = &silence;
+  data::DM->RetainAfterAccInfo = true;
   // One worker checks on this thread with the one data module, as the tool always has; more
   // check on threads of their own, each with a data module of its own.
   std::vector<std::unique_ptr<CheckWorker>> pool;
@@ -199,6 +203,7 @@ void TForm1::CheckDatasets(int count) {
       pool.push_back(std::make_unique<CheckWorker>());
       pool.back()->dm.Silence = &silence;
       pool.back()->dm.ReadAtOnce = data::DM->ReadAtOnce;
+      pool.back()->dm.RetainAfterAccInfo = true;
     }
   }
   // A dataset's result lives from its check to its showing: a catalogue of thousands costs a

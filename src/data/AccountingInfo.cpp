@@ -369,7 +369,11 @@ bool TDM::fnGetAccInfo() {
       StatementAnswers answers(*this);
       ReadAccInfo(*this, a, IBQACC1, answers);
     }
-    transaction.Commit();
+    if (RetainAfterAccInfo && AccInfoReadAtOnce) {
+      transaction.CommitRetaining();
+    } else {
+      transaction.Commit();
+    }
     return true;
   } catch (...) {
     ReportCaught(Sjis("基本情報の取得に失敗しました。\r"));

@@ -109,6 +109,10 @@ class TDM {
   static constexpr std::chrono::microseconds kRoundTripWorthReadingAtOnce{1000};
   // Whether reads on that connection, whose transaction has been started, are made at once.
   bool ReadsAtOnceOn(const TIBDatabase& database) const;
+  // fnGetAccInfo commits retaining where its reads were made at once, so that the check that
+  // follows on the same connection goes on in its transaction without a round trip to start
+  // one (the check run's; it ends that transaction).
+  bool RetainAfterAccInfo = false;
   // Whether the last fnGetAccInfo read the dataset at once, and the last fnGetSysDef the
   // definitions.
   bool AccInfoReadAtOnce = false;

@@ -272,6 +272,17 @@ void TIBTransaction::Commit() {
   handle_ = 0;
 }
 
+void TIBTransaction::CommitRetaining() {
+  if (!InTransaction()) throw EClientMisuse("transaction is not active");
+  CloseCursors();
+  ISC_STATUS_ARRAY status;
+  {
+    WireCall call(database_);
+    isc_commit_retaining(status, &handle_);
+  }
+  Check(status);
+}
+
 void TIBTransaction::Rollback() {
   if (!InTransaction()) throw EClientMisuse("transaction is not active");
   CloseCursors();

@@ -91,8 +91,11 @@ class TIBTransaction {
   void SetDefaultDatabase(TIBDatabase* database);
 
   void StartTransaction();
-  // Both close the cursors still open in this transaction.
+  // All three close the cursors still open in this transaction.
   void Commit();
+  // Commits the work so far and goes on in the same transaction, in the one round trip of a
+  // commit.
+  void CommitRetaining();
   void Rollback();
   bool InTransaction() const { return handle_ != 0; }
 

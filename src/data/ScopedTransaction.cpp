@@ -28,6 +28,12 @@ void ScopedTransaction::Commit() {
   transaction_.Commit();
 }
 
+void ScopedTransaction::CommitRetaining() {
+  if (!Owns()) return;
+  owned_ = false;
+  transaction_.CommitRetaining();
+}
+
 void ScopedTransaction::Rollback() {
   if (!Owns()) return;
   owned_ = false;

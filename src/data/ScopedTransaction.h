@@ -24,6 +24,8 @@ class ScopedTransaction {
   bool Started() const { return started_; }
   // End what the scope owns; a database error propagates.
   void Commit();
+  // Commits what the scope owns and leaves the transaction going for whoever comes next.
+  void CommitRetaining();
   void Rollback();
   // Ends what the scope owns in a clean-up path: a database error is dropped.
   void EndQuietly(bool commit);

@@ -91,6 +91,14 @@ TEST_F(ServerModeTest, ReadsAreMadeAtOnceWhereRoundTripsCost) {
   }
   EXPECT_LE(trips[1], 6) << "start, the row, the block, commit";
   EXPECT_GE(trips[0], 5 * trips[1]);
+  // Asked to, a read at once commits retaining: the check that follows needs no start.
+  DM->RetainAfterAccInfo = true;
+  ASSERT_TRUE(DM->fnGetAccInfo());
+  EXPECT_TRUE(DM->IBTransactionDAT.InTransaction());
+  DM->IBTransactionDAT.Rollback();
+  DM->ReadAtOnce = TDM::Reading::StatementByStatement;
+  ASSERT_TRUE(DM->fnGetAccInfo());
+  EXPECT_FALSE(DM->IBTransactionDAT.InTransaction()) << "statement by statement it commits";
   DM->IBDatabaseDAT.Close();
 
   core::ConnectMode = core::kConnectLocal;
