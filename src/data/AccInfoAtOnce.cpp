@@ -3,6 +3,7 @@
 // one row, a statement fails or a value does not convert, nothing has been written and the
 // statements of the row-by-row reading give the result, the defaults and the error texts.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/AccInfo.h"
@@ -23,6 +24,24 @@ struct Found {
   std::string first, second;
   int64_t rows = 0;
 };
+
+// The system account names and the settings' groups and codes in CP932, converted once.
+const std::vector<std::string>& SystemNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> v;
+    for (const char* n : kSystemAccountNameList) v.push_back(Sjis(n));
+    return v;
+  }();
+  return names;
+}
+const std::vector<std::pair<std::string, std::string>>& SettingKeys() {
+  static const std::vector<std::pair<std::string, std::string>> keys = [] {
+    std::vector<std::pair<std::string, std::string>> v;
+    for (const DatasetSetting& s : kDatasetSettingList) v.emplace_back(Sjis(s.group), Sjis(s.code));
+    return v;
+  }();
+  return keys;
+}
 
 // The block's input variables, by a prefix that no column has.
 std::string In(const char* name, int i) {
@@ -115,7 +134,7 @@ class PrefetchedAnswers : public AccInfoAnswers {
   }
   void SystemCode(const std::string& name, std::string& kcode, std::string& userCode) override {
     for (int i = 0; i < kSystemAccountNames; ++i) {
-      if (name != Sjis(kSystemAccountNameList[i])) continue;
+      if (name != SystemNames()[i]) continue;
       kcode = names[i].first;
       userCode = names[i].second;
       return;
@@ -137,8 +156,7 @@ class PrefetchedAnswers : public AccInfoAnswers {
   void Setting(const std::string& group, const std::string& code, const std::string& typeName,
                const std::string& defaultText, TRegValue& value) override {
     for (int i = 0; i < kDatasetSettings; ++i) {
-      const DatasetSetting& s = kDatasetSettingList[i];
-      if (group != Sjis(s.group) || code != Sjis(s.code)) continue;
+      if (SettingKeys()[i] != std::make_pair(group, code)) continue;
       std::string text = settings[i].first;
       if (settings[i].rows == 0) {
         missing.push_back(i);
@@ -189,14 +207,14 @@ bool Prefetch(TDM& dm, PrefetchedAnswers& answers) {
     block.ParamByName("FU").SetAsString(answers.fumeiKcode);
   }
   for (int i = 0; i < kSystemAccountNames; ++i) {
-    block.ParamByName(Numbered("N", i)).SetAsString(Sjis(kSystemAccountNameList[i]));
+    block.ParamByName(Numbered("N", i)).SetAsString(SystemNames()[i]);
   }
   for (int i = 0; i < kPlusNameGroups; ++i) {
     block.ParamByName(Numbered("G", i)).SetAsString(kPlusNameGroupList[i]);
   }
   for (int i = 0; i < kDatasetSettings; ++i) {
-    block.ParamByName(Numbered("SG", i)).SetAsString(Sjis(kDatasetSettingList[i].group));
-    block.ParamByName(Numbered("SC", i)).SetAsString(Sjis(kDatasetSettingList[i].code));
+    block.ParamByName(Numbered("SG", i)).SetAsString(SettingKeys()[i].first);
+    block.ParamByName(Numbered("SC", i)).SetAsString(SettingKeys()[i].second);
   }
   block.OpenSingleRow();
   if (block.Eof()) return false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/AccInfoAnswers.h"
 #include "data/BlockSql.h"
 #include "data/DataModule.h"
 #include "data/SysDefAnswers.h"
@@ -87,11 +88,11 @@ class PrefetchedSysDefAnswers : public SysDefAnswers {
       if (entryFound[e]) rec = entries[e];
       return true;
     }
-    throw AnswerNotRead();
+    throw AnswerUnknown();
   }
   void SysReg(const SysRegRead& read, TRegValue& value) override {
     const int i = next_++;
-    if (i >= kSysRegSettings) throw AnswerNotRead();
+    if (i >= kSysRegSettings) throw AnswerUnknown();
     std::string text = settings[i];
     if (!settingFound[i]) {
       missing.push_back(read);
@@ -99,8 +100,6 @@ class PrefetchedSysDefAnswers : public SysDefAnswers {
     }
     value = RegValueFromText(text, read.type, BooleanRule::UpperCaseOnly);
   }
-
-  struct AnswerNotRead {};
 
  private:
   int next_ = 0;
@@ -168,11 +167,6 @@ bool ReadSysDefAtOnce(TDM& dm, core::TSystemDef& def) {
     }
     core::TSystemDef read = def;
     ReadSystemDefinitions(read, block, answers);
-    // The settings' operator codes were those the block read with.
-    const std::vector<SysRegRead> after = SysRegReads(read);
-    for (int i = 0; i < kSysRegSettings; ++i) {
-      if (after[i].opCode != reads[i].opCode) return false;
-    }
     WriteMissingSettings(dm, answers.missing);
     def = read;
     return true;
