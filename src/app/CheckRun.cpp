@@ -12,6 +12,7 @@
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
 #include "data/DatabaseKey.h"
+#include "data/ServerRoundTrips.h"
 #include "data/ServerSilence.h"
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
@@ -183,6 +184,9 @@ void TForm1::CheckDatasets(int count) {
   // A server that timed out once in this run is not waited for again by any worker. It outlives
   // the workers' data modules, whose connections may still note it as they close.
   data::ServerSilence silence;
+  // Whether reading at once pays goes by the shortest round trip of the whole run, not by one
+  // connection's first transaction, which a busy processor may have kept waiting.
+  data::ServerRoundTrips roundTrips;
   // For the run the one data module notes silent servers in it, and the check of a dataset goes
   // on in the transaction its accounting information was read in (a round trip less).
   struct RunScope {
@@ -190,10 +194,13 @@ void TForm1::CheckDatasets(int count) {
     ~RunScope() {
       dm.Silence = nullptr;
       dm.IBDatabaseDAT.Silence = nullptr;
+      dm.RoundTrips = nullptr;
+      dm.IBDatabaseDAT.RoundTrips = nullptr;
       dm.RetainAfterAccInfo = false;
     }
   } runScope{*data::DM};
   data::DM->Silence = &silence;
+  data::DM->RoundTrips = &roundTrips;
   data::DM->RetainAfterAccInfo = true;
   // One worker checks on this thread with the one data module, as the tool always has; more
   // check on threads of their own, each with a data module of its own.
@@ -202,6 +209,7 @@ void TForm1::CheckDatasets(int count) {
     for (int w = 0; w < workers; ++w) {
       pool.push_back(std::make_unique<CheckWorker>());
       pool.back()->dm.Silence = &silence;
+      pool.back()->dm.RoundTrips = &roundTrips;
       pool.back()->dm.ReadAtOnce = data::DM->ReadAtOnce;
       pool.back()->dm.RetainAfterAccInfo = true;
     }

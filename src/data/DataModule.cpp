@@ -108,6 +108,7 @@ bool TDM::fnAccDatConnected(const std::string& hostName, const std::string& data
     IBDatabaseDAT.Close();
     Prepare(IBDatabaseDAT, host, folder, kUserDatabaseFile);
     IBDatabaseDAT.Silence = Silence;
+    IBDatabaseDAT.RoundTrips = RoundTrips;
     IBDatabaseDAT.Open();
     return IBDatabaseDAT.Connected();
   } catch (...) {

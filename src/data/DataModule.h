@@ -29,6 +29,7 @@ std::string DatabaseNameFor(uint8_t connectMode, const std::string& host, const 
                             const std::string& file);
 
 struct TACCINF;
+class ServerRoundTrips;
 class ServerSilence;
 
 class TDM {
@@ -65,6 +66,9 @@ class TDM {
   // Where the dataset connection notes and looks up servers gone silent (the check run's,
   // shared by its workers); none outside a run.
   ServerSilence* Silence = nullptr;
+  // Where the dataset connection pools its round trips with the other connections to its
+  // server (the check run's, shared by its workers); none outside a run.
+  ServerRoundTrips* RoundTrips = nullptr;
   // Why the last connect that failed did (the engine's message on one line, CP932); shown by
   // nobody here, so that batch mode can say it.
   std::string LastConnectError;

@@ -14,6 +14,7 @@
 
 #include "data/IBError.h"
 #include "data/IBQuery.h"
+#include "data/ServerRoundTrips.h"
 #include "data/ServerSilence.h"
 #include "data/WireWatch.h"
 #include "platform/Paths.h"
@@ -168,6 +169,11 @@ void TIBDatabase::Open() {
   }
 }
 
+std::chrono::microseconds TIBDatabase::RoundTrip() const {
+  if (!RoundTrips || roundTrip_.count() == 0) return roundTrip_;
+  return std::min(roundTrip_, RoundTrips->Shortest(ServerOf(DatabaseName)));
+}
+
 void TIBDatabase::NoteWireTimeout() {
   const std::string server = LocalOnly || !Silence ? std::string() : ServerOf(DatabaseName);
   if (server.empty()) return;
@@ -252,6 +258,7 @@ void TIBTransaction::StartTransaction() {
     std::chrono::microseconds& shortest = database_->roundTrip_;
     if (shortest.count() == 0 || took < shortest)
       shortest = std::max(took, std::chrono::microseconds(1));
+    if (database_->RoundTrips) database_->RoundTrips->Note(ServerOf(database_->DatabaseName), took);
   }
 }
 

@@ -12,6 +12,7 @@ namespace data {
 
 class TIBTransaction;
 class TIBQuery;
+class ServerRoundTrips;
 class ServerSilence;
 struct WireSlot;
 
@@ -42,6 +43,9 @@ class TIBDatabase {
   // Where a server's silence is noted and looked up (the check run's, shared by its workers);
   // none: every attachment waits out its own time-out.
   ServerSilence* Silence = nullptr;
+  // Where the round trips to the server are pooled (the check run's, shared by its workers);
+  // none: this connection's own are all it goes by.
+  ServerRoundTrips* RoundTrips = nullptr;
 
   void Open();
   // Rolls back an active transaction of this connection and releases its statements.
@@ -55,9 +59,10 @@ class TIBDatabase {
   // is silent for the rest of the run.
   void NoteWireTimeout();
 
-  // The shortest start of a transaction seen on this server connection: a round trip on the
-  // network and next to no work of the server's; zero before the first and for local files.
-  std::chrono::microseconds RoundTrip() const { return roundTrip_; }
+  // The shortest start of a transaction seen on this server connection, or on any connection to
+  // its server that shares RoundTrips: a round trip on the network and next to no work of the
+  // server's; zero before the first and for local files.
+  std::chrono::microseconds RoundTrip() const;
 
   // The wire watch's record of this connection, made at its first watched call.
   std::shared_ptr<WireSlot>& WireWatchSlot() { return wireSlot_; }

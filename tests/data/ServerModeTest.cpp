@@ -9,6 +9,7 @@
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
 #include "data/IBError.h"
+#include "data/ServerRoundTrips.h"
 #include "data/ServerSilence.h"
 #include "fixture/Dataset.h"
 #include "platform/Cp932.h"
@@ -99,6 +100,24 @@ TEST_F(ServerModeTest, ReadsAreMadeAtOnceWhereRoundTripsCost) {
   DM->ReadAtOnce = TDM::Reading::StatementByStatement;
   ASSERT_TRUE(DM->fnGetAccInfo());
   EXPECT_FALSE(DM->IBTransactionDAT.InTransaction()) << "statement by statement it commits";
+  DM->RetainAfterAccInfo = false;
+
+  // In a run, a connection goes by the shortest round trip any connection to its server saw:
+  // another worker's quick answer shows that this one's slow start was the processor's.
+  DM->ReadAtOnce = TDM::Reading::AtOnceOverANetwork;
+  ServerRoundTrips pooled;
+  DM->IBDatabaseDAT.RoundTrips = &pooled;
+  ASSERT_TRUE(DM->fnGetAccInfo());
+  EXPECT_TRUE(DM->AccInfoReadAtOnce) << "nobody saw a quicker one";
+  EXPECT_GE(pooled.Shortest(ServerOf(DM->IBDatabaseDAT.DatabaseName)),
+            std::chrono::milliseconds(2));
+  pooled.Note(ServerOf(DM->IBDatabaseDAT.DatabaseName), std::chrono::microseconds(80));
+  pooled.Note("elsewhere/3050", std::chrono::microseconds(1));
+  EXPECT_EQ(DM->IBDatabaseDAT.RoundTrip(), std::chrono::microseconds(80));
+  ASSERT_TRUE(DM->fnGetAccInfo());
+  EXPECT_FALSE(DM->AccInfoReadAtOnce);
+  DM->IBDatabaseDAT.RoundTrips = nullptr;
+  EXPECT_GE(DM->IBDatabaseDAT.RoundTrip(), std::chrono::milliseconds(2)) << "its own again";
   DM->IBDatabaseDAT.Close();
 
   core::ConnectMode = core::kConnectLocal;
