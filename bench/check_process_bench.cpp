@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
   for (int count : {20, 1000}) {
     for (bool sound : {true, false}) {
       const Installation catalogue =
-          Make(work, "memory" + std::to_string(count), count, 200, 1000000, sound);
+          Make(work, "memory" + std::to_string(count) + (sound ? "sound" : "unsound"), count, 200,
+               1000000, sound);
       for (bool server : {false, true}) {
         if (server && !bench::GiveToServer(catalogue.programData)) continue;
         fixture::Installation(catalogue.programData).WriteIni(server ? "1" : "0");

@@ -17,12 +17,14 @@ void BatchView::Memo1Cleared() {
 }
 
 void BatchView::Memo1EntryAdded(const std::string& line) {
+  if (keeps_ != Keeps::Memo) return;
   std::string utf8 = OutputLine(platform::Cp932ToUtf8(line));
   std::lock_guard<std::mutex> lock(mutex_);
   memo_.push_back(std::move(utf8));
 }
 
 void BatchView::DatasetFinished(const TDatasetVisit& visit) {
+  if (keeps_ != Keeps::Datasets) return;
   std::lock_guard<std::mutex> lock(mutex_);
   datasets_.push_back(visit);
 }

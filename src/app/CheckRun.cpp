@@ -319,7 +319,7 @@ void TForm1::CheckDatasets(int count) {
     std::snprintf(rec, sizeof rec, "[%3d]", d.REC);
     if (state == TDatasetState::Findings) {
       ++run.Findings;
-      if (Memo1().empty()) {
+      if (Memo1Entries().empty()) {
         Memo1Add(FindingsHeader());
         Memo1Add("");
       }

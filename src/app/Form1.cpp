@@ -76,28 +76,43 @@ void TForm1::FormClose() {
   AccountList.reset();
 }
 
+namespace {
+
+// Calls take(piece) for each piece of the entry between its CR LFs.
+template <typename Take>
+void ForEachLineOf(const std::string& entry, Take take) {
+  for (size_t start = 0;;) {
+    const size_t end = entry.find("\r\n", start);
+    take(entry.substr(start, end == std::string::npos ? end : end - start));
+    if (end == std::string::npos) return;
+    start = end + 2;
+  }
+}
+
+}  // namespace
+
+TStringList TForm1::Memo1() const {
+  TStringList lines;
+  lines.reserve(memo1Entries_.size());
+  for (const std::string& entry : memo1Entries_) {
+    ForEachLineOf(entry, [&lines](std::string piece) { lines.push_back(std::move(piece)); });
+  }
+  return lines;
+}
+
 void TForm1::Memo1Clear() {
-  memo1_.clear();
   memo1Entries_.clear();
   View().Memo1Cleared();
 }
 
 void TForm1::Memo1Add(const std::string& line) {
-  memo1_.push_back(line);
   View().Memo1LineAdded(line);
   memo1Entries_.push_back(line);
   View().Memo1EntryAdded(line);
 }
 
 void TForm1::Memo1AddEntry(const std::string& line) {
-  for (size_t start = 0;;) {
-    const size_t end = line.find("\r\n", start);
-    const std::string piece = line.substr(start, end == std::string::npos ? end : end - start);
-    memo1_.push_back(piece);
-    View().Memo1LineAdded(piece);
-    if (end == std::string::npos) break;
-    start = end + 2;
-  }
+  ForEachLineOf(line, [this](const std::string& piece) { View().Memo1LineAdded(piece); });
   memo1Entries_.push_back(line);
   View().Memo1EntryAdded(line);
 }

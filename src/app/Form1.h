@@ -74,7 +74,8 @@ class TForm1 {
   void FormClose();
 
   // Controls.
-  const TStringList& Memo1() const { return memo1_; }
+  // The text area's lines: its entries broken at each CR LF inside them.
+  TStringList Memo1() const;
   void Memo1Clear();
   void Memo1Add(const std::string& line);
   // Adds one line, which the text area breaks at each CR LF inside it; it stays one entry.
@@ -136,7 +137,8 @@ class TForm1 {
   // The catalogue's count entries checked, their results shown in catalogue order.
   void CheckDatasets(int count);
 
-  TStringList memo1_, memo1Entries_;
+  // One copy of the text: a catalogue of thousands of findings is not kept twice.
+  TStringList memo1Entries_;
   std::string statusText_;
   std::array<std::string, 3> edits_;
   bool button2Enabled_ = false;

@@ -161,7 +161,8 @@ int Run(Options& options, int& argc, char** argv) {
     app::TForm1* form = nullptr;
     bool signalled = false;
   } slot;
-  app::BatchView batchView(std::cerr);
+  app::BatchView batchView(std::cerr, options.batchOptions.json ? app::BatchView::Keeps::Datasets
+                                                                : app::BatchView::Keeps::Memo);
   TerminationWatch watch(
       [&slot] {
         app::TForm1* form = nullptr;

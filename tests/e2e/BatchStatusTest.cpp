@@ -381,6 +381,54 @@ TEST_F(BatchStatusTest, AServerThatFreezesMidRunIsWaitedForOnce) {
   EXPECT_GE(most, unchecked - 4) << "all but those in work at the freeze share one reason";
 }
 
+// A signal while a call hangs on a server frozen mid-run: the tool ends within its grace
+// period and still writes the findings of the datasets checked before the freeze, as text and
+// as a document.
+TEST_F(BatchStatusTest, ASignalWhileTheServerIsFrozenMidRunWritesTheFindingsSoFar) {
+  if (!testsupport::ServerAnswers()) GTEST_SKIP() << "no Firebird server answers on :3050";
+  for (int rec = 1; rec <= 30; ++rec) inst.AddDataset(Dataset(rec, "データ"));
+  testsupport::GiveFolderToServer(programData.path());
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "json" : "text");
+    testsupport::FreezingProxy relay;
+    WriteIni("[APPLICATION]\r\nCONNECT=1\r\n[SERVER]\r\nHOSTNAME=localhost/" +
+             std::to_string(relay.Port()) + "\r\nSYSDIR=" + inst.SystemFolder() + "\r\n");
+    QProcessEnvironment env = Env();
+    env.insert("BALANCE_CHECK_WIRE_TIMEOUT", "120");  // only the signal ends the wait
+    QStringList args = {"--batch", "--workers", "1"};
+    if (json) args << "--json";
+    QProcess p;
+    std::string err;
+    ASSERT_TRUE(e2e::StartUntilConnected(p, BALANCE_CHECK_BIN, args, env, err)) << err;
+    // The system database and three datasets attached: two of them are finished.
+    for (int waited = 0; relay.Accepted() < 1 + 3 && waited < 30000; waited += 5) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    relay.Freeze();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    err += p.readAllStandardError().toStdString();
+    const std::string out = p.readAllStandardOutput().toStdString();
+    EXPECT_EQ(p.exitCode(), 5) << err;
+    EXPECT_NE(LastLine(err).find("a termination signal"), std::string::npos) << err;
+    int withFindings = 0;
+    if (json) {
+      const nlohmann::json doc = nlohmann::json::parse(out, nullptr, false);
+      ASSERT_FALSE(doc.is_discarded()) << out;
+      EXPECT_EQ(doc.at("complete"), false);
+      for (const nlohmann::json& d : doc.at("datasets"))
+        withFindings += d.at("state") == "findings";
+    } else {
+      for (size_t at = out.find("\n[ "); at != std::string::npos; at = out.find("\n[ ", at + 1)) {
+        ++withFindings;
+      }
+    }
+    EXPECT_GE(withFindings, 2) << out;
+    EXPECT_LT(withFindings, 30) << out;
+  }
+}
+
 namespace {
 
 // A local socket that accepts connections (the kernel does, into its backlog) and never
