@@ -6,6 +6,7 @@
 // program (an earlier revision) to measure beside this one.
 //
 //   check_process_bench [WORKDIR [DATASETS [ACCOUNTS]]]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,11 +61,14 @@ double Check(const Installation& i, int workers, const std::string& program) {
   return WIFEXITED(run.status) && WEXITSTATUS(run.status) <= 1 ? run.seconds : -1;
 }
 
-// Best of three rounds, each measuring the floor and every worker count side by side.
+// Best of BENCH_ROUNDS rounds (3 by default), each measuring the floor and every worker count
+// side by side.
 void Compare(const char* title, const Installation& i, const std::vector<int>& workers) {
+  const char* roundsText = std::getenv("BENCH_ROUNDS");
+  const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 3;
   double floor = 1e9;
   std::map<std::pair<std::string, int>, double> best;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     floor = std::min(floor, Floor(i));
     for (int w : workers) {
       for (const auto& [name, program] : Programs()) {
