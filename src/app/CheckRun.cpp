@@ -141,10 +141,16 @@ void TForm1::Button1Click() {
   // A run never starts inside another one (Button1 stays clickable while messages are handled).
   if (Running) return;
   struct RunMark {
-    bool& running;
-    explicit RunMark(bool& r) : running(r) { running = true; }
-    ~RunMark() { running = false; }
-  } mark(Running);
+    TForm1& form;
+    explicit RunMark(TForm1& f) : form(f) {
+      form.Running = true;
+      form.View().RunningChanged(true);
+    }
+    ~RunMark() {
+      form.Running = false;
+      form.View().RunningChanged(false);
+    }
+  } mark(*this);
 
   StopRequested = false;
   Memo1Clear();
@@ -341,8 +347,10 @@ void TForm1::CheckDatasets(int count) {
 
   // After a stop no worker opens another dataset; those already opened are finished and shown.
   auto stopping = [this] { return StopRequested.load() || StopSignalled.load(); };
+  // While the datasets in hand take their time the window goes on painting and hears a close.
+  auto waiting = [this] { app_.ProcessMessages(); };
   platform::RunInOrder(datasets, workers, static_cast<size_t>(workers),
-                       {before, work, after, stopping, std::move(keys)});
+                       {before, work, after, stopping, waiting, std::move(keys)});
 }
 
 }  // namespace app

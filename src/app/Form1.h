@@ -47,6 +47,8 @@ class TForm1View {
   virtual void Button2EnabledChanged(bool /*enabled*/) {}
   // The check run's progress: done of total datasets; total 0 when no run is going.
   virtual void ProgressChanged(int /*done*/, int /*total*/) {}
+  // A check run began (true) or ended (false).
+  virtual void RunningChanged(bool /*running*/) {}
   // A catalogue entry finished (also one passed over), as LastRun.Datasets records it.
   virtual void DatasetFinished(const TDatasetVisit& /*visit*/) {}
 };

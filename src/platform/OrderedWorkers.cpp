@@ -24,7 +24,11 @@ struct Item {
 class Run {
  public:
   Run(size_t count, size_t window, const OrderedWork& work)
-      : items_(count), window_(window), work_(work.work), stopping_(work.stopping) {
+      : items_(count),
+        window_(window),
+        work_(work.work),
+        stopping_(work.stopping),
+        waiting_(work.waiting) {
     if (work.keys.empty()) return;
     std::map<std::string, int> ids;
     for (size_t i = 0; i < count && i < work.keys.size(); ++i) {
@@ -75,7 +79,16 @@ class Run {
 
   void WaitFor(size_t item) {
     std::unique_lock<std::mutex> lock(mutex_);
-    ready_.wait(lock, [&] { return items_[item].done; });
+    if (!waiting_) {
+      ready_.wait(lock, [&] { return items_[item].done; });
+      return;
+    }
+    while (!ready_.wait_for(lock, kWaitingEvery, [&] { return items_[item].done; })) {
+      // Without the lock: what waiting() does may take its time, and workers go on meanwhile.
+      lock.unlock();
+      waiting_();
+      lock.lock();
+    }
   }
 
   // Replays the item's effects and rethrows its failure.
@@ -125,6 +138,7 @@ class Run {
   const size_t window_;
   const std::function<void(int, size_t)>& work_;
   const std::function<bool()>& stopping_;
+  const std::function<void()>& waiting_;
   std::mutex mutex_;
   std::condition_variable ready_;
   size_t firstUntaken_ = 0, windowStart_ = 0, admitted_ = 0;

@@ -3,6 +3,7 @@
 // another on the calling thread.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -12,6 +13,9 @@ namespace platform {
 
 // The cores of the machine, at least one: the number of workers when none is asked for.
 int CoreCount();
+
+// How often OrderedWork::waiting is called while the calling thread waits.
+inline constexpr std::chrono::milliseconds kWaitingEvery{50};
 
 struct OrderedWork {
   // On the calling thread, in item order, before the item's effects (while a worker may still
@@ -24,6 +28,9 @@ struct OrderedWork {
   // Asked by a worker, on its thread, before it takes up an item ahead of the one `before`
   // let through last: true, and it takes up none. Optional; must be safe on any thread.
   std::function<bool()> stopping;
+  // On the calling thread, about every kWaitingEvery while it waits for a worker's item, so
+  // that a window goes on answering (painting, a close) during a long item. Optional.
+  std::function<void()> waiting;
   // Items with the same non-empty key are worked one after another in item order, never two
   // at once (they touch one thing that must not be touched twice at a time). Empty: no item
   // waits for another; otherwise one key per item, an empty key for an item that waits for

@@ -16,7 +16,7 @@ void Bevel(QPainter& p, QRect r, const QColor& topLeft, const QColor& bottomRigh
 
 }  // namespace
 
-CaptionPanel::CaptionPanel(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {}
+CaptionPanel::CaptionPanel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
 void CaptionPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -27,7 +27,7 @@ void CaptionPanel::paintEvent(QPaintEvent*) {
   Bevel(p, r.adjusted(1, 1, -1, -1), pal.color(QPalette::Light), pal.color(QPalette::Dark));
   p.setPen(pal.color(QPalette::ButtonText));
   p.setFont(font());
-  p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
+  p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 }  // namespace ui

@@ -1,21 +1,18 @@
-// A caption panel: left-aligned text inside a raised inner and a lowered outer bevel.
+// A caption panel: left-aligned text inside a raised inner and a lowered outer bevel. A label,
+// so that it can name the field beside it (its buddy) to assistive technology.
 #pragma once
 
-#include <QWidget>
+#include <QLabel>
 
 namespace ui {
 
-class CaptionPanel : public QWidget {
+class CaptionPanel : public QLabel {
   Q_OBJECT
  public:
   explicit CaptionPanel(const QString& text, QWidget* parent = nullptr);
-  QString text() const { return text_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  QString text_;
 };
 
 }  // namespace ui

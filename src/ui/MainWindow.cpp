@@ -19,6 +19,7 @@
 #include "ui/CaptionPanel.h"
 #include "ui/FaceMap.h"
 #include "ui/QtText.h"
+#include "ui/SpeedButton.h"
 
 namespace ui {
 namespace {
@@ -26,18 +27,34 @@ namespace {
 const QColor kButtonFace(0xF0, 0xF0, 0xF0);
 const QString kWindowFace = QString::fromUtf8("ＭＳ Ｐゴシック");
 const QString kMemoFace = QString::fromUtf8("ＭＳ ゴシック");
+// Close during a run: the datasets in hand are finished first.
+const char* const kStoppingText = "チェックを中止しています。確認中のデータが終わると終了します。";
 
 // Flat controls on the button face: one thin frame line, no 3-D edge.
 const char* const kFlatStyle =
     "QLineEdit, QPlainTextEdit { background: #F0F0F0; border: 1px solid #646464; }";
 
-QToolButton* SpeedButton(QWidget* parent, const char* name, const char* text, QRect place) {
-  auto* button = new QToolButton(parent);
+// A speed button that Tab reaches; its tooltip names it and its key, if it has one.
+SpeedButton* CommandButton(QWidget* parent, const char* name, const char* text, QRect place,
+                           const QKeySequence& key = {}) {
+  auto* button = new SpeedButton(parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setText(QString::fromUtf8(text));
   button->setGeometry(place);
-  button->setFocusPolicy(Qt::NoFocus);
+  button->setFocusPolicy(Qt::StrongFocus);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setAccessibleName(button->text());
+  if (key.isEmpty()) {
+    button->setToolTip(button->text());
+  } else {
+    const QString keyText = key.toString(QKeySequence::NativeText);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(button->text(), keyText));
+    // The key through the button: a disabled button's key does nothing either.
+    auto* shortcut = new QShortcut(key, parent);
+    QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+      if (button->isEnabled()) button->click();
+    });
+  }
   return button;
 }
 
@@ -97,6 +114,8 @@ void MainWindow::BuildControls() {
 
     auto* edit = new QLineEdit(panel5);
     edit->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
+    edit->setAccessibleName(caption->text().trimmed());
+    caption->setBuddy(edit);
     edit->setGeometry(111, 16 + 24 * i, 550, 21);
     edit->setFocusPolicy(Qt::NoFocus);
     edit->setReadOnly(true);
@@ -113,21 +132,32 @@ void MainWindow::BuildControls() {
   QFont memoFont = MakeFont(kMemoFace, 15);
   memoFont.setFixedPitch(true);
   memo1_->setFont(memoFont);
+  memo1_->setAccessibleName(QString::fromUtf8("チェック結果"));
+  // Tab leaves the text for the buttons; the arrows and page keys scroll it.
+  memo1_->setTabChangesFocus(true);
 
-  button1_ = SpeedButton(this, "Button1", "残高チェック", QRect(560, 120, 100, 33));
-  button2_ = SpeedButton(this, "Button2", "印刷･プレビュー", QRect(560, 160, 100, 33));
+  button1_ = CommandButton(this, "Button1", "残高チェック", QRect(560, 120, 100, 33),
+                           QKeySequence(Qt::Key_F5));
+  button2_ = CommandButton(this, "Button2", "印刷･プレビュー", QRect(560, 160, 100, 33),
+                           QKeySequence(Qt::CTRL | Qt::Key_P));
   button2_->setFont(MakeFont(kWindowFace, 13));
   button2_->setEnabled(false);
-  button3_ = SpeedButton(this, "Button3", "閉じる", QRect(560, 352, 100, 29));
+  button3_ = CommandButton(this, "Button3", "閉じる", QRect(560, 352, 100, 29));
   connect(button1_, &QToolButton::clicked, this,
           [this] { Guarded([this] { form_.Button1Click(); }); });
   connect(button2_, &QToolButton::clicked, this,
           [this] { Guarded([this] { form_.Button2Click(); }); });
-  connect(button3_, &QToolButton::clicked, this,
-          [this] { Guarded([this] { form_.Button3Click(); }); });
+  connect(button3_, &QToolButton::clicked, this, [this] {
+    Guarded([this] {
+      const bool running = form_.Running;
+      form_.Button3Click();
+      if (running) ShowStopping();
+    });
+  });
 
   statusBar_ = new QStatusBar(this);
   statusBar_->setObjectName(QStringLiteral("StatusBar"));
+  statusBar_->setAccessibleName(QString::fromUtf8("状態"));
   statusBar_->setGeometry(0, kClientHeight - 28, kClientWidth, 28);
   statusBar_->setSizeGripEnabled(false);
   statusText_ = new QLabel(statusBar_);
@@ -138,6 +168,7 @@ void MainWindow::BuildControls() {
   // The run's progress beside the status text: "n / N" datasets.
   progress_ = new QProgressBar(statusBar_);
   progress_->setObjectName(QStringLiteral("Progress"));
+  progress_->setAccessibleName(QString::fromUtf8("進捗"));
   progress_->setFixedWidth(150);
   progress_->setFormat(QStringLiteral("%v / %m"));
   progress_->setVisible(false);
@@ -170,7 +201,20 @@ void MainWindow::EditTextChanged(int index, const std::string& text) {
 }
 
 void MainWindow::Button2EnabledChanged(bool enabled) {
-  button2_->setEnabled(enabled);
+  button2_->setEnabled(enabled && !form_.Running);
+}
+
+void MainWindow::RunningChanged(bool running) {
+  // A run is not started again, nor its half-made list previewed, while it goes.
+  button1_->setEnabled(!running);
+  button2_->setEnabled(!running && form_.Button2Enabled());
+}
+
+void MainWindow::ShowStopping() {
+  statusText_->setText(QString::fromUtf8(kStoppingText));
+  button3_->setEnabled(false);
+  // Now, not when the run next lets the window paint.
+  statusText_->repaint();
 }
 
 void MainWindow::ProgressChanged(int done, int total) {
@@ -194,6 +238,7 @@ void MainWindow::CentreOnScreen() {
 void MainWindow::closeEvent(QCloseEvent* event) {
   Guarded([&] {
     if (!form_.FormCloseQuery()) {
+      ShowStopping();
       event->ignore();
       return;
     }

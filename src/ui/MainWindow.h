@@ -7,12 +7,14 @@
 
 class QLineEdit;
 class QPlainTextEdit;
-class QToolButton;
+
 class QLabel;
 class QStatusBar;
 class QProgressBar;
 
 namespace ui {
+
+class SpeedButton;
 
 class MainWindow : public QWidget, public app::TForm1View {
   Q_OBJECT
@@ -30,6 +32,7 @@ class MainWindow : public QWidget, public app::TForm1View {
   void EditTextChanged(int index, const std::string& text) override;
   void Button2EnabledChanged(bool enabled) override;
   void ProgressChanged(int done, int total) override;
+  void RunningChanged(bool running) override;
 
   // Places the window in the middle of its screen.
   void CentreOnScreen();
@@ -42,13 +45,15 @@ class MainWindow : public QWidget, public app::TForm1View {
  private:
   void BuildControls();
   void ShowFormState();
+  // Close during a run: the status bar says that the run is stopping.
+  void ShowStopping();
 
   app::TForm1& form_;
   QLineEdit* edits_[3] = {};
   QPlainTextEdit* memo1_ = nullptr;
-  QToolButton* button1_ = nullptr;
-  QToolButton* button2_ = nullptr;
-  QToolButton* button3_ = nullptr;
+  SpeedButton* button1_ = nullptr;
+  SpeedButton* button2_ = nullptr;
+  SpeedButton* button3_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
   QLabel* statusText_ = nullptr;
   QProgressBar* progress_ = nullptr;

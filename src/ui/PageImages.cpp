@@ -289,7 +289,7 @@ int RenderPng(const RenderOptions& o, const PagePattern& pattern, std::string* w
     return !failed;
   };
   platform::RunInOrder(count, workers, 2 * static_cast<size_t>(workers),
-                       {nullptr, work, deliver, nullptr, {}});
+                       {nullptr, work, deliver, nullptr, nullptr, {}});
   return failed ? -1 : static_cast<int>(count);
 }
 

@@ -67,6 +67,7 @@ TEST(OrderedWorkers, ResultsAndBoxesComeInItemOrderOnTheCallingThread) {
                                 return true;
                               },
                           .stopping = nullptr,
+                          .waiting = nullptr,
                           .keys = {}});
     ASSERT_EQ(delivered.size(), count);
     std::vector<std::string> texts;
@@ -115,6 +116,7 @@ TEST(OrderedWorkers, AFailureIsRethrownInItsTurnAfterItsBoxes) {
                                   return true;
                                 },
                             .stopping = nullptr,
+                            .waiting = nullptr,
                             .keys = {}});
       ADD_FAILURE() << "no failure came through";
     } catch (const std::runtime_error& e) {
@@ -145,6 +147,7 @@ TEST(OrderedWorkers, StoppingDropsTheItemsNotYetDelivered) {
                                 return item < 3;
                               },
                           .stopping = nullptr,
+                          .waiting = nullptr,
                           .keys = {}});
     EXPECT_EQ(delivered, (std::vector<size_t>{0, 1, 2, 3}));
     EXPECT_EQ(dialogs.shown.size(), 4u) << "no box of a dropped item is shown";
@@ -162,6 +165,7 @@ TEST(OrderedWorkers, AWorkerAsksNothing) {
            .work = [&](int, size_t) { platform::CurrentDialogs().Question("?", "?", true); },
            .after = [](size_t) { return true; },
            .stopping = nullptr,
+           .waiting = nullptr,
            .keys = {}}),
       std::logic_error);
   EXPECT_TRUE(dialogs.shown.empty());
@@ -211,6 +215,7 @@ TEST(OrderedWorkers, ItemsOfOneKeyAreWorkedOneAfterAnother) {
                                   return true;
                                 },
                             .stopping = nullptr,
+                            .waiting = nullptr,
                             .keys = c.keys});
       EXPECT_EQ(overlaps, 0);
       ASSERT_EQ(delivered.size(), count);
@@ -277,6 +282,7 @@ TEST(OrderedWorkers, AStopHandsOnEveryItemTakenUp) {
                  return true;
                },
            .stopping = [&] { return stop.load(); },
+           .waiting = nullptr,
            .keys = {}});
       std::sort(worked.begin(), worked.end());
       EXPECT_EQ(delivered, worked) << "every item worked on is handed on, in item order";
@@ -314,8 +320,47 @@ TEST(OrderedWorkers, AStopLeavesOutWhatWasNeverTakenUp) {
                               return true;
                             },
                         .stopping = [&] { return stop.load(); },
+                        .waiting = nullptr,
                         .keys = keys});
   EXPECT_EQ(delivered, (std::vector<size_t>{0, 2, 3}));
   ASSERT_EQ(dialogs.shown.size(), 3u);
   EXPECT_EQ(dialogs.shown[1].text, "box 2");
+}
+
+// While the calling thread waits for a long item it calls waiting() now and then, on its own
+// thread and with the workers going on; with one worker nothing waits, so nothing is called.
+TEST(OrderedWorkers, ALongItemLetsTheCallingThreadAnswerMeanwhile) {
+  for (int workers : {1, 3}) {
+    SCOPED_TRACE(workers);
+    const std::thread::id caller = std::this_thread::get_id();
+    int waited = 0;
+    bool elsewhere = false;
+    std::vector<size_t> delivered;
+    platform::RunInOrder(4, workers, 4,
+                         {.before = nullptr,
+                          .work =
+                              [&](int, size_t item) {
+                                if (item == 1)
+                                  std::this_thread::sleep_for(10 * platform::kWaitingEvery);
+                              },
+                          .after =
+                              [&](size_t item) {
+                                delivered.push_back(item);
+                                return true;
+                              },
+                          .stopping = nullptr,
+                          .waiting =
+                              [&] {
+                                ++waited;
+                                elsewhere = elsewhere || std::this_thread::get_id() != caller;
+                              },
+                          .keys = {}});
+    EXPECT_EQ(delivered, (std::vector<size_t>{0, 1, 2, 3}));
+    EXPECT_FALSE(elsewhere);
+    if (workers == 1) {
+      EXPECT_EQ(waited, 0);
+    } else {
+      EXPECT_GE(waited, 5) << "about every " << platform::kWaitingEvery.count() << " ms";
+    }
+  }
 }

@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -141,7 +142,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(fm.horizontalAdvance(QString::fromUtf8("財")), 2 * fm.horizontalAdvance(QChar('W')));
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(Control<QToolButton>("Button2")->font().pixelSize(), 13);
-    QCOMPARE(Control<QToolButton>("Button1")->focusPolicy(), Qt::NoFocus);
+    for (const char* name : {"Button1", "Button2", "Button3"}) {
+      QCOMPARE(Control<QToolButton>(name)->focusPolicy(), Qt::StrongFocus);
+    }
     // Panel5 takes no input, but its edits are not greyed out.
     QVERIFY(Control<QWidget>("Panel5")->testAttribute(Qt::WA_TransparentForMouseEvents));
     QVERIFY(Control<QLineEdit>("Edit1")->isEnabled());
@@ -281,6 +284,129 @@ class MainWindowTest : public QObject {
     QVERIFY(box->grab().save(QStringLiteral(SCREENSHOT_DIR "/main-window-about.png")));
     box->accept();
     QTRY_VERIFY(window->findChild<QMessageBox*>(QStringLiteral("AboutBox")) == nullptr);
+  }
+
+  // Without a mouse: Tab walks the text and the enabled buttons, F5 runs the check, Ctrl+P
+  // opens the list, Space and Enter press the focused button; the tooltips name the keys.
+  void keyboardDrivesTheWindow() {
+    fixture::Installation inst(programData.path());
+    inst.AddDataset(YamadaWithFindings());
+    catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    QTRY_VERIFY(window->isActiveWindow());
+    QCOMPARE(Control<QToolButton>("Button1")->toolTip(), QString::fromUtf8("残高チェック (F5)"));
+    QCOMPARE(Control<QToolButton>("Button2")->toolTip(),
+             QString::fromUtf8("印刷･プレビュー (Ctrl+P)"));
+    auto focusAfterTab = [&] {
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(),
+                      Qt::Key_Tab);
+      return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
+    Control<QPlainTextEdit>("Memo1")->setFocus();
+    QCOMPARE(focusAfterTab(), QStringLiteral("Button1"));
+    // Button2 is disabled: Tab passes it by.
+    QCOMPARE(focusAfterTab(), QStringLiteral("Button3"));
+    QCOMPARE(focusAfterTab(), QStringLiteral("Memo1"));
+    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+    QVERIFY2(!QApplication::activeModalWidget(), "nothing to preview before a run");
+
+    // The focused button shows a mark: its picture differs from the unfocused one's.
+    auto* button1 = Control<QToolButton>("Button1");
+    const QImage unfocused = button1->grab().toImage();
+    button1->setFocus();
+    QTRY_VERIFY(button1->hasFocus());
+    QVERIFY(button1->grab().toImage() != unfocused);
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    QVERIFY(window->grab().save(QStringLiteral(SCREENSHOT_DIR "/main-window-focus.png")));
+
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    QTRY_COMPARE(Control<QLabel>("StatusText")->text(),
+                 QString::fromUtf8("エラーチェックが終了しました。"));
+    QVERIFY(Control<QToolButton>("Button2")->isEnabled());
+    bool previewed = false;
+    QTimer::singleShot(0, [&] {
+      auto* preview = qobject_cast<ui::PreviewWindow*>(QApplication::activeModalWidget());
+      previewed = preview != nullptr;
+      if (preview) preview->Button(preview::Control::CloseButton)->click();
+    });
+    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(previewed);
+
+    // Enter on the focused Close button asks for the end, as a click does.
+    Control<QToolButton>("Button3")->setFocus();
+    QTest::keyClick(Control<QToolButton>("Button3"), Qt::Key_Return);
+    QTRY_VERIFY(control.Terminated());
+    catalogue::FDATASENTAKU.reset();
+  }
+
+  // While a run goes its button and the list's are disabled; afterwards they are as before.
+  void aRunDisablesItsButtons() {
+    fixture::Installation inst(programData.path());
+    inst.AddDataset(YamadaWithFindings());
+    form->SetButton2Enabled(true);
+    std::vector<std::pair<bool, bool>> during;
+    control.onProcessMessages = [&](int) {
+      during.emplace_back(Control<QToolButton>("Button1")->isEnabled(),
+                          Control<QToolButton>("Button2")->isEnabled());
+    };
+    RunTheCheck();
+    QVERIFY(!during.empty());
+    for (const auto& [button1, button2] : during) {
+      QVERIFY(!button1);
+      QVERIFY(!button2);
+    }
+    QVERIFY(Control<QToolButton>("Button1")->isEnabled());
+    QVERIFY(Control<QToolButton>("Button2")->isEnabled());
+    control.onProcessMessages = nullptr;
+    catalogue::FDATASENTAKU.reset();
+  }
+
+  // Close during a run: the status bar says at once that the run is stopping, by either way
+  // of closing.
+  void closeDuringARunSaysItIsStopping() {
+    const QString stopping =
+        QString::fromUtf8("チェックを中止しています。確認中のデータが終わると終了します。");
+    for (const bool titleBar : {false, true}) {
+      window->show();
+      QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+      form->Running = true;
+      if (titleBar) {
+        QVERIFY(!window->close());
+      } else {
+        QTest::mouseClick(Control<QToolButton>("Button3"), Qt::LeftButton);
+      }
+      QCOMPARE(Control<QLabel>("StatusText")->text(), stopping);
+      QVERIFY(!Control<QToolButton>("Button3")->isEnabled());
+      form->Running = false;
+      cleanup();
+      init();
+    }
+  }
+
+  // What assistive technology reads: every control named in Japanese, the caption panels
+  // labelling their fields.
+  void accessibleNames() {
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const std::pair<const char*, const char*> names[] = {
+        {"Edit1", "データパス"},   {"Edit2", "商号"},           {"Edit3", "会計期間"},
+        {"Memo1", "チェック結果"}, {"Button1", "残高チェック"}, {"Button2", "印刷･プレビュー"},
+        {"Button3", "閉じる"},     {"Progress", "進捗"},
+    };
+    for (const auto& [object, name] : names) {
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(Control<QWidget>(object));
+      QVERIFY2(a, object);
+      QCOMPARE(a->text(QAccessible::Name), QString::fromUtf8(name));
+    }
+    for (int i = 1; i <= 3; ++i) {
+      auto* edit = Control<QLineEdit>(qPrintable(QStringLiteral("Edit%1").arg(i)));
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(edit);
+      const auto labels = a->relations(QAccessible::Label);
+      QCOMPARE(labels.size(), 1);
+      QCOMPARE(labels[0].first->object()->objectName(), QStringLiteral("Panel%1").arg(i));
+    }
   }
 
   void screenshot() {
