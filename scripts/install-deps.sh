@@ -24,7 +24,9 @@ PACKAGES=(
   # Qt's own Japanese texts for its standard dialogs; pictures for the preview's buttons
   qt6-translations-l10n adwaita-icon-theme
   # tests on a real X server: Xvfb, a window manager, and tools to read its windows
-  xvfb openbox x11-utils
+  xvfb openbox x11-utils xdotool
+  # tests on a headless Wayland compositor
+  weston qt6-wayland
   # the package: its desktop entry checked, its manual pages rendered, its libraries found,
   # Debian's checks of it (lintian, hardening-check, appstreamcli)
   desktop-file-utils man-db dpkg-dev file lintian devscripts appstream
