@@ -106,6 +106,8 @@ class TImageDispForm {
   void ImagePaintBoxMouseMove(int32_t x, int32_t y, bool leftOnly);
   void ImagePaintBoxMouseUp();
 
+  // The page shown (1 for the first).
+  int32_t PreviewPage() const { return context_.state.PreviewPage; }
   // The page's own orientation on the printer; lays out again when it changes.
   void ApplyPageOrientation();
 

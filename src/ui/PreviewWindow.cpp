@@ -25,6 +25,7 @@
 #include "ui/PrinterSetupWindow.h"
 #include "ui/QtPrinter.h"
 #include "ui/QtText.h"
+#include "ui/SpeedButton.h"
 #include "ui/ThemeIcons.h"
 
 namespace ui {
@@ -166,7 +167,7 @@ class PaintBox : public QWidget {
 
 namespace {
 
-struct SpeedButton {
+struct SpeedBarEntry {
   Control control;
   int left;
   const char* hint;
@@ -175,7 +176,7 @@ struct SpeedButton {
   const char* name;
 };
 
-const SpeedButton kButtons[] = {
+const SpeedBarEntry kButtons[] = {
     {Control::CloseButton, 6, "プレビューを中止する。", "×", "window-close", "CloseButton"},
     {Control::PrintButton, 34, "印刷", "印", "document-print", "PrintButton"},
     {Control::PrintSetupButton, 60, "ﾌﾟﾘﾝﾀ設定", "設", "printer", "PrintSetupButton"},
@@ -245,8 +246,11 @@ PreviewWindow::PreviewWindow(engine::EngineContext& context, engine::TPVLMDEF& b
   paintBox_ = new PaintBox(form_, paperPanel_);
   scrollBox_->setWidget(content_);
   scrollBox_->viewport()->installEventFilter(this);
-  // The window takes the keys: page keys turn pages, arrows scroll (keyPressEvent).
-  scrollBox_->setFocusPolicy(Qt::NoFocus);
+  // The page has the focus at start and is one stop of Tab beside the bar's buttons; its keys
+  // are the window's (keyPressEvent): page keys turn pages, arrows scroll.
+  scrollBox_->setFocusPolicy(Qt::StrongFocus);
+  scrollBox_->setAccessibleName(QString::fromUtf8("印刷可能範囲"));
+  scrollBox_->installEventFilter(this);
   setFocusPolicy(Qt::StrongFocus);
   BuildShortcuts();
 }
@@ -258,12 +262,14 @@ void PreviewWindow::BuildSpeedBar() {
   speedBar_->setObjectName(QStringLiteral("SpeedBar"));
   speedBar_->setGeometry(0, 0, width(), 30);
   const QFont buttonFont = MakeFont(QString::fromUtf8("ＭＳ Ｐゴシック"), 12);
-  for (const SpeedButton& b : kButtons) {
-    auto* button = new QToolButton(speedBar_);
+  for (const SpeedBarEntry& b : kButtons) {
+    auto* button = new SpeedButton(speedBar_);
     button->setObjectName(QString::fromLatin1(b.name));
     button->setGeometry(b.left, 2, 26, 26);
     button->setAutoRaise(true);
     button->setToolTip(QString::fromUtf8(b.hint));
+    // Named by what it does, not by the picture or the character on its face.
+    button->setAccessibleName(button->toolTip());
     button->setText(QString::fromUtf8(b.face));
     button->setFont(buttonFont);
     const QIcon icon = ThemeIcon(b.icon);
@@ -272,7 +278,8 @@ void PreviewWindow::BuildSpeedBar() {
       button->setIconSize(QSize(20, 20));
       button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches every button of the bar; Space and Enter press the focused one.
+    button->setFocusPolicy(Qt::StrongFocus);
     buttons_[b.control] = button;
   }
   QToolButton* jump = buttons_[Control::PgJump];
@@ -282,7 +289,9 @@ void PreviewWindow::BuildSpeedBar() {
   buttons_[Control::ImageOpenCancel]->setEnabled(false);
   dispZoom_ = LoweredPanel("DispZoom", 318, 47, speedBar_);
   dispZoom_->setText(QStringLiteral("100%"));
+  dispZoom_->setAccessibleName(QString::fromUtf8("表示倍率"));
   wherePage_ = LoweredPanel("WherePage", 545, 92, speedBar_);
+  wherePage_->setAccessibleName(QString::fromUtf8("ページ"));
 
   using F = preview::TImageDispForm;
   const std::pair<Control, void (F::*)()> handlers[] = {
@@ -305,17 +314,24 @@ void PreviewWindow::BuildSpeedBar() {
       {Control::CurrentPage, &F::CurrentPageClick},
   };
   for (const auto& [control, handler] : handlers) {
-    connect(buttons_[control], &QToolButton::clicked, this,
-            [this, handler = handler] { (form_.*handler)(); });
+    connect(buttons_[control], &QToolButton::clicked, this, [this, handler = handler] {
+      const int32_t page = form_.PreviewPage();
+      (form_.*handler)();
+      // A page turned to is read from its top, whatever part of the last one was shown.
+      if (form_.PreviewPage() != page) ScrollTo(HorizontalScroll(), 0);
+    });
   }
 }
 
 void PreviewWindow::BuildShortcuts() {
+  // The keys of the previewers people know beside the speed bar's buttons.
   const std::pair<QKeySequence, Control> keys[] = {
       {QKeySequence(Qt::CTRL | Qt::Key_Plus), Control::ZoomInButton},
       {QKeySequence(Qt::CTRL | Qt::Key_Equal), Control::ZoomInButton},
       {QKeySequence(Qt::CTRL | Qt::Key_Minus), Control::ZoomOutButton},
+      {QKeySequence(Qt::CTRL | Qt::Key_0), Control::SpeedButton3},
       {QKeySequence(Qt::CTRL | Qt::Key_P), Control::PrintButton},
+      {QKeySequence(Qt::CTRL | Qt::Key_W), Control::CloseButton},
   };
   for (const auto& [sequence, control] : keys) {
     auto* shortcut = new QShortcut(sequence, this);
@@ -480,6 +496,7 @@ const QImage& PreviewWindow::PageImage() const {
 
 void PreviewWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  scrollBox_->setFocus();
   form_.FormShow();
   // Set-up belongs to the first activation; a platform that activates nothing still
   // gets it once the window is up.
@@ -523,14 +540,20 @@ void PreviewWindow::reject() {
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* event) {
-  const std::pair<int, Control> keys[] = {{Qt::Key_Escape, Control::CloseButton},
-                                          {Qt::Key_PageUp, Control::PrevPage},
-                                          {Qt::Key_PageDown, Control::NextPage},
-                                          {Qt::Key_Home, Control::TopPage},
-                                          {Qt::Key_End, Control::LastPage}};
+  // Keys without Ctrl or Alt; Shift and the keypad's own mark do not count (+ takes Shift on
+  // many layouts).
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+  const std::pair<int, Control> keys[] = {
+      {Qt::Key_Escape, Control::CloseButton},  {Qt::Key_PageUp, Control::PrevPage},
+      {Qt::Key_PageDown, Control::NextPage},   {Qt::Key_Home, Control::TopPage},
+      {Qt::Key_End, Control::LastPage},        {Qt::Key_Space, Control::NextPage},
+      {Qt::Key_Backspace, Control::PrevPage},  {Qt::Key_Plus, Control::ZoomInButton},
+      {Qt::Key_Minus, Control::ZoomOutButton},
+  };
   for (const auto& [key, control] : keys) {
-    if (event->key() == key && event->modifiers() == Qt::NoModifier) {
-      Button(control)->click();
+    if (event->key() == key && mods == Qt::NoModifier) {
+      QToolButton* button = Button(control);
+      if (button->isEnabled() && button->isVisibleTo(this)) button->click();
       return;
     }
   }
@@ -555,12 +578,32 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scrollBox_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
+    keyPressEvent(key);
+    return true;
+  }
   if (watched == scrollBox_->viewport() && event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
+    const int delta = wheel->angleDelta().y();
     if (wheel->modifiers() & Qt::ControlModifier) {
-      const int delta = wheel->angleDelta().y();
       if (delta > 0) Button(Control::ZoomInButton)->click();
       if (delta < 0) Button(Control::ZoomOutButton)->click();
+      return true;
+    }
+    // The wheel goes on past a page's end to the next page's top, and back past its top to
+    // the previous page's end.
+    QScrollBar* v = scrollBox_->verticalScrollBar();
+    const int32_t page = form_.PreviewPage();
+    if (delta < 0 && v->value() >= v->maximum()) {
+      Button(Control::NextPage)->click();
+      return form_.PreviewPage() != page;
+    }
+    if (delta > 0 && v->value() <= v->minimum()) {
+      Button(Control::PrevPage)->click();
+      if (form_.PreviewPage() == page) return false;
+      v->setValue(v->maximum());
       return true;
     }
   }

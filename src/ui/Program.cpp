@@ -42,6 +42,7 @@
 #include "ui/QtMessages.h"
 #include "ui/QtPrinter.h"
 #include "ui/QtText.h"
+#include "ui/StartupFailureBox.h"
 #include "ui/TerminationSignals.h"
 #include "ui/Translations.h"
 
@@ -255,6 +256,10 @@ int Run(Options& options, int& argc, char** argv) {
   if (control.Terminated()) {
     form.FormClose();
     SayWhyEnded(options, control.TerminateReason());
+    if (!batch) {
+      window.reset();
+      StartupFailureBox(control.TerminateReason())->exec();
+    }
     return 2;
   }
   if (batch) {

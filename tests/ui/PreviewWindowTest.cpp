@@ -1,10 +1,12 @@
 // The preview window on the offscreen platform: opened through ShowPreview as the report
 // component opens it, driven through its real buttons, scroll box and paint box.
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
@@ -397,6 +399,128 @@ class PreviewWindowTest : public QObject {
       QCOMPARE(Where(w), QStringLiteral("3/3"));
       QVERIFY(w.Button(Control::PrevPage)->isEnabled());
       QVERIFY(w.Button(Control::NextPage)->isEnabled());
+    }));
+  }
+
+  // The keys of the previewers people know, sent to the page as the user reads it: a table of
+  // key, then the zoom and page shown.
+  void readersKeys() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(3));
+    bool closedByKey = false;
+    // Ctrl+W closes as the Close button does: the preview's result is false.
+    QVERIFY(!Run(Block(print), [&](ui::PreviewWindow& w) {
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      QWidget* page = w.ScrollBox();
+      QTRY_VERIFY(page->hasFocus());
+      w.Button(Control::SpeedButton3)->click();
+      struct Step {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* zoom;
+        const char* where;
+      };
+      const Step steps[] = {
+          {Qt::Key_Plus, Qt::NoModifier, "110%", "1/3"},
+          {Qt::Key_Plus, Qt::KeypadModifier, "120%", "1/3"},
+          {Qt::Key_Minus, Qt::NoModifier, "110%", "1/3"},
+          {Qt::Key_Minus, Qt::KeypadModifier, "100%", "1/3"},
+          {Qt::Key_Plus, Qt::ShiftModifier, "110%", "1/3"},  // + is Shift+; on a Japanese layout
+          {Qt::Key_0, Qt::ControlModifier, "100%", "1/3"},
+          {Qt::Key_Space, Qt::NoModifier, "100%", "2/3"},
+          {Qt::Key_Space, Qt::NoModifier, "100%", "3/3"},
+          {Qt::Key_Space, Qt::NoModifier, "100%", "3/3"},
+          {Qt::Key_Backspace, Qt::NoModifier, "100%", "2/3"},
+          {Qt::Key_PageUp, Qt::NoModifier, "100%", "1/3"},
+          {Qt::Key_Plus, Qt::ControlModifier, "110%", "1/3"},
+      };
+      for (const Step& s : steps) {
+        QTest::keyClick(page, static_cast<Qt::Key>(s.key), s.mods);
+        QCOMPARE(Zoom(w), QString::fromLatin1(s.zoom));
+        QCOMPARE(Where(w), QString::fromLatin1(s.where));
+      }
+      QTest::keyClick(page, Qt::Key_W, Qt::ControlModifier);
+      closedByKey = !w.isVisible();
+    }));
+    QVERIFY(closedByKey);
+  }
+
+  // At 200 % a page is taller than the window: a page turned to by key or button is shown from
+  // its top, and the wheel goes on past a page's end to the next page's top and back past its
+  // top to the previous page's end.
+  void aPageTurnedToShowsItsTop() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(3));
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      w.resize(900, 700);
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      while (Zoom(w) != QStringLiteral("200%")) w.Button(Control::ZoomInButton)->click();
+      QScrollBar* v = w.ScrollBox()->verticalScrollBar();
+      QTRY_VERIFY(v->maximum() > 0);
+      v->setValue(v->maximum());
+      QTest::keyClick(w.ScrollBox(), Qt::Key_PageDown);
+      QCOMPARE(Where(w), QStringLiteral("2/3"));
+      QCOMPARE(v->value(), 0);
+      v->setValue(v->maximum() / 2);
+      w.Button(Control::NextPage)->click();
+      QCOMPARE(Where(w), QStringLiteral("3/3"));
+      QCOMPARE(v->value(), 0);
+
+      auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.ScrollBox()->viewport(), &e);
+      };
+      wheel(120);  // at the top of page 3: back to the end of page 2
+      QCOMPARE(Where(w), QStringLiteral("2/3"));
+      QCOMPARE(v->value(), v->maximum());
+      wheel(-120);  // at the end of page 2: on to the top of page 3
+      QCOMPARE(Where(w), QStringLiteral("3/3"));
+      QCOMPARE(v->value(), 0);
+      wheel(-120);  // in the middle of a page the wheel scrolls
+      QCOMPARE(Where(w), QStringLiteral("3/3"));
+      QVERIFY(v->value() > 0);
+      v->setValue(v->maximum());
+      wheel(-120);  // the last page's end: nothing further
+      QCOMPARE(Where(w), QStringLiteral("3/3"));
+    }));
+  }
+
+  // Tab walks the page and every enabled button of the bar; each button is named by what it
+  // does for assistive technology.
+  void tabReachesTheSpeedBar() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(2));
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      QTRY_VERIFY(w.ScrollBox()->hasFocus());
+      QSet<QString> reached;
+      for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QWidget* f = QApplication::focusWidget()) reached << f->objectName();
+      }
+      for (const char* name : {"CloseButton", "PrintButton", "ZoomInButton", "NextPage", "LastPage",
+                               "PgJump", "ImagePaintScrollBox"}) {
+        QVERIFY2(reached.contains(QString::fromLatin1(name)), name);
+      }
+      QVERIFY2(!reached.contains(QStringLiteral("ImageOpenCancel")), "a disabled button");
+      const std::pair<Control, const char*> names[] = {
+          {Control::PrintButton, "印刷"},
+          {Control::PgJump, "ﾍﾟｰｼﾞ指定"},
+          {Control::TopPage, "先頭ﾍﾟｰｼﾞ"},
+          {Control::CloseButton, "プレビューを中止する。"},
+      };
+      for (const auto& [control, name] : names) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w.Button(control));
+        QCOMPARE(a->text(QAccessible::Name), QString::fromUtf8(name));
+      }
+      // Enter on a focused button presses it.
+      w.Button(Control::NextPage)->setFocus();
+      QTest::keyClick(w.Button(Control::NextPage), Qt::Key_Return);
+      QTRY_COMPARE(Where(w), QStringLiteral("2/2"));
     }));
   }
 

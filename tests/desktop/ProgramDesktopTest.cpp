@@ -1,0 +1,276 @@
+// The whole program on a real X server with a window manager (scripts/desktop.sh starts Xvfb
+// and openbox), driven as a user drives it: keys through the X server (xdotool), windows read
+// back from the server. Screenshots go to SCREENSHOT_DIR.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QThread>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "e2e/ProgramTest.h"
+#include "fixture/Installation.h"
+#include "platform/Cp932.h"
+#include "support/DataFixture.h"
+#include "support/DelayingRelay.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const QString kMainCaption = QString::fromUtf8("コンバートデータ残高エラーチェック");
+const QString kListCaption = QString::fromUtf8("チェックリスト");
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool DisplayAnswers() {
+  return QGuiApplication::platformName() == QStringLiteral("xcb");
+}
+
+// Runs an X tool on the test's display and returns what it printed.
+QString XTool(const QString& tool, const QStringList& args) {
+  QProcess p;
+  p.start(tool, args);
+  p.waitForFinished(10000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Keys as the X server delivers them to the window with the focus.
+void Keys(const QStringList& keys) {
+  for (const QString& key : keys) {
+    XTool(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+    QThread::msleep(120);
+  }
+}
+
+// The top-level windows with the caption, as the X server lists them.
+QList<unsigned long> WindowsNamed(const QString& caption) {
+  QList<unsigned long> found;
+  const QString tree = XTool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), "-tree"});
+  const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-f]+) \"(.*)\":"),
+                                QRegularExpression::MultilineOption);
+  for (auto m = line.globalMatch(tree); m.hasNext();) {
+    const QRegularExpressionMatch hit = m.next();
+    if (hit.captured(2) == caption) found << hit.captured(1).toULong(nullptr, 16);
+  }
+  return found;
+}
+
+// Waits for a window with the caption while the program runs; 0 when none came.
+unsigned long WaitForWindow(const QString& caption, QProcess& program, double seconds = 20) {
+  const auto start = Clock::now();
+  program.waitForStarted(10000);
+  while (SecondsSince(start) < seconds && program.state() == QProcess::Running) {
+    const QList<unsigned long> windows = WindowsNamed(caption);
+    if (!windows.isEmpty()) return windows.back();
+    QThread::msleep(50);
+  }
+  return 0;
+}
+
+void Activate(unsigned long window) {
+  XTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window)});
+  QThread::msleep(300);
+}
+
+QImage Grab(unsigned long window) {
+  return QGuiApplication::primaryScreen()->grabWindow(window).toImage();
+}
+
+void SaveScreen(const QString& what) {
+  QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+  QGuiApplication::primaryScreen()->grabWindow(0).save(
+      QStringLiteral(SCREENSHOT_DIR "/program-desktop-%1.png").arg(what));
+}
+
+class ProgramDesktopTest : public ProgramTest {
+ protected:
+  fixture::Installation inst{programData.path()};
+  QProcess program;
+
+  void SetUp() override {
+    if (!DisplayAnswers()) GTEST_SKIP() << "needs an X server with a window manager";
+    ProgramTest::SetUp();
+  }
+  void TearDown() override {
+    if (program.state() != QProcess::NotRunning) {
+      program.kill();
+      program.waitForFinished(5000);
+    }
+  }
+
+  QProcessEnvironment WindowEnv() const {
+    QProcessEnvironment env = Env();
+    env.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    return env;
+  }
+
+  // Starts the program in window mode (through a launcher, if one is given) and returns its
+  // main window, active.
+  unsigned long StartWindow(const QProcessEnvironment& env, const QStringList& launcher = {}) {
+    program.setProcessEnvironment(env);
+    if (launcher.isEmpty()) {
+      program.start(QStringLiteral(BALANCE_CHECK_BIN), {});
+    } else {
+      program.start(launcher[0], launcher.mid(1) << QStringLiteral(BALANCE_CHECK_BIN));
+    }
+    const unsigned long window = WaitForWindow(kMainCaption, program);
+    if (window) Activate(window);
+    if (!window) {
+      program.waitForFinished(1000);
+      ADD_FAILURE() << "no window; status " << program.exitCode() << ", "
+                    << program.readAllStandardError().toStdString();
+    }
+    return window;
+  }
+
+  // Seconds from now until the program ends; a large number when it does not within 30 s.
+  double SecondsToEnd() {
+    const auto start = Clock::now();
+    return program.waitForFinished(30000) ? SecondsSince(start) : 1e9;
+  }
+};
+
+}  // namespace
+
+// A system database that cannot be opened: a box of the tool's own says so, and the program
+// ends once it is answered, with status 2 and the reason on standard error too.
+TEST_F(ProgramDesktopTest, AStartUpThatFailsShowsABox) {
+  WriteIni("[APPLICATION]\r\nCONNECT=0\r\n[LOCAL]\r\nSYSDIR=" + programData.path() +
+           "/nowhere\r\n");
+  program.setProcessEnvironment(WindowEnv());
+  program.start(QStringLiteral(BALANCE_CHECK_BIN), {});
+  const unsigned long box = WaitForWindow(kMainCaption, program);
+  ASSERT_NE(box, 0u) << "no box: " << program.readAllStandardError().toStdString();
+  QThread::msleep(500);
+  EXPECT_EQ(program.state(), QProcess::Running) << "the box waits for the user";
+  SaveScreen(QStringLiteral("startup-failed"));
+  Activate(box);
+  Keys({QStringLiteral("Return")});
+  EXPECT_LT(SecondsToEnd(), 5);
+  EXPECT_EQ(program.exitCode(), 2);
+  EXPECT_NE(program.readAllStandardError().toStdString().find("ended at start-up: the system "
+                                                              "database"),
+            std::string::npos);
+}
+
+// Closing an idle window by its 閉じる button, reached by Tab, ends the process within half a
+// second; also where an accessibility bus listens.
+TEST_F(ProgramDesktopTest, ClosingAnIdleWindowEndsTheProgramAtOnce) {
+  struct Case {
+    const char* name;
+    QStringList launcher;
+  };
+  std::vector<Case> cases = {{"plain", {}}};
+  const QString busLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+  if (QFile::exists(busLauncher) && !XTool("sh", {"-c", "command -v dbus-run-session"}).isEmpty()) {
+    cases.push_back({"with an accessibility bus",
+                     {QStringLiteral("dbus-run-session"), QStringLiteral("--"),
+                      QStringLiteral("sh"), QStringLiteral("-c"),
+                      busLauncher + QStringLiteral(" --launch-immediately & exec \"$0\"")}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QProcessEnvironment env = WindowEnv();
+    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    const unsigned long window = StartWindow(env, c.launcher);
+    ASSERT_NE(window, 0u) << program.readAllStandardError().toStdString();
+    QThread::msleep(1000);  // idle
+    // The text has the focus at start: Tab to 残高チェック, Tab past the disabled list button
+    // to 閉じる, Space presses it.
+    Keys({QStringLiteral("Tab"), QStringLiteral("Tab")});
+    SaveScreen(QStringLiteral("close-focused"));
+    XTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("space")});
+    EXPECT_LT(SecondsToEnd(), 0.5);
+    EXPECT_EQ(program.exitCode(), 0);
+  }
+}
+
+// Keys alone: F5 runs the check, Ctrl+P opens the list in the preview once the run has
+// findings, Ctrl+W closes the preview and the main window stays.
+TEST_F(ProgramDesktopTest, KeysAloneRunTheCheckAndOpenTheList) {
+  inst.AddDataset(fixture::SampleDataset(1, platform::Sjis("データ"), "100"));
+  const unsigned long window = StartWindow(WindowEnv());
+  ASSERT_NE(window, 0u) << program.readAllStandardError().toStdString();
+  Keys({QStringLiteral("F5")});
+  unsigned long preview = 0;
+  const auto start = Clock::now();
+  while (!preview && SecondsSince(start) < 30) {
+    Keys({QStringLiteral("ctrl+p")});  // nothing while the run goes: its button is disabled
+    const auto asked = Clock::now();
+    while (!preview && SecondsSince(asked) < 1) {
+      const QList<unsigned long> found = WindowsNamed(kListCaption);
+      if (!found.isEmpty()) preview = found.back();
+    }
+  }
+  ASSERT_NE(preview, 0u) << "the list did not open";
+  QThread::msleep(800);
+  SaveScreen(QStringLiteral("list-by-keys"));
+  Activate(preview);
+  Keys({QStringLiteral("ctrl+w")});
+  const auto closing = Clock::now();
+  while (!WindowsNamed(kListCaption).isEmpty() && SecondsSince(closing) < 5) QThread::msleep(50);
+  EXPECT_TRUE(WindowsNamed(kListCaption).isEmpty()) << "Ctrl+W closes the preview";
+  EXPECT_EQ(program.state(), QProcess::Running);
+  EXPECT_FALSE(WindowsNamed(kMainCaption).isEmpty());
+}
+
+// Close during a long run through a server 20 ms away: the status bar says at once that the run
+// stops, and the program ends once the datasets in hand are finished, without opening the rest.
+TEST_F(ProgramDesktopTest, CloseDuringALongRunAnswersAtOnce) {
+  if (!testsupport::ServerAnswers()) GTEST_SKIP() << "no Firebird server answers on :3050";
+  constexpr int kDatasets = 40;
+  for (int rec = 1; rec <= kDatasets; ++rec) {
+    inst.AddDataset(fixture::SampleDataset(rec, platform::Sjis("データ"), "100"));
+  }
+  testsupport::GiveFolderToServer(programData.path());
+  testsupport::DelayingRelay far{std::chrono::milliseconds(20)};
+  WriteIni("[APPLICATION]\r\nCONNECT=1\r\n[SERVER]\r\nHOSTNAME=" + far.Host() +
+           "\r\nSYSDIR=" + inst.SystemFolder() + "\r\n");
+  QProcessEnvironment env = WindowEnv();
+  const unsigned long window = StartWindow(env);
+  ASSERT_NE(window, 0u) << program.readAllStandardError().toStdString();
+  Keys({QStringLiteral("F5")});
+  QThread::msleep(1500);
+  ASSERT_EQ(program.state(), QProcess::Running);
+  const QImage before = Grab(window);
+  const QRect status(0, before.height() - 26, before.width(), 26);
+  ASSERT_TRUE(status.isValid());
+  // The window manager's close (the title bar's button, or Alt+F4).
+  const auto closed = Clock::now();
+  XTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+  double changedAfter = 1e9;
+  while (SecondsSince(closed) < 3 && program.state() == QProcess::Running) {
+    const QImage now = Grab(window);
+    if (now.size() == before.size() && now.copy(status) != before.copy(status)) {
+      changedAfter = SecondsSince(closed);
+      SaveScreen(QStringLiteral("stopping"));
+      break;
+    }
+    QThread::msleep(20);
+  }
+  EXPECT_LT(changedAfter, 0.5) << "the status bar says that the run stops; the program "
+                               << (program.state() == QProcess::Running ? "runs" : "ended");
+  EXPECT_LT(SecondsToEnd(), 15);
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  EXPECT_LT(far.Take().otherConnections, kDatasets)
+      << "the datasets after the close are not opened";
+}
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // On the X server when there is one; the tests skip on any other platform.
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
