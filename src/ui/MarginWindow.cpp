@@ -74,6 +74,8 @@ UpDown::UpDown(TEditVLM* buddy, int minimum, int maximum, int step, QWidget* par
   down->setArrowType(Qt::DownArrow);
   up->setObjectName(QStringLiteral("up"));
   down->setObjectName(QStringLiteral("down"));
+  up->setAccessibleName(buddy->accessibleName() + QString::fromUtf8(" 増やす"));
+  down->setAccessibleName(buddy->accessibleName() + QString::fromUtf8(" 減らす"));
   up->setGeometry(0, 0, 15, g.height() / 2);
   down->setGeometry(0, g.height() / 2, 15, g.height() - g.height() / 2);
   for (QToolButton* b : {up, down}) {
@@ -116,39 +118,50 @@ void MarginWindow::BuildControls() {
   auto* groupBox2 = new QGroupBox(QString::fromUtf8("余白設定"), this);
   groupBox2->setObjectName(QStringLiteral("GroupBox2"));
   groupBox2->setGeometry(14, 9, 210, 136);
-  Label("上", 89, 16, groupBox2)->setObjectName(QStringLiteral("Label6"));
-  Label("左", 25, 55, groupBox2)->setObjectName(QStringLiteral("Label7"));
+  QLabel* topLabel = Label("上", 89, 16, groupBox2);
+  topLabel->setObjectName(QStringLiteral("Label6"));
+  QLabel* leftLabel = Label("左", 25, 55, groupBox2);
+  leftLabel->setObjectName(QStringLiteral("Label7"));
   auto* memo = new DirectionMemo(groupBox2);
   memo->setObjectName(QStringLiteral("Memo1"));
   memo->setGeometry(88, 56, 89, 53);
   memo->setFrameShape(QFrame::NoFrame);
   memo->setAutoFillBackground(true);
   memo->setFocusPolicy(Qt::NoFocus);
+  memo->setAccessibleName(QString::fromUtf8("方向と単位 (1/10)mm"));
   Label("逆方向はマイナス （max=100）", 12, 113, groupBox2)
       ->setObjectName(QStringLiteral("Label1"));
 
   groupBox3_ = new QGroupBox(QString::fromUtf8("行間隔・文字間隔"), this);
   groupBox3_->setObjectName(QStringLiteral("GroupBox3"));
   groupBox3_->setGeometry(12, 160, 210, 81);
-  Label("縦補正", 36, 29, groupBox3_)->setObjectName(QStringLiteral("Label2"));
-  Label("横補正", 36, 53, groupBox3_)->setObjectName(QStringLiteral("Label4"));
+  QLabel* verticalLabel = Label("縦補正", 36, 29, groupBox3_);
+  verticalLabel->setObjectName(QStringLiteral("Label2"));
+  QLabel* horizontalLabel = Label("横補正", 36, 53, groupBox3_);
+  horizontalLabel->setObjectName(QStringLiteral("Label4"));
   Label("(1/10) ％", 144, 30, groupBox3_)->setObjectName(QStringLiteral("Label3"));
   Label("(max=50)", 144, 57, groupBox3_)->setObjectName(QStringLiteral("Label5"));
 
+  // Each entry is named for assistive technology by what it sets, and labelled by its caption.
   struct Place {
     MarginEntry entry;
     QWidget* parent;
     int left, top, bound, step;
     const char* name;
+    QLabel* label;
+    const char* accessibleName;
   } places[] = {
-      {MarginEntry::Top, groupBox2, 88, 33, 100, 10, "ED_TOP"},
-      {MarginEntry::Left, groupBox2, 26, 68, 100, 10, "ED_LEFT"},
-      {MarginEntry::Vertical, groupBox3_, 89, 25, 50, 1, "ED_VERTICAL"},
-      {MarginEntry::Horizontal, groupBox3_, 89, 49, 50, 1, "ED_HORIZONTAL"},
+      {MarginEntry::Top, groupBox2, 88, 33, 100, 10, "ED_TOP", topLabel, "上余白"},
+      {MarginEntry::Left, groupBox2, 26, 68, 100, 10, "ED_LEFT", leftLabel, "左余白"},
+      {MarginEntry::Vertical, groupBox3_, 89, 25, 50, 1, "ED_VERTICAL", verticalLabel, "縦補正"},
+      {MarginEntry::Horizontal, groupBox3_, 89, 49, 50, 1, "ED_HORIZONTAL", horizontalLabel,
+       "横補正"},
   };
   for (const Place& p : places) {
     auto* edit = new TEditVLM(p.parent);
     edit->setObjectName(QString::fromLatin1(p.name));
+    edit->setAccessibleName(QString::fromUtf8(p.accessibleName));
+    p.label->setBuddy(edit);
     edit->setGeometry(p.left, p.top, 30, 20);
     edit->MaxLength = 3;
     edit->setText(QStringLiteral("0"));

@@ -26,6 +26,7 @@ PrinterSetupWindow::PrinterSetupWindow(QtPrinterBackend& printer, QWidget* paren
   printer_.RefreshPrinterList();
   printers_ = new QComboBox;
   printers_->setObjectName(QStringLiteral("Printers"));
+  printers_->setAccessibleName(QString::fromUtf8("プリンタ名"));
   printers_->addItems(printer_.PrinterNames());
   printers_->setCurrentIndex(std::max<int>(
       0, static_cast<int>(printer_.PrinterNames().indexOf(printer_.Printer().printerName()))));
@@ -35,6 +36,7 @@ PrinterSetupWindow::PrinterSetupWindow(QtPrinterBackend& printer, QWidget* paren
 
   papers_ = new QComboBox;
   papers_->setObjectName(QStringLiteral("Papers"));
+  papers_->setAccessibleName(QString::fromUtf8("用紙サイズ"));
   auto* paperBox = new QGroupBox(QString::fromUtf8("用紙"));
   auto* paperForm = new QFormLayout(paperBox);
   paperForm->addRow(QString::fromUtf8("サイズ(&Z):"), papers_);

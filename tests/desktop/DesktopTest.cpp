@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -296,6 +297,17 @@ class DesktopTest : public QObject {
     if (queue < 0) QSKIP("no CUPS queue PDF (scripts/cups.sh)");
     setup.Printers()->setCurrentIndex(queue);
     QVERIFY(setup.Papers()->count() > 0);
+    // Labelled by their captions for assistive technology (a list's name is its choice here).
+    const std::pair<QWidget*, const char*> captions[] = {{setup.Printers(), "プリンタ名(N):"},
+                                                         {setup.Papers(), "サイズ(Z):"}};
+    for (const auto& [widget, caption] : captions) {
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+      QStringList labels;
+      for (const auto& [label, relation] : a->relations(QAccessible::Label)) {
+        labels << label->text(QAccessible::Name);
+      }
+      QVERIFY2(labels.contains(QString::fromUtf8(caption)), qPrintable(labels.join(u',')));
+    }
     setup.Landscape()->setChecked(true);
     QTest::qWait(200);
     SaveScreen(QStringLiteral("printer-setup"));

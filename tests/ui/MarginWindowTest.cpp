@@ -1,4 +1,5 @@
 // The margin dialog and its numeric edits, driven through the real widgets.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -67,6 +68,33 @@ class MarginWindowTest : public QObject {
     QCOMPARE(dialog->height(), 220 - 34);
     QVERIFY(dialog->RatioGroup()->isHidden());
     QVERIFY(dialog->grab().save(QStringLiteral(SCREENSHOT_DIR "/margin-dialog-no-ratio.png")));
+  }
+
+  // The four entries are told apart by assistive technology: each has its own name and is
+  // labelled by its caption; the up-down buttons say which entry they step.
+  void accessibleNames() {
+    const std::pair<MarginEntry, const char*> names[] = {{MarginEntry::Top, "上余白"},
+                                                         {MarginEntry::Left, "左余白"},
+                                                         {MarginEntry::Vertical, "縦補正"},
+                                                         {MarginEntry::Horizontal, "横補正"}};
+    const std::pair<MarginEntry, const char*> captions[] = {{MarginEntry::Top, "上"},
+                                                            {MarginEntry::Left, "左"},
+                                                            {MarginEntry::Vertical, "縦補正"},
+                                                            {MarginEntry::Horizontal, "横補正"}};
+    for (size_t i = 0; i < std::size(names); ++i) {
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(Entry(names[i].first));
+      QCOMPARE(a->text(QAccessible::Name), QString::fromUtf8(names[i].second));
+      // Labelled by its caption (and by its group's title, as everything in the group).
+      QStringList labels;
+      for (const auto& [label, relation] : a->relations(QAccessible::Label)) {
+        labels << label->text(QAccessible::Name);
+      }
+      QVERIFY2(labels.contains(QString::fromUtf8(captions[i].second)),
+               qPrintable(labels.join(u',')));
+      auto* up = dialog->UpDownOf(names[i].first)->findChild<QToolButton*>("up");
+      QCOMPARE(QAccessible::queryAccessibleInterface(up)->text(QAccessible::Name),
+               QString::fromUtf8(names[i].second) + QString::fromUtf8(" 増やす"));
+    }
   }
 
   void setTopAndLeftThenOk() {
