@@ -20,5 +20,7 @@ scripts/tsan.sh
 # The preview on a real X server with a window manager, at two screen sizes.
 scripts/desktop.sh :91 1920x1080 || echo "test: no X server; the desktop tests will be skipped" >&2
 scripts/desktop.sh :92 1280x1024 || true
+# The same windows under a headless Wayland compositor.
+scripts/wayland.sh /tmp/bc-wayland/wayland-0 || echo "test: no Wayland compositor; the Wayland desktop test will be skipped" >&2
 cd build
 ctest --output-on-failure -j"$(nproc)"

@@ -67,12 +67,28 @@ QString ScreenSize() {
   return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
 }
 
-// The whole screen as the X server shows it, window manager's frames included.
+bool OnWayland() {
+  return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
+// The whole screen as the X server shows it, window manager's frames included. A Wayland
+// compositor lets no client read the screen: there, the window in front as it drew itself.
 void SaveScreen(const QString& what) {
   QTest::qWait(150);  // what was just drawn reaches the X server
   QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-  const QString file = QStringLiteral(SCREENSHOT_DIR "/desktop-%1-%2.png").arg(ScreenSize(), what);
-  QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+  const QString file =
+      QStringLiteral(SCREENSHOT_DIR "/desktop-%1-%2-%3.png")
+          .arg(OnWayland() ? QStringLiteral("wayland") : QStringLiteral("x"), ScreenSize(), what);
+  if (!OnWayland()) {
+    QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+    return;
+  }
+  QWidget* front = QApplication::activeModalWidget();
+  if (!front) front = QApplication::activeWindow();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!front && w->isVisible()) front = w;
+  }
+  if (front) front->grab().save(file);
 }
 
 // A property of a window as the X server holds it, in xprop's words.
@@ -186,8 +202,10 @@ class DesktopTest : public QObject {
 
  private slots:
   void initTestCase() {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
-      QSKIP("needs an X server with a window manager (scripts/desktop.sh)");
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") && !OnWayland()) {
+      QSKIP(
+          "needs an X server with a window manager (scripts/desktop.sh) or a Wayland "
+          "compositor (scripts/wayland.sh)");
     }
     QVERIFY(ui::InstallJapanese(*QCoreApplication::instance()));
     ui::InstallFaceMap();
@@ -311,10 +329,12 @@ class DesktopTest : public QObject {
     setup.Landscape()->setChecked(true);
     QTest::qWait(200);
     SaveScreen(QStringLiteral("printer-setup"));
-    QTRY_VERIFY(AllowedActions(setup).contains(QStringLiteral("_NET_WM_ACTION_CLOSE")));
-    QVERIFY2(!AllowedActions(setup).contains(QStringLiteral("MAXIMIZE")),
-             qPrintable(AllowedActions(setup)));
-    QVERIFY2(!AsksForMaximise(setup), qPrintable(XProperty(setup, "_MOTIF_WM_HINTS")));
+    if (!OnWayland()) {
+      QTRY_VERIFY(AllowedActions(setup).contains(QStringLiteral("_NET_WM_ACTION_CLOSE")));
+      QVERIFY2(!AllowedActions(setup).contains(QStringLiteral("MAXIMIZE")),
+               qPrintable(AllowedActions(setup)));
+      QVERIFY2(!AsksForMaximise(setup), qPrintable(XProperty(setup, "_MOTIF_WM_HINTS")));
+    }
     setup.Buttons()->button(QDialogButtonBox::Ok)->click();
     QCOMPARE(printer->Printer().printerName(), QStringLiteral("PDF"));
     QCOMPARE(engine::PrinterObject().Orientation(), 1);
@@ -341,6 +361,8 @@ class DesktopTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&margins));
     QTest::qWait(300);
     SaveScreen(QStringLiteral("fixed-windows"));
+    // A Wayland client cannot read what the compositor allows; the windows map, that is all.
+    if (OnWayland()) return;
     for (QWidget* w : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&margins)}) {
       QTRY_VERIFY(AllowedActions(*w).contains(QStringLiteral("_NET_WM_ACTION_CLOSE")));
       const QString actions = AllowedActions(*w);
@@ -358,17 +380,25 @@ class DesktopTest : public QObject {
     main.CentreOnScreen();
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    main.activateWindow();
-    QTRY_VERIFY(main.isActiveWindow());
-    QTest::keyClick(&main, Qt::Key_F1);
+    if (OnWayland()) {
+      // A headless compositor has no keyboard, so no window is active and no key arrives.
+      main.ShowAbout();
+    } else {
+      main.activateWindow();
+      QTRY_VERIFY(main.isActiveWindow());
+      QTest::keyClick(&main, Qt::Key_F1);
+    }
     QMessageBox* box = nullptr;
     QTRY_VERIFY((box = main.findChild<QMessageBox*>(QStringLiteral("AboutBox"))) != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(box));
     QVERIFY(box->text().contains(QString::fromLatin1(platform::kVersion)));
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QTRY_VERIFY(screen.contains(box->frameGeometry()));
-    QVERIFY(main.frameGeometry().intersects(box->frameGeometry()));
     SaveScreen(QStringLiteral("about"));
+    // Where a window stands is the compositor's to know under Wayland.
+    if (!OnWayland()) {
+      const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+      QTRY_VERIFY(screen.contains(box->frameGeometry()));
+      QVERIFY(main.frameGeometry().intersects(box->frameGeometry()));
+    }
     box->accept();
   }
 };
