@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "engine/EngineContext.h"
 #include "engine/EngineState.h"
@@ -557,24 +558,38 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
+  // The arrows scroll, and at the edge of the page go on to the next or previous one, as the
+  // wheel does.
   QScrollBar* h = scrollBox_->horizontalScrollBar();
   QScrollBar* v = scrollBox_->verticalScrollBar();
-  switch (event->key()) {
-    case Qt::Key_Left:
-      h->triggerAction(QAbstractSlider::SliderSingleStepSub);
-      return;
-    case Qt::Key_Right:
-      h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-      return;
-    case Qt::Key_Up:
-      v->triggerAction(QAbstractSlider::SliderSingleStepSub);
-      return;
-    case Qt::Key_Down:
-      v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-      return;
-    default:
-      QDialog::keyPressEvent(event);
+  const std::tuple<int, QScrollBar*, bool> arrows[] = {{Qt::Key_Left, h, false},
+                                                       {Qt::Key_Right, h, true},
+                                                       {Qt::Key_Up, v, false},
+                                                       {Qt::Key_Down, v, true}};
+  for (const auto& [key, bar, forward] : arrows) {
+    if (event->key() != key || mods != Qt::NoModifier) continue;
+    const bool atEdge = forward ? bar->value() >= bar->maximum() : bar->value() <= bar->minimum();
+    if (!atEdge) {
+      bar->triggerAction(forward ? QAbstractSlider::SliderSingleStepAdd
+                                 : QAbstractSlider::SliderSingleStepSub);
+    } else {
+      GoOnPastTheEdge(forward, bar == v);
+    }
+    return;
   }
+  QDialog::keyPressEvent(event);
+}
+
+bool PreviewWindow::GoOnPastTheEdge(bool forward, bool vertical) {
+  const int32_t page = form_.PreviewPage();
+  Button(forward ? Control::NextPage : Control::PrevPage)->click();
+  if (form_.PreviewPage() == page) return false;
+  // Going back down the pages, the page before is met at its end.
+  if (!forward && vertical) {
+    QScrollBar* v = scrollBox_->verticalScrollBar();
+    v->setValue(v->maximum());
+  }
+  return true;
 }
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -595,17 +610,8 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
     // The wheel goes on past a page's end to the next page's top, and back past its top to
     // the previous page's end.
     QScrollBar* v = scrollBox_->verticalScrollBar();
-    const int32_t page = form_.PreviewPage();
-    if (delta < 0 && v->value() >= v->maximum()) {
-      Button(Control::NextPage)->click();
-      return form_.PreviewPage() != page;
-    }
-    if (delta > 0 && v->value() <= v->minimum()) {
-      Button(Control::PrevPage)->click();
-      if (form_.PreviewPage() == page) return false;
-      v->setValue(v->maximum());
-      return true;
-    }
+    if (delta < 0 && v->value() >= v->maximum()) return GoOnPastTheEdge(true, true);
+    if (delta > 0 && v->value() <= v->minimum()) return GoOnPastTheEdge(false, true);
   }
   return QDialog::eventFilter(watched, event);
 }

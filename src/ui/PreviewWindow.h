@@ -91,6 +91,9 @@ class PreviewWindow : public QDialog, public preview::PreviewView, public previe
   void BuildSpeedBar();
   void BuildShortcuts();
   void FitContent();
+  // The next (or previous) page, met at the edge where the user scrolled past the page shown:
+  // its top going forward, its end going back down; false when there is none.
+  bool GoOnPastTheEdge(bool forward, bool vertical);
 
   engine::TPVLMDEF& block_;
   preview::TImageDispForm form_;

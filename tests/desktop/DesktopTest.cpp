@@ -17,10 +17,12 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "app/Form1.h"
 #include "engine/EngineContext.h"
@@ -302,6 +304,48 @@ class DesktopTest : public QObject {
     printing.ShowPrintDialog(d);
     QVERIFY2(texts.contains(QString::fromUtf8("印刷")), qPrintable(texts.join(u'|')));
     QVERIFY2(texts.contains(QString::fromUtf8("キャンセル")), qPrintable(texts.join(u'|')));
+  }
+
+  // The preview's keys as the X server delivers them (typed by xdotool): Ctrl+0, + and -,
+  // Space and BackSpace, PgDn at 200 % from the bottom of page 1 to the top of page 2, Ctrl+W.
+  void thePreviewAnswersKeysTypedOnTheDesktop() {
+    if (OnWayland()) QSKIP("a headless compositor has no keyboard");
+    const std::string print = dir / "keys.vlm";
+    std::ofstream(print, std::ios::binary) << Document(3);
+    bool closedByKey = false;
+    QVERIFY(!Run(Block(print), [&](ui::PreviewWindow& w) {
+      w.activateWindow();
+      QTRY_VERIFY(w.isActiveWindow());
+      auto type = [](const char* key) {
+        QProcess::startDetached(QStringLiteral("xdotool"),
+                                {QStringLiteral("key"), QString::fromLatin1(key)});
+      };
+      const std::tuple<const char*, const char*, const char*> steps[] = {
+          {"ctrl+0", "100%", "1/3"},    {"plus", "110%", "1/3"},        {"minus", "100%", "1/3"},
+          {"KP_Add", "110%", "1/3"},    {"KP_Subtract", "100%", "1/3"}, {"space", "100%", "2/3"},
+          {"BackSpace", "100%", "1/3"},
+      };
+      for (const auto& [key, zoom, where] : steps) {
+        type(key);
+        QTRY_COMPARE(w.DispZoom()->text(), QString::fromLatin1(zoom));
+        QTRY_COMPARE(w.WherePage()->text(), QString::fromLatin1(where));
+      }
+      while (w.DispZoom()->text() != QStringLiteral("200%")) {
+        w.Button(Control::ZoomInButton)->click();
+      }
+      QScrollBar* v = w.ScrollBox()->verticalScrollBar();
+      QTRY_VERIFY(v->maximum() > 0);
+      v->setValue(v->maximum());
+      type("Next");
+      QTRY_COMPARE(w.WherePage()->text(), QStringLiteral("2/3"));
+      QCOMPARE(v->value(), 0);
+      w.RenderNow();
+      SaveScreen(QStringLiteral("page-2-top-at-200"));
+      type("ctrl+w");
+      QTRY_VERIFY(!w.isVisible());
+      closedByKey = true;
+    }));
+    QVERIFY(closedByKey);
   }
 
   // The printer set-up lists the CUPS queues; the queue chosen there prints.

@@ -485,6 +485,20 @@ class PreviewWindowTest : public QObject {
       v->setValue(v->maximum());
       wheel(-120);  // the last page's end: nothing further
       QCOMPARE(Where(w), QStringLiteral("3/3"));
+
+      // The arrows too go on past the page's edge: at fit, where the page barely scrolls, they
+      // turn pages.
+      w.resize(1100, 1400);
+      w.Button(Control::ZoomJustButton)->click();
+      QTRY_VERIFY(v->maximum() < 40);
+      QTest::keyClick(w.ScrollBox(), Qt::Key_Left);
+      QCOMPARE(Where(w), QStringLiteral("2/3"));
+      QTest::keyClick(w.ScrollBox(), Qt::Key_Up);
+      QCOMPARE(Where(w), QStringLiteral("1/3"));
+      QCOMPARE(v->value(), v->maximum());  // met at its end
+      QTest::keyClick(w.ScrollBox(), Qt::Key_Down);
+      QCOMPARE(Where(w), QStringLiteral("2/3"));
+      QCOMPARE(v->value(), 0);
     }));
   }
 
