@@ -1,4 +1,7 @@
 // The typed settings stores SYSREG (system database) and ACCREG (dataset database).
+#include <functional>
+#include <string>
+
 #include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "data/Errors.h"
@@ -9,30 +12,61 @@ namespace data {
 
 using platform::Sjis;
 
+namespace {
+
+// A settings table's two statements and the names its rows take.
+struct SettingsTable {
+  const char* select;  // the stored text, by the key
+  const char* insert;  // a row with its default, by the key
+  const char* textField;
+  const char* typeParam;
+  const char* textParam;
+};
+
+const SettingsTable kSysReg = {
+    "SELECT STEXT FROM SYSREG WHERE OPCODE=:OPCODE AND SCODE=:SCODE ",
+    "INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(:OPCODE,:SCODE,:STYPE,:STEXT )", "STEXT",
+    "STYPE", "STEXT"};
+const SettingsTable kAccReg = {
+    "SELECT ATYPE,ATEXT FROM ACCREG WHERE AGROUP=:AGROUP AND ACODE=:ACODE ",
+    "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)", "ATEXT",
+    "ATYPE", "ATEXT"};
+
+// The setting's stored text; where no row holds it, its default, written with its type. The
+// key's parameters are set by `key` on each statement; get and put may be one query.
+std::string ReadOrInsertSetting(TIBQuery& get, TIBQuery& put, const SettingsTable& table,
+                                const std::string& typeName, const std::string& defaultText,
+                                const std::function<void(TIBQuery&)>& key) {
+  get.UseSQL(table.select);
+  key(get);
+  get.Open();
+  if (!get.Eof()) {
+    std::string text = get.FieldByName(table.textField).AsString();
+    get.Close();
+    return text;
+  }
+  get.Close();
+  put.UseSQL(table.insert);
+  key(put);
+  put.ParamByName(table.typeParam).SetAsString(typeName);
+  put.ParamByName(table.textParam).SetAsString(defaultText);
+  put.ExecSQL();
+  put.Close();
+  return defaultText;
+}
+
+}  // namespace
+
 void TDM::funcGetSysReg(const std::string& code, const std::string& typeName, int32_t opCode,
                         const std::string& defaultText, TRegValue& value) {
   try {
     ScopedTransaction transaction(IBTransactionDEF);
-    QueryDef.UseSQL("SELECT STEXT FROM SYSREG WHERE OPCODE=:OPCODE AND SCODE=:SCODE ");
-    QueryDef.ParamByName("OPCODE").SetAsInteger(opCode);
-    QueryDef.ParamByName("SCODE").SetAsString(code);
-    QueryDef.Open();
-    std::string text;
-    if (!QueryDef.Eof()) {
-      text = QueryDef.FieldByName("STEXT").AsString();
-    } else {
-      QueryDef.Close();
-      QueryDef.UseSQL(
-          "INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(:OPCODE,:SCODE,:STYPE,:STEXT )");
-      QueryDef.ParamByName("OPCODE").SetAsInteger(opCode);
-      QueryDef.ParamByName("SCODE").SetAsString(code);
-      QueryDef.ParamByName("STYPE").SetAsString(typeName);
-      QueryDef.ParamByName("STEXT").SetAsString(defaultText);
-      QueryDef.ExecSQL();
-      text = defaultText;
-    }
+    const std::string text =
+        ReadOrInsertSetting(QueryDef, QueryDef, kSysReg, typeName, defaultText, [&](TIBQuery& q) {
+          q.ParamByName("OPCODE").SetAsInteger(opCode);
+          q.ParamByName("SCODE").SetAsString(code);
+        });
     value = RegValueFromText(text, typeName, BooleanRule::UpperCaseOnly);
-    QueryDef.Close();
     transaction.Commit();
   } catch (...) {
     ReportCaught(Sjis("システム共通変数の取得に失敗しました。"));
@@ -79,29 +113,14 @@ void TDM::funcGetAccReg(const std::string& group, const std::string& code,
                         const std::string& typeName, const std::string& defaultText,
                         TRegValue& value) {
   TIBQuery& get = IBQAccRegGet;
-  TIBQuery& put = IBQAccRegPut;
   try {
     ScopedTransaction transaction(*get.Transaction());
-    get.UseSQL("SELECT ATYPE,ATEXT FROM ACCREG WHERE AGROUP=:AGROUP AND ACODE=:ACODE ");
-    get.ParamByName("AGROUP").SetAsString(group);
-    get.ParamByName("ACODE").SetAsString(code);
-    get.Open();
-    std::string text;
-    if (!get.Eof()) {
-      text = get.FieldByName("ATEXT").AsString();
-    } else {
-      text = defaultText;
-      get.Close();
-      put.UseSQL(
-          "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)");
-      put.ParamByName("AGROUP").SetAsString(group);
-      put.ParamByName("ACODE").SetAsString(code);
-      put.ParamByName("ATYPE").SetAsString(typeName);
-      put.ParamByName("ATEXT").SetAsString(defaultText);
-      put.ExecSQL();
-    }
+    const std::string text =
+        ReadOrInsertSetting(get, IBQAccRegPut, kAccReg, typeName, defaultText, [&](TIBQuery& q) {
+          q.ParamByName("AGROUP").SetAsString(group);
+          q.ParamByName("ACODE").SetAsString(code);
+        });
     value = RegValueFromText(text, typeName, BooleanRule::AnyCase);
-    get.Close();
     transaction.Commit();
   } catch (...) {
     get.Close();
