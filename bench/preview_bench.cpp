@@ -122,8 +122,12 @@ double Floor(const std::string& file, int page, const PreviewFigures& f, double*
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
     ui::PainterCanvas canvas(painter, false);
-    engine::DrawPage(engine::ProcessContext(), engine::PageKind::DAT, in, canvas, f.ppi, f.scale,
-                     f.scale, f.zoom, page % 2 == 0, 0, 0, 0);
+    engine::DrawPage(engine::ProcessContext(), engine::PageKind::DAT, in, canvas,
+                     {.dpi = f.ppi,
+                      .scaleX = f.scale,
+                      .scaleY = f.scale,
+                      .zoom = f.zoom,
+                      .evenPage = page % 2 == 0});
   }
   *drawOnly = Ms(Clock::now() - t0);
   return count + *drawOnly;

@@ -68,10 +68,9 @@ std::string DataPage() {
 void Draw(engine::Canvas& canvas, const std::string& form, const std::string& data) {
   std::istringstream f(form), d(data);
   const double scale = 150 / 254.0;
-  engine::DrawPage(engine::ProcessContext(), engine::PageKind::FOM, f, canvas, 150, scale, scale,
-                   10, false, 0, 0, 0);
-  engine::DrawPage(engine::ProcessContext(), engine::PageKind::DAT, d, canvas, 150, scale, scale,
-                   10, false, 0, 0, 0);
+  const engine::PagePlacement placement{.dpi = 150, .scaleX = scale, .scaleY = scale};
+  engine::DrawPage(engine::ProcessContext(), engine::PageKind::FOM, f, canvas, placement);
+  engine::DrawPage(engine::ProcessContext(), engine::PageKind::DAT, d, canvas, placement);
 }
 
 // The recorded calls issued straight to QPainter: the floor of drawing this page.

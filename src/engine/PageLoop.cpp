@@ -85,6 +85,11 @@ bool PageLoop::Even() const {
   return jobs_->PageNumber() % 2 == 0;
 }
 
+PagePlacement PageLoop::Geometry() const {
+  return {
+      .dpi = dpi_, .scaleX = scaleX_, .scaleY = scaleY_, .zoom = block_.Zoom, .evenPage = Even()};
+}
+
 // Page offsets: the printable area is taken as centred on the paper.
 void PageLoop::PlaceOnPaper() {
   PaperSizeMm paper = PaperDimensions(ctx_, printer_.GetPaper());
@@ -118,8 +123,7 @@ void PageLoop::ShowPageNumber() {
 }
 
 void PageLoop::DrawFormPage() {
-  formEnded_ = DrawPage(ctx_, PageKind::FOM, form_, jobs_->PageCanvas(), dpi_, scaleX_, scaleY_,
-                        block_.Zoom, Even(), 0, 0, 0);
+  formEnded_ = DrawPage(ctx_, PageKind::FOM, form_, jobs_->PageCanvas(), Geometry());
 }
 
 void PageLoop::RewindForm() {
@@ -180,8 +184,8 @@ void PageLoop::PrintPages(int32_t index) {
     const int32_t offset = start_.FromPage != 1 ? start_.FromPage - 1 : 0;
     int32_t n = (jobs_->PageNumber() + offset) % (e_.FormPageCount + 1);
     if (n == 0) n = e_.FormPageCount + 1;
-    const bool pageEnded = !DrawPage(ctx_, PageKind::DAT, document_, jobs_->PageCanvas(), dpi_,
-                                     scaleX_, scaleY_, block_.Zoom, Even(), n - 1, 0, 0);
+    const bool pageEnded =
+        !DrawPage(ctx_, PageKind::DAT, document_, jobs_->PageCanvas(), Geometry(), n - 1);
     ++index;
     if (pageEnded && pagesLeft_ > 0) TurnPage(index);
     ++e_.CurrentPageNo;

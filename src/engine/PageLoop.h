@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/PageRenderer.h"
 #include "engine/PrintingRun.h"
 
 namespace engine {
@@ -42,6 +43,8 @@ class PageLoop {
   void ShowPageNumber();
   bool OrientationAt(int32_t index, int32_t& orientation) const;
   bool Even() const;
+  // The printer's page at the block's zoom, shifted on even pages.
+  PagePlacement Geometry() const;
 
   EngineContext& ctx_;
   TStartPrintDlg& start_;

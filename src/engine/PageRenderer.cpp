@@ -61,19 +61,18 @@ constexpr int32_t kWhite = 0xFFFFFF;
 
 class PageDrawer {
  public:
-  PageDrawer(EngineContext& context, PageKind kind, Canvas& canvas, int32_t dpi, double sx,
-             double sy, int32_t zoom, bool evenPage, int32_t formPage, int32_t originX,
-             int32_t originY)
+  PageDrawer(EngineContext& context, PageKind kind, Canvas& canvas, const PagePlacement& g,
+             int32_t formPage)
       : ctx_(context),
         kind_(kind),
         c_(canvas),
-        dpi_(dpi),
-        sx_(sx),
-        sy_(sy),
-        zoom_(zoom),
-        even_(evenPage),
-        originX_(originX),
-        originY_(originY) {
+        dpi_(g.dpi),
+        sx_(g.scaleX),
+        sy_(g.scaleY),
+        zoom_(g.zoom),
+        even_(g.evenPage),
+        originX_(g.originX),
+        originY_(g.originY) {
     formPage_ = formPage;
   }
 
@@ -442,8 +441,15 @@ void PageDrawer::Form(RecordCursor& r) {
                              " on one page: " + path);
   }
   std::ifstream sub(platform::OsPath(path), std::ios::binary);
-  PageDrawer drawer(ctx_, PageKind::SUBFORM, c_, dpi_, sx_, sy_, zoom_, even_, 0, Rnd(x * sx_),
-                    Rnd(y * sy_));
+  PageDrawer drawer(ctx_, PageKind::SUBFORM, c_,
+                    {.dpi = dpi_,
+                     .scaleX = sx_,
+                     .scaleY = sy_,
+                     .zoom = zoom_,
+                     .evenPage = even_,
+                     .originX = Rnd(x * sx_),
+                     .originY = Rnd(y * sy_)},
+                    0);
   drawer.depth_ = depth_ + 1;
   drawer.formBudget_ = formBudget_;
   drawer.Draw(sub);
@@ -499,11 +505,8 @@ void PageDrawer::Chart(RecordCursor& r) {
 }  // namespace
 
 bool DrawPage(EngineContext& context, PageKind kind, std::istream& file, Canvas& canvas,
-              int32_t dpi, double scaleX, double scaleY, int32_t zoom, bool evenPage,
-              int32_t formPage, int32_t originX, int32_t originY) {
-  return PageDrawer(context, kind, canvas, dpi, scaleX, scaleY, zoom, evenPage, formPage, originX,
-                    originY)
-      .Draw(file);
+              const PagePlacement& placement, int32_t formPage) {
+  return PageDrawer(context, kind, canvas, placement, formPage).Draw(file);
 }
 
 }  // namespace engine

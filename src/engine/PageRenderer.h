@@ -30,11 +30,21 @@ inline constexpr size_t kMaxPageBytes = 8 << 20;
 inline constexpr int kMaxFormDepth = 8;
 inline constexpr int kMaxFormPages = 64;
 
+// Where and how large a page is drawn on its canvas.
+struct PagePlacement {
+  int32_t dpi = 254;                  // the canvas's pixels per inch
+  double scaleX = 1.0, scaleY = 1.0;  // canvas pixels per 0.1 mm at 100 %
+  int32_t zoom = 10;                  // in tenths: 10 is 100 %
+  bool evenPage = false;              // an even page: shifted by the even-page extra
+  int32_t originX = 0, originY = 0;   // the page's top left on the canvas
+  bool operator==(const PagePlacement&) const = default;
+};
+
 // Draws the page at which the file stands. False when the page ended with its page-end
 // record, true when the file ended first (or drawing stopped on a failure before it).
-// Everything the page reads and changes is the context's.
+// formPage is the form's page drawn under it by FORM records. Everything the page reads and
+// changes is the context's.
 bool DrawPage(EngineContext& context, PageKind kind, std::istream& file, Canvas& canvas,
-              int32_t dpi, double scaleX, double scaleY, int32_t zoom, bool evenPage,
-              int32_t formPage, int32_t originX, int32_t originY);
+              const PagePlacement& placement, int32_t formPage = 0);
 
 }  // namespace engine

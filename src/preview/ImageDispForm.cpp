@@ -225,15 +225,18 @@ bool PaintPage(engine::EngineContext& context, const PaintInputs& inputs, engine
     canvas.SetPen({1, engine::PenStyle::Solid, 0});
 
     const int32_t page = e.PreviewPage;
-    const bool even = page % 2 == 0;
+    const engine::PagePlacement placement{.dpi = inputs.ppi,
+                                          .scaleX = inputs.scaleX,
+                                          .scaleY = inputs.scaleY,
+                                          .zoom = inputs.zoom,
+                                          .evenPage = page % 2 == 0};
     if (formNamed && form.is_open() && engine::SkipToPage(form, page, true)) {
-      engine::DrawPage(context, engine::PageKind::FOM, form, canvas, inputs.ppi, inputs.scaleX,
-                       inputs.scaleY, inputs.zoom, even, 0, 0, 0);
+      engine::DrawPage(context, engine::PageKind::FOM, form, canvas, placement);
     }
     std::ifstream document(platform::OsPath(e.DataFileName), std::ios::binary);
     if (SkipToDocumentPage(document, inputs, page)) {
-      engine::DrawPage(context, engine::PageKind::DAT, document, canvas, inputs.ppi, inputs.scaleX,
-                       inputs.scaleY, inputs.zoom, even, (page - 1) % (e.FormPageCount + 1), 0, 0);
+      engine::DrawPage(context, engine::PageKind::DAT, document, canvas, placement,
+                       (page - 1) % (e.FormPageCount + 1));
     }
   });
   return painted;

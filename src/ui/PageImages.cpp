@@ -130,6 +130,11 @@ class PreparedDocument {
     return landscape ? Sheet{paper_.height, paper_.width} : Sheet{paper_.width, paper_.height};
   }
 
+  // The page drawn at the chosen resolution and zoom.
+  engine::PagePlacement Geometry(bool evenPage) const {
+    return {.dpi = dpi_, .scaleX = scale_, .scaleY = scale_, .zoom = zoom_, .evenPage = evenPage};
+  }
+
   // Page p of the document, read from doc standing at the page's start, over its form page.
   void DrawPage(QPainter& painter, bool printer, std::istream& doc, int32_t p) {
     PainterCanvas canvas(painter, printer);
@@ -140,8 +145,8 @@ class PreparedDocument {
     if (formPages_ > 0 && (!printer || context_->block.PrintFom)) {
       DrawForm(canvas, (p - 1) % formPages_ + 1, p % 2 == 0);
     }
-    engine::DrawPage(*context_, engine::PageKind::DAT, doc, canvas, dpi_, scale_, scale_, zoom_,
-                     p % 2 == 0, engine::FormPageOf(p, e.FormPageCount), 0, 0);
+    engine::DrawPage(*context_, engine::PageKind::DAT, doc, canvas, Geometry(p % 2 == 0),
+                     engine::FormPageOf(p, e.FormPageCount));
   }
 
   // Form page f alone, on the sheet numbered sheetNumber.
@@ -154,8 +159,7 @@ class PreparedDocument {
   void DrawForm(PainterCanvas& canvas, int32_t f, bool even) {
     std::ifstream form(platform::OsPath(formFile_), std::ios::binary);
     engine::SkipToPage(form, f, true);
-    engine::DrawPage(*context_, engine::PageKind::FOM, form, canvas, dpi_, scale_, scale_, zoom_,
-                     even, 0, 0, 0);
+    engine::DrawPage(*context_, engine::PageKind::FOM, form, canvas, Geometry(even));
   }
 
   engine::EngineContext* context_;

@@ -63,8 +63,7 @@ TEST_F(CheckListTraceTest, TheDemoCheckListIsDrawnAsPinned) {
   std::ifstream file(dir / "check.vlm", std::ios::binary);
   engine::SkipToPage(file, 1, false);
   engine::RecordingCanvas canvas;
-  engine::DrawPage(engine::ProcessContext(), engine::PageKind::DAT, file, canvas, 254, 1.0, 1.0, 10,
-                   false, 0, 0, 0);
+  engine::DrawPage(engine::ProcessContext(), engine::PageKind::DAT, file, canvas, {});
 
   std::string drawn;
   for (const engine::CanvasCall& c : canvas.calls) drawn += Trace(c) + "\n";

@@ -61,8 +61,8 @@ Document MakeDocument(const testsupport::TempDir& dir, int which) {
 std::vector<CanvasCall> Draw(Document& run) {
   RecordingCanvas canvas(run.printer);
   std::istringstream in(run.document);
-  DrawPage(*run.context, PageKind::DAT, in, canvas, 300, 300 / 254.0, 300 / 254.0, 10, false, 0, 0,
-           0);
+  DrawPage(*run.context, PageKind::DAT, in, canvas,
+           {.dpi = 300, .scaleX = 300 / 254.0, .scaleY = 300 / 254.0});
   return canvas.calls;
 }
 

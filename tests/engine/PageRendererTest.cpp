@@ -40,11 +40,9 @@ TEST_F(PageRendererTest, PageEndAndEndOfFile) {
   EXPECT_TRUE(canvas.calls.empty());
   EXPECT_TRUE(Draw("", canvas)) << "an empty last page without a page end";
   std::istringstream two("LINE;1;1;2;2;\r\nE;\r\nLINE;3;3;4;4;\r\n");
-  EXPECT_FALSE(
-      DrawPage(ProcessContext(), PageKind::DAT, two, canvas, 254, 1, 1, 10, false, 0, 0, 0));
+  EXPECT_FALSE(DrawPage(ProcessContext(), PageKind::DAT, two, canvas, {}));
   EXPECT_EQ(canvas.Calls("LineTo").size(), 1u) << "reading stops at the page end";
-  EXPECT_TRUE(
-      DrawPage(ProcessContext(), PageKind::DAT, two, canvas, 254, 1, 1, 10, false, 0, 0, 0));
+  EXPECT_TRUE(DrawPage(ProcessContext(), PageKind::DAT, two, canvas, {}));
   EXPECT_EQ(canvas.Calls("LineTo").size(), 2u);
 }
 
@@ -242,12 +240,11 @@ TEST_F(PageRendererTest, APageHoldsWhatASheetCanShow) {
   for (size_t i = 0; i < kMaxPageRecords + 10; ++i) page += "LINE;1;1;2;2;\r\n";
   page += "E;\r\nLINE;5;5;6;6;\r\n";
   std::istringstream in(page);
-  EXPECT_FALSE(
-      DrawPage(ProcessContext(), PageKind::DAT, in, canvas, 254, 1, 1, 10, false, 0, 0, 0));
+  EXPECT_FALSE(DrawPage(ProcessContext(), PageKind::DAT, in, canvas, {}));
   EXPECT_EQ(canvas.Calls("LineTo").size(), kMaxPageRecords);
   EXPECT_NE(log.Text().find("ImageOut.(PAGE):more than 100000 records"), std::string::npos);
   canvas.calls.clear();
-  DrawPage(ProcessContext(), PageKind::DAT, in, canvas, 254, 1, 1, 10, false, 0, 0, 0);
+  DrawPage(ProcessContext(), PageKind::DAT, in, canvas, {});
   EXPECT_EQ(canvas.Calls("LineTo").size(), 1u) << "the next page starts where it did";
 
   // One line of 3 MiB: read to its end, kept up to the line cap.

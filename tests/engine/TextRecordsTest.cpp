@@ -151,7 +151,7 @@ TEST_F(TextRecordsTest, ALongMemoIsMeasuredInLinearWork) {
   } measuring;
   const std::string text(16000, 'x');
   std::istringstream memo("MEMO;0;0;1000;100000;" + text + ";0;;10;;;");
-  DrawPage(ProcessContext(), PageKind::DAT, memo, measuring, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+  DrawPage(ProcessContext(), PageKind::DAT, memo, measuring, {});
   const auto lines = measuring.Calls("TextOut");
   ASSERT_EQ(lines.size(), 160u) << "100 characters a line";
   EXPECT_EQ(lines.back().text, std::string(100, 'x'));
@@ -162,7 +162,7 @@ TEST_F(TextRecordsTest, MemoWrapsInsideItsBox) {
   canvas.calls.clear();
   // Field order: box, text, frame, face, size, style, colour.
   std::istringstream memo("MEMO;100;100;160;300;ABCDEFGHIJ;0;;10;;;");
-  DrawPage(ProcessContext(), PageKind::DAT, memo, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+  DrawPage(ProcessContext(), PageKind::DAT, memo, canvas, {});
   auto frame = canvas.Calls("Rectangle");
   ASSERT_EQ(frame.size(), 1u);
   EXPECT_EQ(frame[0].args, (std::vector<int32_t>{95, 95, 165, 305}));
@@ -173,7 +173,7 @@ TEST_F(TextRecordsTest, MemoWrapsInsideItsBox) {
   EXPECT_EQ(lines[1].args[1], 100 + 35 + 4);
   std::istringstream noFrame("MEMO;100;100;160;300;AB;-1;;10;;;");
   canvas.calls.clear();
-  DrawPage(ProcessContext(), PageKind::DAT, noFrame, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+  DrawPage(ProcessContext(), PageKind::DAT, noFrame, canvas, {});
   EXPECT_TRUE(canvas.Calls("Rectangle").empty());
 }
 
@@ -184,14 +184,14 @@ TEST_F(TextRecordsTest, RecordsWithoutASizeDrawAtTheDefaultSize) {
                              "MEMO;100;100;2000;800;AB;-1;;0;;;", "MARUMOJI;500;500;100;A;;0;;"}) {
     canvas.calls.clear();
     std::istringstream in(record);
-    DrawPage(ProcessContext(), PageKind::DAT, in, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+    DrawPage(ProcessContext(), PageKind::DAT, in, canvas, {});
     auto texts = canvas.Calls("TextOut");
     ASSERT_FALSE(texts.empty()) << record;
     EXPECT_EQ(texts[0].font.height, twelvePoints) << record;
   }
   canvas.calls.clear();
   std::istringstream sline("SLINE;1000;100;200;1;1;0;0;;;");
-  DrawPage(ProcessContext(), PageKind::DAT, sline, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+  DrawPage(ProcessContext(), PageKind::DAT, sline, canvas, {});
   auto rules = canvas.Calls("LineTo");
   ASSERT_EQ(rules.size(), 1u);
   EXPECT_LT(rules[0].args[0], 1000 - 30) << "spaced by the width of \"000\" at 12 points";
@@ -200,7 +200,7 @@ TEST_F(TextRecordsTest, RecordsWithoutASizeDrawAtTheDefaultSize) {
 TEST_F(TextRecordsTest, CircledCharacter) {
   canvas.calls.clear();
   std::istringstream in("MARUMOJI;500;500;100;A;;10;B;");
-  DrawPage(ProcessContext(), PageKind::DAT, in, canvas, 254, 1.0, 1.0, 10, false, 0, 0, 0);
+  DrawPage(ProcessContext(), PageKind::DAT, in, canvas, {});
   auto circle = canvas.Calls("Ellipse");
   ASSERT_EQ(circle.size(), 1u);
   EXPECT_EQ(circle[0].args, (std::vector<int32_t>{450, 450, 550, 550}));

@@ -28,8 +28,8 @@ class EngineFixture : public ::testing::Test {
   static bool DrawPageText(const std::string& page, engine::Canvas& canvas, double scale = 1.0,
                            int zoom = 10, engine::PageKind kind = engine::PageKind::DAT) {
     std::istringstream in(page);
-    return engine::DrawPage(engine::ProcessContext(), kind, in, canvas, 254, scale, scale, zoom,
-                            false, 0, 0, 0);
+    return engine::DrawPage(engine::ProcessContext(), kind, in, canvas,
+                            {.scaleX = scale, .scaleY = scale, .zoom = zoom});
   }
 };
 
