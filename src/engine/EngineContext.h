@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "engine/EngineState.h"
@@ -45,6 +46,9 @@ struct EngineContext {
   // Where the error log goes (the documents folder) and what time it is.
   std::function<std::string()> errorLogFolder;
   std::function<std::time_t()> errorLogClock;
+  // Once a stop is requested, a page being drawn in this context ends at its next record (a
+  // page drawn ahead that nobody will look at); none by default.
+  std::stop_token stop;
 };
 
 // What drawing a page reads from a context and leaves in it, its hooks and printer object

@@ -243,6 +243,7 @@ bool PageDrawer::Draw(std::istream& file) {
     }
     ComputeOrigin();
     for (const std::string& l : lines_) {
+      if (ctx_.stop.stop_requested()) break;
       RecordCursor r(l);
       keyword = r.FirstField();
       DrawRecord(r);

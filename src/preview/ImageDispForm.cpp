@@ -288,9 +288,13 @@ std::unique_ptr<PageAhead> TImageDispForm::NextPageAhead() const {
   return ahead;
 }
 
-bool TImageDispForm::UseAhead(PageAhead& ahead) {
+bool TImageDispForm::AheadFits(const PageAhead& ahead) const {
   if (Preview().PreviewBusy || !setUpDone_) return false;
-  if (!ahead.before.Holds(context_) || !(ahead.inputs == Inputs())) return false;
+  return ahead.before.Holds(context_) && ahead.inputs == Inputs();
+}
+
+bool TImageDispForm::UseAhead(PageAhead& ahead) {
+  if (!AheadFits(ahead)) return false;
   BusyScope busy;
   engine::DrawingState::Of(*ahead.context).ApplyTo(context_);
   ahead.effects.Replay();

@@ -79,6 +79,9 @@ class TImageDispForm {
   // Whether the page drawn ahead is exactly what the paint box would draw now: then the
   // context takes the state that drawing left, its boxes and log lines are shown, and true.
   bool UseAhead(PageAhead& ahead);
+  // Whether the page drawn ahead would be used now (UseAhead's test, nothing taken): one that
+  // would not is not worth waiting for.
+  bool AheadFits(const PageAhead& ahead) const;
 
   void ZoomJustButtonClick();
   void SpeedButton3Click();

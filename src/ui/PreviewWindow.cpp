@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <thread>
 #include <tuple>
 
@@ -44,7 +45,7 @@ class PaintBox : public QWidget {
     setToolTip(QString::fromUtf8("印刷可能範囲"));
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
-  ~PaintBox() override { FinishAhead(); }
+  ~PaintBox() override { AbandonAhead(); }
   PaintBox(const PaintBox&) = delete;
   PaintBox& operator=(const PaintBox&) = delete;
 
@@ -63,6 +64,9 @@ class PaintBox : public QWidget {
     dirty_ = false;
     const qreal ratio = devicePixelRatioF();
     QImage image;
+    // A page drawn ahead that this paint would not show (a zoom, a resize, another page) is
+    // abandoned at its next record, not waited for.
+    if (ahead_ && !(aheadPixels_ == size() * ratio && form_.AheadFits(*ahead_))) AbandonAhead();
     FinishAhead();
     if (ahead_ && aheadImage_.size() == size() * ratio && form_.UseAhead(*ahead_)) {
       image = std::move(aheadImage_);
@@ -142,7 +146,9 @@ class PaintBox : public QWidget {
     if (!ahead_) return;
     preview::PageAhead* ahead = ahead_.get();
     const QSize pixels = size() * ratio;
-    aheadThread_ = std::thread([this, ahead, pixels, ratio] {
+    aheadPixels_ = pixels;
+    aheadThread_ = std::jthread([this, ahead, pixels, ratio](std::stop_token stop) {
+      ahead->context->stop = stop;
       aheadImage_ = Draw(pixels, ratio, [ahead](engine::Canvas& canvas) {
         preview::PaintAhead(*ahead, canvas);
         return ahead->painted;
@@ -154,10 +160,19 @@ class PaintBox : public QWidget {
     if (aheadThread_.joinable()) aheadThread_.join();
   }
 
+  // Stops the page drawn ahead at its next record and drops it.
+  void AbandonAhead() {
+    aheadThread_.request_stop();
+    FinishAhead();
+    ahead_.reset();
+    aheadImage_ = QImage();
+  }
+
   preview::TImageDispForm& form_;
   QImage image_;
   std::unique_ptr<preview::PageAhead> ahead_;
-  std::thread aheadThread_;
+  std::jthread aheadThread_;
+  QSize aheadPixels_;
   QImage aheadImage_;
   int aheadShown_ = 0;
   bool dirty_ = true;

@@ -10,9 +10,13 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -355,6 +359,40 @@ class PreviewWindowTest : public QObject {
   }
 
   // A change between the page drawn ahead and the turn (here the zoom) draws the page afresh.
+  // A zoom while the next page is drawn ahead does not wait for that page: the drawing stops
+  // at its next record. Page 2 here takes seconds (each of its pictures loads slowly).
+  void aZoomDoesNotWaitForThePageDrawnAhead() {
+    const std::string picture = *dir / "slow.bmp";
+    Write(picture, "BM");
+    std::string page2;
+    for (int i = 0; i < 400; ++i) page2 += "IMAGE;100;100;200;200;" + picture + ";0;\r\n";
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(2, page2));
+    engine::EngineContext& context = engine::ProcessContext();
+    const engine::BitmapLoader original = context.bitmapLoader;
+    std::atomic<int> loads{0};
+    context.bitmapLoader = [&loads](const std::string&) -> std::optional<engine::Bitmap> {
+      ++loads;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return engine::Bitmap{1, 1, {0xFFFFFF}};
+    };
+    double zoomSeconds = 0;
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      QTRY_VERIFY(loads.load() > 0);  // page 2 is being drawn ahead
+      const auto start = std::chrono::steady_clock::now();
+      w.Button(Control::ZoomInButton)->click();
+      w.RenderNow();
+      zoomSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      QCOMPARE(Where(w), QStringLiteral("1/2"));
+    }));
+    const int loadsAtEnd = loads.load();
+    context.bitmapLoader = original;
+    QVERIFY2(zoomSeconds < 1.5, qPrintable(QString::number(zoomSeconds)));
+    // Neither the abandoned page nor the one begun after the zoom was drawn to its end.
+    QVERIFY2(loadsAtEnd < 2 * 400, qPrintable(QString::number(loadsAtEnd)));
+    QVERIFY2(log->Text().empty(), log->Text().c_str());
+  }
+
   void aChangeBeforeTheTurnDrawsThePageAfresh() {
     const std::string print = *dir / "doc.vlm";
     Write(print, Header("") + Pages(3));
