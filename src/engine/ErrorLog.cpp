@@ -24,8 +24,7 @@ std::string SpecialFolderPath(int folderId) {
 
 namespace {
 
-void AppendLine(const std::string& text, std::time_t now) {
-  const std::string folder = ProcessContext().errorLogFolder();
+void AppendLine(const std::string& folder, const std::string& text, std::time_t now) {
   // A desktop without a documents folder yet (a fresh account, a service) still gets its log.
   platform::ForceFolder(folder);
   const std::string path = platform::JoinPath(folder, "Vellomar_Error.log");
@@ -40,29 +39,31 @@ void AppendLine(const std::string& text, std::time_t now) {
 
 }  // namespace
 
-void WriteErrorLog(const std::string& text) {
-  const std::time_t now = ProcessContext().errorLogClock();
+void WriteErrorLog(EngineContext& engine, const std::string& text) {
+  const std::time_t now = engine.errorLogClock();
+  const std::string folder = engine.errorLogFolder();
   if (platform::Deferral* deferral = platform::ThreadDeferral()) {
     // Written by the owning thread in the work's order; a log it cannot write is passed over
     // there, as the engine's handlers pass over their own.
-    deferral->Add([text, now] {
+    deferral->Add([folder, text, now] {
       try {
-        AppendLine(text, now);
+        AppendLine(folder, text, now);
       } catch (const std::runtime_error&) {
       }
     });
     return;
   }
-  AppendLine(text, now);
+  AppendLine(folder, text, now);
 }
 
-void LogFailure(const std::string& context, const std::string& message) {
-  WriteErrorLog(context + ":" + message);
+void LogFailure(EngineContext& engine, const std::string& context, const std::string& message) {
+  WriteErrorLog(engine, context + ":" + message);
 }
 
-void LogFailureQuietly(const std::string& context, const std::string& message) {
+void LogFailureQuietly(EngineContext& engine, const std::string& context,
+                       const std::string& message) {
   try {
-    LogFailure(context, message);
+    LogFailure(engine, context, message);
   } catch (...) {
   }
 }

@@ -7,15 +7,19 @@
 
 namespace engine {
 
-// Appends "yy/mm/dd hh:nn:ss  " and the text (CP932) as one CR LF line. A log that
-// cannot be written throws std::runtime_error.
-void WriteErrorLog(const std::string& text);
+struct EngineContext;
+
+// Appends "yy/mm/dd hh:nn:ss  " and the text (CP932) as one CR LF line to the log in the
+// engine context's folder, stamped by its clock. A log that cannot be written throws
+// std::runtime_error.
+void WriteErrorLog(EngineContext& engine, const std::string& text);
 
 // "context:message", as every engine operation logs a failure it caught.
-void LogFailure(const std::string& context, const std::string& message);
+void LogFailure(EngineContext& engine, const std::string& context, const std::string& message);
 // The same for handlers that must not fail themselves: a log that cannot be written is
 // passed over.
-void LogFailureQuietly(const std::string& context, const std::string& message);
+void LogFailureQuietly(EngineContext& engine, const std::string& context,
+                       const std::string& message);
 
 // The user's documents folder for folder id 5 (CP932); empty for other ids. A failure
 // is shown in an error box and gives an empty path.

@@ -88,7 +88,7 @@ bool HensuuYomikomi(EngineContext& context, const std::string& path, int32_t xOf
     }
     return true;
   } catch (const std::exception& ex) {
-    LogFailure("ImageOut.HensuuYomikomi", ex.what());
+    LogFailure(context, "ImageOut.HensuuYomikomi", ex.what());
     throw;
   }
 }

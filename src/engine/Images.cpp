@@ -114,12 +114,14 @@ std::optional<Bitmap> DecodeJpeg(const std::string& path, JpegMode mode, int32_t
   return bitmap;
 }
 
-void PrintDIB(Canvas& canvas, int32_t left, int32_t top, const std::string& name, bool useAnd,
-              const Bitmap& bitmap, int32_t right, int32_t bottom) {
+void PrintDIB(EngineContext& engine, Canvas& canvas, int32_t left, int32_t top,
+              const std::string& name, bool useAnd, const Bitmap& bitmap, int32_t right,
+              int32_t bottom) {
   try {
     if (bitmap.width <= 0 || bitmap.height <= 0 ||
         bitmap.pixels.size() != static_cast<size_t>(bitmap.width) * bitmap.height) {
-      WriteErrorLog(name + platform::Sjis(" ビットマップイメージの取得ができない　GETDIB()"));
+      WriteErrorLog(engine,
+                    name + platform::Sjis(" ビットマップイメージの取得ができない　GETDIB()"));
       return;
     }
     canvas.StretchBitmap({left, top, right, bottom}, bitmap,
@@ -127,7 +129,7 @@ void PrintDIB(Canvas& canvas, int32_t left, int32_t top, const std::string& name
   } catch (const std::bad_alloc&) {
   } catch (const std::exception& e) {
     try {
-      WriteErrorLog(name + ":" + e.what());
+      WriteErrorLog(engine, name + ":" + e.what());
     } catch (...) {
     }
   }

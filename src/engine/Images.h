@@ -11,6 +11,8 @@
 
 namespace engine {
 
+struct EngineContext;
+
 enum class JpegMode { Fast, Accurate };  // the screen, the printer
 
 // Decodes a JPEG file with libjpeg; nothing when the file is no JPEG. A damaged or truncated
@@ -39,7 +41,8 @@ inline bool ChartFileOk(const std::string&) {
 
 // Puts a bitmap on a canvas stretched into the rectangle, copying or ANDing it. Failures
 // are logged under name and never passed on.
-void PrintDIB(Canvas& canvas, int32_t left, int32_t top, const std::string& name, bool useAnd,
-              const Bitmap& bitmap, int32_t right, int32_t bottom);
+void PrintDIB(EngineContext& engine, Canvas& canvas, int32_t left, int32_t top,
+              const std::string& name, bool useAnd, const Bitmap& bitmap, int32_t right,
+              int32_t bottom);
 
 }  // namespace engine

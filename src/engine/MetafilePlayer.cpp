@@ -417,7 +417,8 @@ bool LooksLikeMetafile(const std::string& b) {
 
 }  // namespace
 
-void PlayMetafile(Canvas& canvas, const std::string& path, const Rect& target) {
+void PlayMetafile(EngineContext& engine, Canvas& canvas, const std::string& path,
+                  const Rect& target) {
   std::ifstream in(platform::OsPath(path), std::ios::binary);
   if (!in) throw std::runtime_error("cannot open the metafile " + path);
   // The header and the size are checked before the file is read: a picture of a few
@@ -442,7 +443,8 @@ void PlayMetafile(Canvas& canvas, const std::string& path, const Rect& target) {
   player.Play();
   // Once per picture: which of its records the player did not draw.
   if (const std::string kinds = player.NotDrawn(); !kinds.empty()) {
-    LogFailureQuietly("ImageOut.(IMAGE)", "metafile " + path + ": records not drawn: " + kinds);
+    LogFailureQuietly(engine, "ImageOut.(IMAGE)",
+                      "metafile " + path + ": records not drawn: " + kinds);
   }
   canvas.SetFont(font);
   canvas.SetBackground(false, 0xFFFFFF);

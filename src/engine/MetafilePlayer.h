@@ -14,6 +14,10 @@ inline constexpr size_t kMaxMetafileBytes = 16 << 20;
 
 // Plays the metafile stretched into the rectangle. A file that is no metafile throws
 // std::runtime_error; records the player does not know are skipped.
-void PlayMetafile(Canvas& canvas, const std::string& cp932Path, const Rect& target);
+struct EngineContext;
+
+// Failures are logged in the engine context's error log.
+void PlayMetafile(EngineContext& engine, Canvas& canvas, const std::string& cp932Path,
+                  const Rect& target);
 
 }  // namespace engine

@@ -210,9 +210,10 @@ bool PageDrawer::Draw(std::istream& file) {
     // page end, so that no file can take the memory or the time of the machine.
     if (!full && (lines_.size() >= kMaxPageRecords || bytes + line.size() > kMaxPageBytes)) {
       full = true;
-      LogFailureQuietly("ImageOut.(PAGE)", "more than " + std::to_string(kMaxPageRecords) +
-                                               " records or " + std::to_string(kMaxPageBytes) +
-                                               " bytes on one page; the rest is not drawn");
+      LogFailureQuietly(ctx_, "ImageOut.(PAGE)",
+                        "more than " + std::to_string(kMaxPageRecords) + " records or " +
+                            std::to_string(kMaxPageBytes) +
+                            " bytes on one page; the rest is not drawn");
     }
     if (!full || pageEnd) {
       bytes += line.size();
@@ -250,7 +251,7 @@ bool PageDrawer::Draw(std::istream& file) {
     }
   } catch (const std::exception& ex) {
     try {
-      LogFailure("ImageOut.(" + keyword + ")", ex.what());
+      LogFailure(ctx_, "ImageOut.(" + keyword + ")", ex.what());
     } catch (...) {
     }
   }
@@ -363,7 +364,7 @@ void PageDrawer::FRect(RecordCursor& r) {
     const uint32_t argb = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
     char name[64];
     std::snprintf(name, sizeof name, "FRECT %d;%d;%d;%d", box.left, box.top, box.right, box.bottom);
-    PrintDIB(c_, box.left, box.top, name, true, Bitmap{1, 1, {argb}}, box.right, box.bottom);
+    PrintDIB(ctx_, c_, box.left, box.top, name, true, Bitmap{1, 1, {argb}}, box.right, box.bottom);
     return;
   }
   c_.SetBrush({ColorOf(ctx_.block, colour, kind_), BrushStyle::Solid});
@@ -476,13 +477,14 @@ void PageDrawer::Image(RecordCursor& r) {
                         static_cast<int32_t>(std::ceil(std::abs(box.bottom - box.top) * zoom)));
     if (!bitmap) throw std::runtime_error("cannot read the JPEG file " + path);
   } else if (ext == ".WMF") {
-    PlayMetafile(c_, path, box);
+    PlayMetafile(ctx_, c_, path, box);
     return;
   } else {
     return;  // other kinds draw nothing
   }
   if (c_.PrintsBitmaps()) {
-    PrintDIB(c_, box.left, box.top, path, copy == CopyMode::And, *bitmap, box.right, box.bottom);
+    PrintDIB(ctx_, c_, box.left, box.top, path, copy == CopyMode::And, *bitmap, box.right,
+             box.bottom);
   } else {
     c_.StretchBitmap(box, *bitmap, copy);
   }

@@ -25,8 +25,8 @@ using platform::Sjis;
 
 namespace {
 
-void LogQuietly(const char* context, const std::string& message) {
-  LogFailureQuietly(Sjis(context), message);
+void LogQuietly(EngineContext& engine, const char* context, const std::string& message) {
+  LogFailureQuietly(engine, Sjis(context), message);
 }
 
 PrintingUi& PrintingUiOf(EngineContext& context) {
@@ -129,7 +129,7 @@ bool StartPrint(EngineContext& context, TPVLMDEF& given, const PrintFiles& files
     }
     return true;
   } catch (const std::exception& ex) {
-    LogQuietly("PRINT.開始", ex.what());
+    LogQuietly(context, "PRINT.開始", ex.what());
     return false;
   }
 }
@@ -177,7 +177,7 @@ void PrintCurrentPage(EngineContext& context, TPVLMDEF& given, const PrintFiles&
     }
     printer.SetOrientation(orientation);
   } catch (const std::exception& ex) {
-    LogQuietly("PRINT.現在のページ", ex.what());
+    LogQuietly(context, "PRINT.現在のページ", ex.what());
   }
 }
 
@@ -198,7 +198,7 @@ void TNowPrintingdlg::PrintStart() {
     Loop();
   } catch (const std::exception& ex) {
     ctx_.state.CancelRequested = true;
-    LogQuietly("PRINT.メイン", ex.what());
+    LogQuietly(ctx_, "PRINT.メイン", ex.what());
     try {
       if (PrintJobDevice* jobs = PrinterOf(ctx_.state).Jobs(); jobs && jobs->JobActive())
         jobs->AbortJob();

@@ -38,7 +38,7 @@ struct TextFields {
 
 // A sheet shows a few thousand characters at the most: a longer text is cut (never inside a
 // double-byte character), so one record cannot take the painter's memory or time.
-std::string CappedText(std::string text, const std::string& keyword) {
+std::string CappedText(EngineContext& engine, std::string text, const std::string& keyword) {
   if (text.size() <= kMaxTextBytes) return text;
   size_t cut = 0;
   while (cut < kMaxTextBytes) {
@@ -46,17 +46,18 @@ std::string CappedText(std::string text, const std::string& keyword) {
     if (cut + n > kMaxTextBytes) break;
     cut += n;
   }
-  LogFailureQuietly("ImageOut.(" + keyword + ")", "a text of " + std::to_string(text.size()) +
-                                                      " bytes was cut to " + std::to_string(cut));
+  LogFailureQuietly(
+      engine, "ImageOut.(" + keyword + ")",
+      "a text of " + std::to_string(text.size()) + " bytes was cut to " + std::to_string(cut));
   text.resize(cut);
   return text;
 }
 
-TextFields ReadTextFields(RecordCursor& r) {
+TextFields ReadTextFields(const PageGeometry& g, RecordCursor& r) {
   TextFields t;
   t.x = r.NextInt();
   t.y = r.NextInt();
-  t.text = CappedText(r.NextField(), r.Keyword());
+  t.text = CappedText(g.context, r.NextField(), r.Keyword());
   t.face = r.NextField();
   t.size = r.NextInt(10);
   t.style = r.NextUpper();
@@ -220,15 +221,15 @@ void SpreadTextFields(const PageGeometry& g, const TextFields& t, bool variable)
 }  // namespace
 
 void DrawTextRecord(const PageGeometry& g, RecordCursor& r) {
-  DrawTextFields(g, ReadTextFields(r), 0);
+  DrawTextFields(g, ReadTextFields(g, r), 0);
 }
 
 void DrawUTextRecord(const PageGeometry& g, RecordCursor& r) {
-  SpreadTextFields(g, ReadTextFields(r), false);
+  SpreadTextFields(g, ReadTextFields(g, r), false);
 }
 
 void DrawVTextRecord(const PageGeometry& g, RecordCursor& r) {
-  TextFields t = ReadTextFields(r);
+  TextFields t = ReadTextFields(g, r);
   Canvas& c = g.canvas;
   ApplyTextAttributes(g, t);
   std::vector<std::string> chars = Characters(t.text);
@@ -290,7 +291,7 @@ void DrawVTextRecord(const PageGeometry& g, RecordCursor& r) {
 
 void DrawMemoRecord(const PageGeometry& g, RecordCursor& r) {
   const int32_t x1 = r.NextInt(), y1 = r.NextInt(), x2 = r.NextInt(), y2 = r.NextInt();
-  const std::string text = CappedText(r.NextField(), r.Keyword());
+  const std::string text = CappedText(g.context, r.NextField(), r.Keyword());
   const int32_t frame = r.NextInt();
   const std::string face = r.NextField();
   const int32_t size = r.NextInt();
@@ -364,7 +365,7 @@ void DrawMemoRecord(const PageGeometry& g, RecordCursor& r) {
 
 void DrawMarumojiRecord(const PageGeometry& g, RecordCursor& r) {
   const int32_t x = r.NextInt(), y = r.NextInt(), diameter = r.NextInt();
-  const std::string text = CappedText(r.NextField(), r.Keyword()), face = r.NextField();
+  const std::string text = CappedText(g.context, r.NextField(), r.Keyword()), face = r.NextField();
   const int32_t size = r.NextInt(10);
   const std::string style = r.NextUpper(), colour = r.NextField();
   Canvas& c = g.canvas;
@@ -394,7 +395,7 @@ void DrawMarumojiRecord(const PageGeometry& g, RecordCursor& r) {
 
 void DrawVariableRecord(const PageGeometry& g, RecordCursor& r) {
   const std::string name = r.NextUpper();
-  std::string text = CappedText(r.NextField(), r.Keyword());
+  std::string text = CappedText(g.context, r.NextField(), r.Keyword());
   const int32_t size = r.NextInt();
   const std::string style = r.NextUpper();
   const int32_t verticalAdjust = r.NextInt();

@@ -10,17 +10,17 @@ namespace {
 
 // Every operation logs a failure under its context and returns normally.
 template <typename T>
-T Guard(const char* context, T fallback, const std::function<T()>& body) {
+T Guard(EngineContext& engine, const char* context, T fallback, const std::function<T()>& body) {
   try {
     return body();
   } catch (const std::exception& e) {
-    LogFailureQuietly(context, e.what());
+    LogFailureQuietly(engine, context, e.what());
   }
   return fallback;
 }
 
-void Guard(const char* context, const std::function<void()>& body) {
-  Guard<int>(context, 0, [&] {
+void Guard(EngineContext& engine, const char* context, const std::function<void()>& body) {
+  Guard<int>(engine, context, 0, [&] {
     body();
     return 0;
   });
@@ -28,20 +28,21 @@ void Guard(const char* context, const std::function<void()>& body) {
 
 }  // namespace
 
-TVDBPrint::TVDBPrint(PrinterBackend& printer) : printer_(printer) {
+TVDBPrint::TVDBPrint(PrinterBackend& printer, EngineContext& engine)
+    : printer_(printer), engine_(engine) {
   try {
     printer_.SelectDefaultPrinter();
     printer_.Settings().dmTTOption = 1;
     printer_.Apply();
   } catch (const std::exception& e) {
-    LogFailureQuietly("Vdb.Create", e.what());
+    LogFailureQuietly(engine_, "Vdb.Create", e.what());
     throw;
   }
 }
 
 int32_t TVDBPrint::GetPaperNumber(const std::string& name, int32_t length, int32_t defaultCode,
                                   int32_t width) {
-  return Guard<int32_t>("Vdb.GetPaperNumber", defaultCode, [&] {
+  return Guard<int32_t>(engine_, "Vdb.GetPaperNumber", defaultCode, [&] {
     const std::vector<PaperInfo> papers = printer_.Papers();
     if (!name.empty()) {
       for (const PaperInfo& p : papers) {
@@ -61,25 +62,26 @@ int32_t TVDBPrint::GetPaperNumber(const std::string& name, int32_t length, int32
 }
 
 int32_t TVDBPrint::GetPaper() {
-  return Guard<int32_t>("Vdb.GetPaper", 0, [&] { return printer_.Settings().dmPaperSize; });
+  return Guard<int32_t>(engine_, "Vdb.GetPaper", 0,
+                        [&] { return printer_.Settings().dmPaperSize; });
 }
 
 void TVDBPrint::SetPaper(int32_t code) {
-  Guard("Vdb.SetPaper", [&] {
+  Guard(engine_, "Vdb.SetPaper", [&] {
     printer_.Settings().dmPaperSize = code;
     printer_.Apply();
   });
 }
 
 void TVDBPrint::SetTTOption(int32_t option) {
-  Guard("Vdb.SetTTOption", [&] {
+  Guard(engine_, "Vdb.SetTTOption", [&] {
     printer_.Settings().dmTTOption = option;
     printer_.Apply();
   });
 }
 
 void TVDBPrint::SetUserPaperSize(int32_t length, int32_t width) {
-  Guard("Vdb.SetUserPaperSize", [&] {
+  Guard(engine_, "Vdb.SetUserPaperSize", [&] {
     DevMode& d = printer_.Settings();
     d.dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
     d.dmPaperLength = length;
@@ -89,7 +91,7 @@ void TVDBPrint::SetUserPaperSize(int32_t length, int32_t width) {
 }
 
 void TVDBPrint::ResetUserPaperSize() {
-  Guard("Vdb.ResetUserPaperSize", [&] {
+  Guard(engine_, "Vdb.ResetUserPaperSize", [&] {
     DevMode& d = printer_.Settings();
     d.dmFields &= ~(DM_PAPERLENGTH | DM_PAPERWIDTH);
     d.dmPaperLength = 0;
@@ -99,7 +101,7 @@ void TVDBPrint::ResetUserPaperSize() {
 }
 
 void TVDBPrint::GetDevMode(TPVLMDEF& b) {
-  Guard("Vdb.GetDevMode", [&] {
+  Guard(engine_, "Vdb.GetDevMode", [&] {
     const DevMode& d = printer_.Settings();
     b.DeviceName.Assign(d.dmDeviceName.substr(0, 32));
     b.FormName.Assign(d.dmFormName.substr(0, 32));
@@ -119,7 +121,7 @@ void TVDBPrint::GetDevMode(TPVLMDEF& b) {
 }
 
 void TVDBPrint::SetDevMode(const TPVLMDEF& b) {
-  Guard("Vdb.SetDevMode", [&] {
+  Guard(engine_, "Vdb.SetDevMode", [&] {
     DevMode& d = printer_.Settings();
     d.dmFields |= DM_COLLATE;
     d.dmScale = b.Scale;

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+struct EngineContext;
+
 // Bits of dmFields.
 enum : int32_t {
   DM_ORIENTATION = 0x1,
@@ -82,7 +84,8 @@ class PrinterBackend {
 class TVDBPrint {
  public:
   // Selects the default printer and sets dmTTOption to 1; a failure is logged and raised.
-  explicit TVDBPrint(PrinterBackend& printer);
+  // Failures are logged in the log of the engine context that holds the printer object.
+  TVDBPrint(PrinterBackend& printer, EngineContext& engine);
 
   int32_t GetPaperNumber(const std::string& name, int32_t length, int32_t defaultCode,
                          int32_t width);
@@ -107,6 +110,7 @@ class TVDBPrint {
 
  private:
   PrinterBackend& printer_;
+  EngineContext& engine_;
 };
 
 }  // namespace engine

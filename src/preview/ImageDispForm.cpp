@@ -33,11 +33,11 @@ PreviewGlobals& Preview() {
 namespace {
 
 // Every handler catches its own failures: a line in the engine's error log, no box.
-void Logged(const char* context, const std::function<void()>& body) {
+void Logged(engine::EngineContext& engine, const char* context, const std::function<void()>& body) {
   try {
     body();
   } catch (const std::exception& e) {
-    engine::LogFailureQuietly(Sjis(context), e.what());
+    engine::LogFailureQuietly(engine, Sjis(context), e.what());
   }
 }
 
@@ -96,7 +96,7 @@ void TImageDispForm::FormShow() {
 void TImageDispForm::FormCreate() {
   if (setUpDone_) return;
   setUpDone_ = true;
-  Logged("PREVIEW.FormCreate", [&] {
+  Logged(context_, "PREVIEW.FormCreate", [&] {
     PreviewResult = true;
     view_.WrapPaperPanelScrolling();
     Preview().ZoomStep = block_.Zoom;
@@ -147,7 +147,7 @@ TImageDispForm::Fit TImageDispForm::FitZoom() const {
 }
 
 void TImageDispForm::FormResize() {
-  Logged("PREVIEW.FormResize", [&] {
+  Logged(context_, "PREVIEW.FormResize", [&] {
     view_.ScrollTo(0, 0);
     engine::TVDBPrint& printer = engine::PrinterOf(context_.state);
     engine::PaperSizeMm paper = engine::PaperDimensions(context_, printer.GetPaper());
@@ -181,7 +181,7 @@ void TImageDispForm::FormResize() {
 }
 
 void TImageDispForm::FormDeactivate() {
-  Logged("PREVIEW.FormDeactivate", [&] { view_.BringToFront(); });
+  Logged(context_, "PREVIEW.FormDeactivate", [&] { view_.BringToFront(); });
 }
 
 void TImageDispForm::FormClose() {
@@ -203,7 +203,7 @@ bool SkipToDocumentPage(std::istream& document, const PaintInputs& inputs, int32
 // The page the context shows, with its form page, over the whole paint box.
 bool PaintPage(engine::EngineContext& context, const PaintInputs& inputs, engine::Canvas& canvas) {
   bool painted = false;
-  Logged("PREVIEW.ImageBoxPaint", [&] {
+  Logged(context, "PREVIEW.ImageBoxPaint", [&] {
     engine::EngineState& e = context.state;
     std::ifstream form;
     const bool formNamed = !e.FormFileName.empty();
@@ -304,7 +304,7 @@ bool TImageDispForm::UseAhead(PageAhead& ahead) {
 void TImageDispForm::ZoomJustButtonClick() {
   // The whole page, now and when the window's size changes, until the user zooms.
   zoomFollowsWindow_ = setUpDone_;
-  Logged("PREVIEW.FormResize", [&] {
+  Logged(context_, "PREVIEW.FormResize", [&] {
     const Fit fit = FitZoom();
     if (!fit.found) return;
     Preview().ZoomStep = fit.step;
@@ -390,7 +390,7 @@ void TImageDispForm::Bottom_PageClick() {
 }
 
 void TImageDispForm::PgJumpClick() {
-  Logged("ImageDispForm.PgJumpClick", [&] {
+  Logged(context_, "ImageDispForm.PgJumpClick", [&] {
     const std::optional<std::string> answer = platform::CurrentDialogs().InputBox(
         Sjis("ページ指定"), Sjis("表示したいページ番号を入力してください"), "1");
     const int32_t page = engine::ParseIntField(answer ? *answer : "1", 1);
@@ -409,7 +409,7 @@ void TImageDispForm::PrintWith(bool currentPageOnly) {
   if (!block_.Permit) return;
   const int32_t page = context_.state.PreviewPage;
   int32_t orientation = block_.Orientation;
-  Logged(currentPageOnly ? "PRINT.現在のページ" : "PRINT.開始", [&] {
+  Logged(context_, currentPageOnly ? "PRINT.現在のページ" : "PRINT.開始", [&] {
     orientation = engine::PrinterOf(context_.state).Orientation();
     // The file shown, which may be one loaded in place of the block's.
     const engine::PrintFiles shown{context_.state.FormFileName, context_.state.DataFileName};
@@ -425,7 +425,7 @@ void TImageDispForm::PrintWith(bool currentPageOnly) {
   if (!currentPageOnly) context_.state.PreviewPage = page;
   context_.state.CurrentPageNo = context_.state.PreviewPage;
   ShowWherePage();
-  Logged("PREVIEW.FormResize",
+  Logged(context_, "PREVIEW.FormResize",
          [&] { engine::PrinterOf(context_.state).SetOrientation(orientation); });
   FormResize();
 }
@@ -446,7 +446,7 @@ void TImageDispForm::PrintSetupButtonClick() {
 }
 
 void TImageDispForm::SB_MARGINClick() {
-  Logged("PREVIEW.余白設定", [&] {
+  Logged(context_, "PREVIEW.余白設定", [&] {
     if (!MarginDialog) MarginDialog = &view_.CreateMarginDialog();
     Tfmyohaku& dialog = *MarginDialog;
     dialog.SetTop(block_.TopMargin);
@@ -466,7 +466,7 @@ void TImageDispForm::SB_MARGINClick() {
       }
     }
   });
-  Logged("PREVIEW.余白設定", [&] {
+  Logged(context_, "PREVIEW.余白設定", [&] {
     view_.BringToFront();
     engine::ComputeSizeFactors(context_);
   });
@@ -478,7 +478,7 @@ void TImageDispForm::ImageSave_Click() {
   if (Preview().PreviewBusy) return;
   BusyScope busy;
   view_.SetPaintHandlerAttached(false);
-  Logged("PREVIEW.Text作成", [&] {
+  Logged(context_, "PREVIEW.Text作成", [&] {
     // The dialog opens in the documents folder on the document's title.
     const std::string folder = engine::SpecialFolderPath(5);
     const std::string name =
@@ -498,7 +498,7 @@ void TImageDispForm::ImageOpen_Click() {
   if (Preview().PreviewBusy) return;
   BusyScope busy;
   view_.SetPaintHandlerAttached(false);
-  Logged("PREVIEW.Text読込", [&] {
+  Logged(context_, "PREVIEW.Text読込", [&] {
     const std::optional<std::string> chosen =
         platform::CurrentDialogs().OpenFileName(Sjis("開く"), engine::SpecialFolderPath(5),
                                                 Sjis("印刷（プレビュー）ファイルの読込 |*.vlm;"));
@@ -573,7 +573,7 @@ void TImageDispForm::RebuildForFile() {
 
 void TImageDispForm::ImageOpenCancel_Click() {
   if (Preview().PreviewBusy) return;
-  Logged("PREVIEW.読込取消", [&] {
+  Logged(context_, "PREVIEW.読込取消", [&] {
     view_.SetControlEnabled(Control::ImageOpenCancel, false);
     engine::EngineState& e = context_.state;
     if (e.DataFileName != block_.DataFile.str()) {

@@ -68,7 +68,7 @@ bool ShowPreview(engine::EngineContext& context, engine::TPVLMDEF& given) {
     window->ShowModal();
     return form.PreviewResult;
   } catch (const std::exception& ex) {
-    engine::LogFailureQuietly(platform::Sjis("PREVIEW.開始"), ex.what());
+    engine::LogFailureQuietly(context, platform::Sjis("PREVIEW.開始"), ex.what());
     return false;
   }
 }

@@ -202,7 +202,8 @@ int Run(Options& options, int& argc, char** argv) {
     const bool printer = !batch || (!b.printQueue.empty() && b.printSystemSilent.empty());
     StartEngine(*context, printer ? EngineStart::WithPrinter : EngineStart::WithoutPrinter);
   }
-  if (batch) QtMessagesLogReady();
+  // Qt's messages (routed in batch mode) go to this context's log while it lives.
+  QtMessagesLog qtMessagesLog(*context);
   InstallPreview();
   InstallPrinting(*context, batch);
   InstallBigHintWindow();

@@ -20,11 +20,12 @@ constexpr std::string_view kEnvironmentNotices[] = {
     "Detected locale \"C\"",
 };
 
-bool logReady = false;
+// The engine context whose log takes the messages; none until it can be written.
+engine::EngineContext* logContext = nullptr;
 std::vector<std::string> kept;
 
 void Log(const std::string& utf8) {
-  engine::LogFailureQuietly("Qt", platform::Utf8ToCp932(utf8));
+  engine::LogFailureQuietly(*logContext, "Qt", platform::Utf8ToCp932(utf8));
 }
 
 void ToLog(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -37,7 +38,7 @@ void ToLog(QtMsgType type, const QMessageLogContext&, const QString& message) {
   for (std::string_view notice : kEnvironmentNotices) {
     if (text.compare(0, notice.size(), notice) == 0) return;
   }
-  if (logReady) {
+  if (logContext) {
     Log(text);
   } else if (kept.size() < 100) {
     kept.push_back(text);
@@ -50,8 +51,9 @@ void RouteQtMessagesToLog() {
   qInstallMessageHandler(ToLog);
 }
 
-void QtMessagesLogReady() {
-  logReady = true;
+void QtMessagesLogTo(engine::EngineContext* context) {
+  logContext = context;
+  if (!logContext) return;
   for (const std::string& text : kept) Log(text);
   kept.clear();
 }

@@ -194,7 +194,7 @@ void StartEngine(engine::EngineContext& context, EngineStart start) {
     };
     if (start == EngineStart::WithoutPrinter) return;
     if (!backend) backend = new QtPrinterBackend();
-    e.PrinterSettings = std::make_unique<engine::TVDBPrint>(*backend);
+    e.PrinterSettings = std::make_unique<engine::TVDBPrint>(*backend, context);
     e.PrinterSettings->SetTTOption(2);
     e.EngineReady = true;
   } catch (...) {

@@ -3,14 +3,20 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/ErrorLog.h"
 #include "engine/PageNumberFormat.h"
+#include "engine/PageRenderer.h"
+#include "engine/RecordingCanvas.h"
 #include "engine/RunBlock.h"
+#include "engine/TextRecords.h"
 #include "platform/Cp932.h"
+#include "platform/Deferral.h"
 #include "support/TestSystem.h"
 
 using namespace engine;
@@ -87,8 +93,8 @@ TEST(ErrorLog, OneStampedCrLfLineAppendedPerFailure) {
   t.tm_isdst = -1;
   const std::time_t fixed = std::mktime(&t);
   ProcessContext().errorLogClock = ([&] { return fixed; });
-  LogFailure("Vdb.GetPaper", "no printer");
-  LogFailure(Sjis("PRINT.開始"), Sjis("失敗"));
+  LogFailure(ProcessContext(), "Vdb.GetPaper", "no printer");
+  LogFailure(ProcessContext(), Sjis("PRINT.開始"), Sjis("失敗"));
   std::ifstream in(docs / "Vellomar_Error.log", std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -97,13 +103,43 @@ TEST(ErrorLog, OneStampedCrLfLineAppendedPerFailure) {
   // A folder that cannot be made (its parent is a file): the failure is the caller's.
   testsupport::WriteFile(docs / "file", "");
   ProcessContext().errorLogFolder = ([&] { return docs / "file/log"; });
-  EXPECT_THROW(WriteErrorLog("x"), std::runtime_error);
+  EXPECT_THROW(WriteErrorLog(ProcessContext(), "x"), std::runtime_error);
   ProcessContext().errorLogFolder = ([&] { return docs / "made/later"; });
-  WriteErrorLog("y");
+  WriteErrorLog(ProcessContext(), "y");
   EXPECT_TRUE(std::filesystem::exists(docs / "made/later/Vellomar_Error.log"))
       << "a missing documents folder is made, not the log lost";
   ProcessContext().errorLogFolder = ([] { return SpecialFolderPath(5); });
   ProcessContext().errorLogClock = ([] { return std::time(nullptr); });
+}
+
+// A page drawn in a copy of a context, on another thread, logs with the copy's folder and clock,
+// not the context it was copied from (nor the process's): its lines are written when the
+// drawing thread's work is replayed.
+TEST(ErrorLog, ACopiedContextLogsInItsOwnFolder) {
+  testsupport::TempDir original, copied;
+  EngineContext context;
+  context.errorLogFolder = [&] { return original.path(); };
+  std::unique_ptr<EngineContext> copy = CopyForDrawing(context);
+  copy->errorLogFolder = [&] { return copied.path(); };
+  copy->errorLogClock = [] { return std::time_t{0}; };
+  // A text longer than a record may draw is cut, and the cut logged.
+  const std::string page = "TEXT;100;100;" + std::string(kMaxTextBytes + 10, 'x') + ";\r\n";
+  platform::Deferral effects;
+  std::thread drawing([&] {
+    platform::DeferralScope scope(effects);
+    RecordingCanvas canvas{false, 10};
+    std::istringstream in(page);
+    DrawPage(*copy, PageKind::DAT, in, canvas, {});
+  });
+  drawing.join();
+  // Not before the replay.
+  EXPECT_FALSE(std::filesystem::exists(copied / "Vellomar_Error.log"));
+  effects.Replay();
+  std::ifstream in(copied / "Vellomar_Error.log", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_NE(s.str().find("ImageOut.(TEXT):a text of"), std::string::npos) << s.str();
+  EXPECT_FALSE(std::filesystem::exists(original / "Vellomar_Error.log"));
 }
 
 TEST(PageNumberFormat, IntegerSpecifiers) {

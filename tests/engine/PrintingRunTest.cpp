@@ -86,7 +86,7 @@ class PrintingRunTest : public testsupport::EngineFixture {
 
   void SetUp() override {
     EngineFixture::SetUp();
-    Engine().PrinterSettings = std::make_unique<TVDBPrint>(printer);
+    Engine().PrinterSettings = std::make_unique<TVDBPrint>(printer, ProcessContext());
     Engine().EngineReady = true;
     ui.printer = &printer;
     printer.events = &events;

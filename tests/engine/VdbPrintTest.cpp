@@ -52,18 +52,18 @@ class VdbPrintTest : public ::testing::Test {
 
 TEST_F(VdbPrintTest, CreateSetsTheTrueTypeOption) {
   FakePrinter printer;
-  TVDBPrint vdb(printer);
+  TVDBPrint vdb(printer, ProcessContext());
   EXPECT_EQ(printer.settings.dmTTOption, 1);
   EXPECT_EQ(printer.applied, 1);
   FakePrinter broken;
   broken.failSelect = true;
-  EXPECT_THROW(TVDBPrint{broken}, std::runtime_error);
+  EXPECT_THROW((TVDBPrint{broken, ProcessContext()}), std::runtime_error);
   EXPECT_NE(Log().find("Vdb.Create:no printer"), std::string::npos);
 }
 
 TEST_F(VdbPrintTest, PaperNumberByNameThenBySize) {
   FakePrinter printer;
-  TVDBPrint vdb(printer);
+  TVDBPrint vdb(printer, ProcessContext());
   EXPECT_EQ(vdb.GetPaperNumber("B5 (JIS)", 0, 70, 0), 13);
   EXPECT_EQ(vdb.GetPaperNumber("", 2970, 70, 2100), 9);
   EXPECT_EQ(vdb.GetPaperNumber("", 2979, 70, 2091), 9) << "within 10 either way";
@@ -76,7 +76,7 @@ TEST_F(VdbPrintTest, PaperNumberByNameThenBySize) {
 
 TEST_F(VdbPrintTest, DeviceSettingsBothWays) {
   FakePrinter printer;
-  TVDBPrint vdb(printer);
+  TVDBPrint vdb(printer, ProcessContext());
   vdb.SetPaper(13);
   EXPECT_EQ(vdb.GetPaper(), 13);
   vdb.SetUserPaperSize(2000, 1000);

@@ -93,7 +93,8 @@ class ImageDispFormTest : public testsupport::EngineFixture {
     EngineFixture::SetUp();
     printer.settings.dmPaperSize = 9;
     printer.printable = {200, 287};
-    engine::Engine().PrinterSettings = std::make_unique<engine::TVDBPrint>(printer);
+    engine::Engine().PrinterSettings =
+        std::make_unique<engine::TVDBPrint>(printer, engine::ProcessContext());
     engine::Engine().EngineReady = true;
     preview::Preview() = preview::PreviewGlobals();
   }

@@ -59,7 +59,8 @@ class PrintingWindowsTest : public QObject {
     dialogs = std::make_unique<testsupport::ScopedScriptedDialogs>();
     engine::EngineStartUp();
     printer.jobs.clear();
-    engine::Engine().PrinterSettings = std::make_unique<engine::TVDBPrint>(printer);
+    engine::Engine().PrinterSettings =
+        std::make_unique<engine::TVDBPrint>(printer, engine::ProcessContext());
     engine::Engine().EngineReady = true;
     engine::ProcessContext().printingUi = (&qtUi);
   }

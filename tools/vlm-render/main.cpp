@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
     // Images and PDF files need no printer.
     ui::StartEngine(*context,
                     queue.empty() ? ui::EngineStart::WithoutPrinter : ui::EngineStart::WithPrinter);
-    ui::QtMessagesLogReady();
+    ui::QtMessagesLog qtMessagesLog(*context);
     // Every box the engine shows goes to standard error.
     platform::BatchDialogs dialogs(std::cerr);
     platform::SetCurrentDialogs(&dialogs);
