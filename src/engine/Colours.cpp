@@ -38,10 +38,6 @@ int32_t SystemColour(int32_t index) {
   return index >= 1 && index <= 20 ? kColours[index] : 0;
 }
 
-int32_t ColorOf(std::string_view field, PageKind kind) {
-  return ColorOf(VlmDef(), field, kind);
-}
-
 int32_t GrayOf(const TPVLMDEF& block, int32_t value) {
   if (!block.GrayScale || value == 0 || value == 0xFFFFFF) return value;
   const int r = value & 0xFF, g = (value >> 8) & 0xFF, b = (value >> 16) & 0xFF;

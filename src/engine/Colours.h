@@ -14,8 +14,6 @@ enum class PageKind { None, DAT, FOM, SUBFORM };
 int32_t ColorOf(const TPVLMDEF& block, std::string_view field, PageKind kind = PageKind::None);
 // The grey of a colour when the block's document is grey-scale; black and white stay.
 int32_t GrayOf(const TPVLMDEF& block, int32_t value);
-// The same with the process's block.
-int32_t ColorOf(std::string_view field, PageKind kind = PageKind::None);
 // The platform's system colour 1 to 20 (the desktop, captions, window, buttons...).
 int32_t SystemColour(int32_t index);
 

@@ -20,13 +20,6 @@ bool Holds(const std::vector<std::string>& list, const std::string& face) {
 
 }  // namespace
 
-std::string MapFontName(const std::string& face) {
-  return MapFontName(Engine(), face);
-}
-
-int32_t CharsetOf(const std::string& face) {
-  return CharsetOf(Engine(), face);
-}
 
 std::string MapFontName(const EngineState& e, const std::string& face) {
   if (face.empty()) return DefaultFace();

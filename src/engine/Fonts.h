@@ -11,12 +11,10 @@ struct EngineState;
 // An empty face is "ＭＳ 明朝"; "OCR-B" becomes the first of "OCR-B", "OCRB" in
 // FontListAll, else "ＭＳ ゴシック"; any other face stays.
 std::string MapFontName(const EngineState& state, const std::string& face);
-std::string MapFontName(const std::string& face);  // the process's engine state
 
 // 128, 2, 238 or 255 for the first font list (Shift-JIS, symbol, Central European, OEM)
 // that holds the face, ignoring letter case; 0 when none does.
 int32_t CharsetOf(const EngineState& state, const std::string& face);
-int32_t CharsetOf(const std::string& face);
 
 // The height of a font of s points on a dpi device, negative (a character height).
 int32_t PlainFontHeight(int32_t points, int32_t dpi);

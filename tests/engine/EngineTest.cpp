@@ -171,23 +171,22 @@ TEST(PageNumberFormat, IntegerSpecifiers) {
 #include "engine/Colours.h"
 
 TEST(Colours, WordsNumbersSettingsGreyAndPaleForms) {
-  VlmDef() = TPVLMDEF();
-  VlmDef().NetColor2 = 0x808080;
-  VlmDef().OcrPink = 0x7F02F0;
-  EXPECT_EQ(ColorOf(Sjis("赤")), 255);
-  EXPECT_EQ(ColorOf("9"), 255);
-  EXPECT_EQ(ColorOf("$0000FF"), 255);
-  EXPECT_EQ(ColorOf("red"), 0);
-  EXPECT_EQ(ColorOf(Sjis("濃網掛")), 0x808080);
-  EXPECT_EQ(ColorOf("ocrpink"), 0x7F02F0);
-  EXPECT_EQ(ColorOf("20"), SystemColour(5)) << "16 to 35 are system colours";
-  EXPECT_EQ(ColorOf(Sjis("赤"), PageKind::FOM), 255) << "forms printed: their own colours";
-  VlmDef().PrintFom = false;
-  EXPECT_EQ(ColorOf(Sjis("赤"), PageKind::SUBFORM), 230 + 256 * 230 + 65536 * 230);
-  EXPECT_EQ(ColorOf(Sjis("赤"), PageKind::DAT), 255);
-  VlmDef().GrayScale = true;
-  EXPECT_EQ(ColorOf(Sjis("赤")), 76 + 256 * 76 + 65536 * 76) << "rnd(0.299 * 255)";
-  EXPECT_EQ(ColorOf(Sjis("白")), 0xFFFFFF);
-  EXPECT_EQ(ColorOf(Sjis("黒")), 0);
-  VlmDef() = TPVLMDEF();
+  TPVLMDEF b;
+  b.NetColor2 = 0x808080;
+  b.OcrPink = 0x7F02F0;
+  EXPECT_EQ(ColorOf(b, Sjis("赤")), 255);
+  EXPECT_EQ(ColorOf(b, "9"), 255);
+  EXPECT_EQ(ColorOf(b, "$0000FF"), 255);
+  EXPECT_EQ(ColorOf(b, "red"), 0);
+  EXPECT_EQ(ColorOf(b, Sjis("濃網掛")), 0x808080);
+  EXPECT_EQ(ColorOf(b, "ocrpink"), 0x7F02F0);
+  EXPECT_EQ(ColorOf(b, "20"), SystemColour(5)) << "16 to 35 are system colours";
+  EXPECT_EQ(ColorOf(b, Sjis("赤"), PageKind::FOM), 255) << "forms printed: their own colours";
+  b.PrintFom = false;
+  EXPECT_EQ(ColorOf(b, Sjis("赤"), PageKind::SUBFORM), 230 + 256 * 230 + 65536 * 230);
+  EXPECT_EQ(ColorOf(b, Sjis("赤"), PageKind::DAT), 255);
+  b.GrayScale = true;
+  EXPECT_EQ(ColorOf(b, Sjis("赤")), 76 + 256 * 76 + 65536 * 76) << "rnd(0.299 * 255)";
+  EXPECT_EQ(ColorOf(b, Sjis("白")), 0xFFFFFF);
+  EXPECT_EQ(ColorOf(b, Sjis("黒")), 0);
 }

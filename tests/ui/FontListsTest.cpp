@@ -18,11 +18,12 @@ class FontListsTest : public QObject {
   void mappedFacesCountAsInstalled() {
     engine::EngineStartUp();
     ui::FillFontLists(engine::Engine());
-    QCOMPARE(engine::CharsetOf(platform::Sjis("ＭＳ 明朝")), 128);
-    QCOMPARE(engine::CharsetOf("IPAGothic"), 128);
-    QCOMPARE(engine::CharsetOf("No Such Face"), 0);
-    QCOMPARE(engine::MapFontName("OCR-B"), std::string("OCR-B"));
-    QCOMPARE(engine::MapFontName(""), platform::Sjis("ＭＳ 明朝"));
+    const engine::EngineState& e = engine::Engine();
+    QCOMPARE(engine::CharsetOf(e, platform::Sjis("ＭＳ 明朝")), 128);
+    QCOMPARE(engine::CharsetOf(e, "IPAGothic"), 128);
+    QCOMPARE(engine::CharsetOf(e, "No Such Face"), 0);
+    QCOMPARE(engine::MapFontName(e, "OCR-B"), std::string("OCR-B"));
+    QCOMPARE(engine::MapFontName(e, ""), platform::Sjis("ＭＳ 明朝"));
     QVERIFY(!engine::Engine().FontListAll.empty());
     engine::EngineShutDown();
   }
