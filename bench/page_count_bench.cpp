@@ -11,6 +11,7 @@
 
 #include "ChildProcess.h"
 #include "GeneratedPrintFile.h"
+#include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/PageLocation.h"
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
   int32_t pages = 0;
   for (int r = 0; r < 3; ++r) {
     auto t0 = Clock::now();
-    pages = engine::CountPages(big, false);
+    pages = engine::CountPages(engine::ProcessContext(), big, false);
     best = std::min(best, Seconds(Clock::now() - t0));
     wc = std::min(wc, bench::RunChild({"wc", "-l", big}).seconds);
   }

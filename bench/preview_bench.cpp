@@ -111,7 +111,7 @@ double Floor(const std::string& file, int page, const PreviewFigures& f, double*
   // A file just read by the preview is known to CountPages; make it read the file again.
   fs::last_write_time(file, fs::file_time_type::clock::now());
   auto t0 = Clock::now();
-  engine::CountPages(path, false);
+  engine::CountPages(engine::ProcessContext(), path, false);
   const double count = Ms(Clock::now() - t0);
   std::ifstream in(file, std::ios::binary);
   engine::SkipToPage(in, page, false);

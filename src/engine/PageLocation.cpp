@@ -43,10 +43,6 @@ bool CarriesPageNumber(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-int32_t CountPages(const std::string& path, bool rebuild) {
-  return CountPages(ProcessContext(), path, rebuild);
-}
-
 int32_t CountPages(EngineContext& context, const std::string& path, bool rebuild,
                    std::optional<int32_t> knownEnds) {
   EngineState& e = context.state;
@@ -126,10 +122,6 @@ std::vector<int32_t> PageOrientations(const std::string& path, int32_t defaultOr
   return orientations;
 }
 
-void SetPageNumberTotals(const std::string& formFile, const std::string& printFile) {
-  SetPageNumberTotals(ProcessContext(), formFile, printFile);
-}
-
 void SetPageNumberTotals(EngineContext& context, const std::string& formFile,
                          const std::string& printFile, std::optional<int32_t> knownPrintEnds) {
   const int32_t f = CountPages(context, formFile, false);
@@ -148,10 +140,6 @@ int32_t FormPageOf(int32_t page, int32_t formPageCount) {
 }
 
 namespace {}  // namespace
-
-PaperSizeMm PaperDimensions(int32_t code) {
-  return PaperDimensions(ProcessContext(), code);
-}
 
 namespace {
 

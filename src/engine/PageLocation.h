@@ -29,7 +29,6 @@ bool NamedButMissing(const std::string& cp932Name);
 // In the context's state and block; knownEnds: the file's page ends when already counted.
 int32_t CountPages(EngineContext& context, const std::string& cp932Path, bool rebuild,
                    std::optional<int32_t> knownEnds = std::nullopt);
-int32_t CountPages(const std::string& cp932Path, bool rebuild);
 
 // Reads on from where the file stands until page n begins; with wrap the end of the
 // file counts as a page end and reading goes on from the top. False when the file
@@ -46,7 +45,6 @@ std::vector<int32_t> PageOrientations(const std::string& cp932Path, int32_t defa
 void SetPageNumberTotals(EngineContext& context, const std::string& formFile,
                          const std::string& printFile,
                          std::optional<int32_t> knownPrintEnds = std::nullopt);
-void SetPageNumberTotals(const std::string& formFile, const std::string& printFile);
 
 // The form page (0-based) whose variables document page p (1-based) uses.
 int32_t FormPageOf(int32_t page, int32_t formPageCount);
@@ -59,6 +57,5 @@ struct PaperSizeMm {
 PaperSizeMm PaperDimensions(EngineContext& context, int32_t paperCode);
 // Whether the engine knows the paper code's dimensions (no printable area is asked for).
 bool KnownPaper(int32_t paperCode);
-PaperSizeMm PaperDimensions(int32_t paperCode);  // the process's context
 
 }  // namespace engine

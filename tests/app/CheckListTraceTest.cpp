@@ -58,7 +58,7 @@ TEST_F(CheckListTraceTest, TheDemoCheckListIsDrawnAsPinned) {
   form.Vellomar1->DataFile = dir / "check.vlm";
   form.ComposeCheckList(false);
   engine::TPVLMDEF& block = form.Vellomar1->PrepareRunBlock();
-  engine::SetPageNumberTotals("", block.DataFile.str());
+  engine::SetPageNumberTotals(engine::ProcessContext(), "", block.DataFile.str());
   engine::Engine().CurrentPageNo = 1;
   std::ifstream file(dir / "check.vlm", std::ios::binary);
   engine::SkipToPage(file, 1, false);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineContext.h"
 #include "engine/PageLocation.h"
 #include "support/Pixels.h"
 #include "support/TestSystem.h"
@@ -134,7 +135,8 @@ TEST_F(PrintingTest, TheCheckListPrintsOnACupsQueue) {
 
   const std::vector<fs::path> printed = NewPdfs(before, 1);
   ASSERT_EQ(printed.size(), 1u) << "one job";
-  EXPECT_EQ(PageCount(printed[0]), engine::CountPages(home / "check.vlm", false));
+  EXPECT_EQ(PageCount(printed[0]),
+            engine::CountPages(engine::ProcessContext(), home / "check.vlm", false));
   const std::string text = Text(printed[0]);
   EXPECT_NE(text.find("チェックリスト"), std::string::npos) << text;
   EXPECT_NE(text.find("山田商店 令和5年度"), std::string::npos) << text;

@@ -29,10 +29,12 @@ class PageLocationTest : public testsupport::EngineFixture {
 };
 
 TEST_F(PageLocationTest, PagesArePageEndsPlusOne) {
-  EXPECT_EQ(CountPages(File("a.vlm", "TEXT;1;1;a;\r\nLINE;1;1;2;2;"), false), 1);
-  EXPECT_EQ(CountPages(File("b.vlm", "TEXT;1;1;a;\r\nE;\r\nTEXT;1;1;b;\r\nE;\r\n"), false), 3)
+  EXPECT_EQ(CountPages(ProcessContext(), File("a.vlm", "TEXT;1;1;a;\r\nLINE;1;1;2;2;"), false), 1);
+  EXPECT_EQ(CountPages(ProcessContext(),
+                       File("b.vlm", "TEXT;1;1;a;\r\nE;\r\nTEXT;1;1;b;\r\nE;\r\n"), false),
+            3)
       << "a last page-end adds an empty page";
-  EXPECT_EQ(CountPages(File("c.vlm", "e;\r\n"), false), 2) << "upper-cased test";
+  EXPECT_EQ(CountPages(ProcessContext(), File("c.vlm", "e;\r\n"), false), 2) << "upper-cased test";
 }
 
 TEST_F(PageLocationTest, PageNumbersSkipPagesWithoutContent) {
@@ -40,20 +42,20 @@ TEST_F(PageLocationTest, PageNumbersSkipPagesWithoutContent) {
   std::string path = File("n.vlm",
                           "TEXT;1;1;a;\r\nTEXT;1;2;b;\r\nE;\r\nORIENTATION;1;\r\nE;\r\n"
                           "LINE;1;2;3;4;\r\nE;\r\nE;\r\nTEXT;1;1;x;\r\nLINE;1;2;3;4;\r\n");
-  EXPECT_EQ(CountPages(path, true), 5);
+  EXPECT_EQ(CountPages(ProcessContext(), path, true), 5);
   EXPECT_EQ(Engine().PageNumberList, (std::vector<std::string>{"1", "0", "0", "0", "2"}));
   EXPECT_EQ(Engine().NumberedPageTotal, 2);
   Engine().PageNumberList = {"keep"};
-  CountPages(path, false);
+  CountPages(ProcessContext(), path, false);
   EXPECT_EQ(Engine().PageNumberList, std::vector<std::string>{"keep"}) << "only a rebuild";
 }
 
 TEST_F(PageLocationTest, MissingFileSaysSoAndCountsOnePage) {
-  EXPECT_EQ(CountPages(dir / "none.vlm", true), 1);
+  EXPECT_EQ(CountPages(ProcessContext(), dir / "none.vlm", true), 1);
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].text,
             "<" + dir / "none.vlm" + ">" + platform::Sjis(" が見つかりません。"));
-  EXPECT_EQ(CountPages("", false), 1);
+  EXPECT_EQ(CountPages(ProcessContext(), "", false), 1);
   EXPECT_EQ(dialogs.shown.size(), 1u) << "an empty name is quiet";
   EXPECT_TRUE(PageOrientations(dir / "none.vlm", 0).empty());
 }
@@ -89,12 +91,12 @@ TEST_F(PageLocationTest, PreviewPageCountFromBothFiles) {
   std::string threeForms = File("3.vlf", "A;\r\nE;\r\nB;\r\nE;\r\nC;\r\n");
   std::string fiveDoc = File("5.vlm", "E;\r\nE;\r\nE;\r\nE;\r\n");
   std::string twoDoc = File("2.vlm", "E;\r\n");
-  SetPageNumberTotals(twoForms, fiveDoc);
+  SetPageNumberTotals(ProcessContext(), twoForms, fiveDoc);
   EXPECT_EQ(Engine().PreviewPageCount, 6);
   EXPECT_EQ(Engine().PreviewPage, 1);
-  SetPageNumberTotals(threeForms, twoDoc);
+  SetPageNumberTotals(ProcessContext(), threeForms, twoDoc);
   EXPECT_EQ(Engine().PreviewPageCount, 3);
-  SetPageNumberTotals("", fiveDoc);
+  SetPageNumberTotals(ProcessContext(), "", fiveDoc);
   EXPECT_EQ(Engine().PreviewPageCount, 5) << "no form counts as one page";
 }
 
@@ -107,11 +109,11 @@ TEST_F(PageLocationTest, FormPagesCycle) {
 }
 
 TEST_F(PageLocationTest, PaperDimensions) {
-  EXPECT_EQ(PaperDimensions(9).width, 210);
-  EXPECT_EQ(PaperDimensions(13).height, 257);
+  EXPECT_EQ(PaperDimensions(ProcessContext(), 9).width, 210);
+  EXPECT_EQ(PaperDimensions(ProcessContext(), 13).height, 257);
   EXPECT_FALSE(Engine().PaperFallback);
   ProcessContext().printableArea = ([] { return PaperSizeMm{200, 287}; });
-  PaperSizeMm other = PaperDimensions(70);
+  PaperSizeMm other = PaperDimensions(ProcessContext(), 70);
   EXPECT_TRUE(Engine().PaperFallback);
   EXPECT_EQ(other.width, 200);
   EXPECT_EQ(other.height, 307);
@@ -129,7 +131,8 @@ TEST_F(PageLocationTest, FastPageCountAgreesWithLineByLineReading) {
     int32_t expected = 1;
     std::string line;
     while (ReadLine(in, line)) expected += IsPageEnd(line) ? 1 : 0;
-    EXPECT_EQ(CountPages(File("r.vlm", text), false), expected) << testing::PrintToString(text);
+    EXPECT_EQ(CountPages(ProcessContext(), File("r.vlm", text), false), expected)
+        << testing::PrintToString(text);
   }
 }
 
@@ -159,7 +162,7 @@ TEST_F(PageLocationTest, PageMapAgreesWithReadingLineByLine) {
     const std::string path = File("m.vlm", text);
     PageMap map;
     ASSERT_TRUE(ScanPageMap(path, 0, map));
-    EXPECT_EQ(static_cast<int32_t>(map.starts.size()), CountPages(path, false));
+    EXPECT_EQ(static_cast<int32_t>(map.starts.size()), CountPages(ProcessContext(), path, false));
     for (size_t n = 1; n <= map.starts.size() + 1; ++n) {
       std::istringstream in(text);
       const bool found = SkipToPage(in, static_cast<int32_t>(n), false);
@@ -206,7 +209,7 @@ TEST_F(PageLocationTest, PageMapAcrossLongFiles) {
   std::ifstream in(path, std::ios::binary);
   ASSERT_TRUE(SkipToPage(in, 20000, false));
   EXPECT_EQ(static_cast<uint64_t>(in.tellg()), map.starts[19999]);
-  EXPECT_EQ(CountPages(path, false), 30001);
+  EXPECT_EQ(CountPages(ProcessContext(), path, false), 30001);
   EXPECT_TRUE(PageMapCurrent(map, path));
   testsupport::WriteFile(path, "E;\r\n");
   EXPECT_FALSE(PageMapCurrent(map, path));
