@@ -43,10 +43,6 @@ void RunPrintingDialog(EngineContext& context, TStartPrintDlg& start) {
 
 }  // namespace
 
-bool StartPrint(TPVLMDEF& given) {
-  return StartPrint(ProcessContext(), given);
-}
-
 bool StartPrint(EngineContext& context, TPVLMDEF& given) {
   return StartPrint(context, given, {given.FormFile.str(), given.DataFile.str()});
 }
@@ -132,11 +128,6 @@ bool StartPrint(EngineContext& context, TPVLMDEF& given, const PrintFiles& files
     LogQuietly(context, "PRINT.開始", ex.what());
     return false;
   }
-}
-
-void PrintCurrentPage(TPVLMDEF& given, int32_t page, int32_t orientation) {
-  PrintCurrentPage(ProcessContext(), given, {given.FormFile.str(), given.DataFile.str()}, page,
-                   orientation);
 }
 
 void PrintCurrentPage(EngineContext& context, TPVLMDEF& given, const PrintFiles& files,

@@ -71,11 +71,9 @@ struct PrintFiles {
 // prints the file it shows, which may be one loaded in place of the block's).
 bool StartPrint(EngineContext& context, TPVLMDEF& block, const PrintFiles& files);
 bool StartPrint(EngineContext& context, TPVLMDEF& block);
-bool StartPrint(TPVLMDEF& block);  // in the process's context
 
 // Prints one page of the document, one copy, without the print dialog.
 void PrintCurrentPage(EngineContext& context, TPVLMDEF& block, const PrintFiles& files,
                       int32_t page, int32_t orientation);
-void PrintCurrentPage(TPVLMDEF& block, int32_t page, int32_t orientation);
 
 }  // namespace engine

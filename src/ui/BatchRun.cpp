@@ -26,15 +26,15 @@ namespace {
 using app::BatchOutcome;
 
 // Prints the composed check list on a queue without dialogs; the reason when it could not.
-std::string PrintCheckList(app::TForm1& form, const std::string& queue,
-                           const std::string& cp932Name) {
+std::string PrintCheckList(app::TForm1& form, engine::EngineContext& context,
+                           const std::string& queue, const std::string& cp932Name) {
   const int32_t index = QueueIndex(queue);
   if (index < 0) return "no printer queue " + queue;
-  engine::TPVLMDEF& block = form.Vellomar1->PrepareRunBlock();
+  engine::TPVLMDEF& block = form.Vellomar1->PrepareRunBlock(context);
   block.PrnDlg = false;
   block.PrinterNum = index;
   block.DataFile.Assign(cp932Name);
-  if (!engine::StartPrint(block)) return "the check list was not printed on " + queue;
+  if (!engine::StartPrint(context, block)) return "the check list was not printed on " + queue;
   return {};
 }
 
@@ -53,7 +53,8 @@ app::CheckRunFacts Facts(const BatchOptions& options, int status, bool listWritt
 }
 
 // Whether everything asked for was written and printed; each failure is raised on outcome.
-bool WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome& outcome) {
+bool WriteCheckList(app::TForm1& form, engine::EngineContext& context, const BatchOptions& options,
+                    BatchOutcome& outcome) {
   bool written = true;
   auto fail = [&](const std::string& reason) {
     outcome.Raise(app::kBatchListNotWritten, reason);
@@ -116,9 +117,10 @@ bool WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome
     }
   }
   if (!options.printQueue.empty()) {
-    const std::string why = !options.printSystemSilent.empty()
-                                ? "the check list was not printed: " + options.printSystemSilent
-                                : PrintCheckList(form, options.printQueue, listFile->Cp932Name());
+    const std::string why =
+        !options.printSystemSilent.empty()
+            ? "the check list was not printed: " + options.printSystemSilent
+            : PrintCheckList(form, context, options.printQueue, listFile->Cp932Name());
     if (!why.empty()) fail(why);
   }
   if (!keep) platform::RemovePartialOutput(platform::OsPath(v.DataFile));
@@ -127,7 +129,7 @@ bool WriteCheckList(app::TForm1& form, const BatchOptions& options, BatchOutcome
 
 }  // namespace
 
-int RunBatchCheck(app::TForm1& form, const BatchOptions& options) {
+int RunBatchCheck(app::TForm1& form, engine::EngineContext& context, const BatchOptions& options) {
   BatchOutcome outcome;
   bool finished = false;
   try {
@@ -142,7 +144,7 @@ int RunBatchCheck(app::TForm1& form, const BatchOptions& options) {
   bool listWritten = false;
   // A run that did not reach its end gives no check list: it would look complete.
   if (options.WantsCheckList() && finished && outcome.Status() < app::kBatchStopped) {
-    listWritten = WriteCheckList(form, options, outcome);
+    listWritten = WriteCheckList(form, context, options, outcome);
   }
   std::string out;
   if (options.json) {

@@ -8,6 +8,10 @@
 
 #include "app/Form1.h"
 
+namespace engine {
+struct EngineContext;
+}
+
 namespace ui {
 
 struct BatchOptions {
@@ -25,8 +29,9 @@ struct BatchOptions {
   }
 };
 
-// Returns the exit status (app::BatchStatus).
-int RunBatchCheck(app::TForm1& form, const BatchOptions& options);
+// Returns the exit status (app::BatchStatus). The check list is composed, drawn and printed in
+// the engine context.
+int RunBatchCheck(app::TForm1& form, engine::EngineContext& context, const BatchOptions& options);
 
 // Writes the text to standard output; empty when all of it was written, else the reason line
 // (a full disk, a closed descriptor, a reader gone).

@@ -264,7 +264,7 @@ int Run(Options& options, int& argc, char** argv) {
     return 2;
   }
   if (batch) {
-    const int status = RunBatchCheck(form, options.batchOptions);
+    const int status = RunBatchCheck(form, *context, options.batchOptions);
     form.FormClose();
     return status;
   }

@@ -130,7 +130,7 @@ TEST_F(PrintingRunTest, CollatedCopiesArePrintedByTheLoopAsJobsOfOneCopy) {
   b.Copie = 2;
   ui.collate = true;
   ui.copies = 2;
-  EXPECT_TRUE(StartPrint(b));
+  EXPECT_TRUE(StartPrint(ProcessContext(), b));
   ASSERT_EQ(printer.jobs.size(), 2u);
   for (const Job& job : printer.jobs) {
     EXPECT_EQ(job.copies, 1);
@@ -145,7 +145,7 @@ TEST_F(PrintingRunTest, UncollatedCopiesAreAskedOfThePrinterOnce) {
   TPVLMDEF& b = Block(PrintFile(3));
   b.Copie = 2;
   ui.copies = 2;
-  EXPECT_TRUE(StartPrint(b));
+  EXPECT_TRUE(StartPrint(ProcessContext(), b));
   ASSERT_EQ(printer.jobs.size(), 1u);
   EXPECT_EQ(printer.jobs[0].copies, 2);
   EXPECT_EQ(printer.Sheets(), (Sheets{"d1", "d2", "d3"}));
@@ -153,7 +153,7 @@ TEST_F(PrintingRunTest, UncollatedCopiesAreAskedOfThePrinterOnce) {
 
 TEST_F(PrintingRunTest, AnOrientationChangeEndsTheJob) {
   TPVLMDEF& b = Block(PrintFile(3, {{2, "ORIENTATION;1;\r\n"}}));
-  EXPECT_TRUE(StartPrint(b));
+  EXPECT_TRUE(StartPrint(ProcessContext(), b));
   ASSERT_EQ(printer.jobs.size(), 3u);
   EXPECT_EQ(printer.jobs[0].orientation, 0);
   EXPECT_EQ(printer.jobs[1].orientation, 1);
@@ -163,7 +163,7 @@ TEST_F(PrintingRunTest, AnOrientationChangeEndsTheJob) {
 
 TEST_F(PrintingRunTest, AMessageIsShownBetweenTheJobs) {
   TPVLMDEF& b = Block(PrintFile(2, {{1, Sjis("MESSAGE;用紙を替えてください;\r\n")}}));
-  EXPECT_TRUE(StartPrint(b));
+  EXPECT_TRUE(StartPrint(ProcessContext(), b));
   EXPECT_EQ(events,
             (std::vector<std::string>{"begin", "end", "message " + Sjis("用紙を替えてください"),
                                       "begin", "end"}));
@@ -176,14 +176,14 @@ TEST_F(PrintingRunTest, APageRangePrintsItsSheetsOnly) {
   ui.pageRange = true;
   ui.from = 2;
   ui.to = 3;
-  EXPECT_TRUE(StartPrint(b));
+  EXPECT_TRUE(StartPrint(ProcessContext(), b));
   EXPECT_EQ(printer.Sheets(), (Sheets{"f2 d2", "f1 d3"}));
 }
 
 TEST_F(PrintingRunTest, ALongerFormPrintsItsOtherPagesAlone) {
   testsupport::WriteFile(dir / "form.vlf", "TEXT;0;0;f1;\r\nE;\r\nTEXT;0;0;f2;\r\n");
   TPVLMDEF& b = Block(PrintFile(1, {}, dir / "form.vlf"), dir / "form.vlf");
-  EXPECT_TRUE(StartPrint(b));
+  EXPECT_TRUE(StartPrint(ProcessContext(), b));
   EXPECT_EQ(printer.Sheets(), (Sheets{"f1 d1", "f2"}));
   EXPECT_EQ(ui.pageMessages.back(), "(Page=2)");
 }
@@ -197,7 +197,7 @@ TEST_F(PrintingRunTest, CancelConfirmedStopsAfterThePageAndDiscardsTheJob) {
       d.CancelButtonClick();
     }
   };
-  EXPECT_FALSE(StartPrint(b));
+  EXPECT_FALSE(StartPrint(ProcessContext(), b));
   ASSERT_EQ(printer.jobs.size(), 1u);
   EXPECT_TRUE(printer.jobs[0].aborted);
   EXPECT_EQ(printer.Sheets(), (Sheets{"d1", "d2", ""}));
@@ -214,7 +214,7 @@ TEST_F(PrintingRunTest, CancelAnsweredNoGoesOn) {
       d.CancelButtonClick();
     }
   };
-  EXPECT_TRUE(StartPrint(b));
+  EXPECT_TRUE(StartPrint(ProcessContext(), b));
   EXPECT_EQ(printer.Sheets(), (Sheets{"d1", "d2", "d3"}));
   EXPECT_TRUE(printer.jobs[0].ended);
 }
@@ -224,7 +224,7 @@ TEST_F(PrintingRunTest, PageOffsetsFromThePrintableArea) {
   b.LeftMargin = 100;
   b.TopMargin = 0;
   printer.printable = {200, 287};
-  EXPECT_TRUE(StartPrint(b));
+  EXPECT_TRUE(StartPrint(ProcessContext(), b));
   EXPECT_EQ(Engine().PageOffsetLeft, 100 - 5 * 10);
   EXPECT_EQ(Engine().PageOffsetTop, 0 - 5 * 10);  // rnd((297 - 287) / 2) = 5
 }
@@ -232,11 +232,11 @@ TEST_F(PrintingRunTest, PageOffsetsFromThePrintableArea) {
 TEST_F(PrintingRunTest, ZoomPrintsLarger) {
   TPVLMDEF& b = Block(PrintFile(1));
   b.Zoom = 12;
-  EXPECT_TRUE(StartPrint(b));
+  EXPECT_TRUE(StartPrint(ProcessContext(), b));
   EXPECT_EQ(printer.jobs[0].pages[0].zoom, 12);
   b.Zoom = 16;  // above 15 prints at 100 %
   printer.jobs.clear();
-  EXPECT_TRUE(StartPrint(b));
+  EXPECT_TRUE(StartPrint(ProcessContext(), b));
   EXPECT_EQ(printer.jobs[0].pages[0].zoom, 10);
 }
 
@@ -253,7 +253,7 @@ TEST_F(PrintingRunTest, RefusalsSayWhyAndPrintNothing) {
   };
   for (const Case& c : cases) {
     dialogs.shown.clear();
-    EXPECT_FALSE(StartPrint(Block(c.file, c.form)));
+    EXPECT_FALSE(StartPrint(ProcessContext(), Block(c.file, c.form)));
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, c.message);
   }
@@ -265,7 +265,7 @@ TEST_F(PrintingRunTest, CancellingThePrintDialogPrintsNothing) {
   TPVLMDEF& b = Block(PrintFile(2));
   b.Orientation = 1;
   ui.answerOk = false;
-  EXPECT_FALSE(StartPrint(b));
+  EXPECT_FALSE(StartPrint(ProcessContext(), b));
   EXPECT_TRUE(printer.jobs.empty());
   EXPECT_EQ(printer.settings.dmOrientation, 2);
 }
@@ -273,7 +273,7 @@ TEST_F(PrintingRunTest, CancellingThePrintDialogPrintsNothing) {
 TEST_F(PrintingRunTest, CurrentPagePrintsOnePageOneCopy) {
   TPVLMDEF& b = Block(PrintFile(3, {{2, "ORIENTATION;1;\r\n"}}));
   b.Copie = 3;
-  PrintCurrentPage(b, 2, 1);
+  PrintCurrentPage(ProcessContext(), b, {b.FormFile.str(), b.DataFile.str()}, 2, 1);
   EXPECT_FALSE(ui.dialogShown);
   ASSERT_EQ(printer.jobs.size(), 1u);
   EXPECT_EQ(printer.jobs[0].orientation, 1);
@@ -284,7 +284,7 @@ TEST_F(PrintingRunTest, CurrentPagePrintsOnePageOneCopy) {
 TEST_F(PrintingRunTest, AFailureInTheLoopIsLoggedAndTheJobDiscarded) {
   TPVLMDEF& b = Block(PrintFile(2));
   ui.betweenPages = [](TNowPrintingdlg&) { throw std::runtime_error("paper jam"); };
-  EXPECT_FALSE(StartPrint(b));
+  EXPECT_FALSE(StartPrint(ProcessContext(), b));
   EXPECT_TRUE(printer.jobs[0].aborted);
   EXPECT_NE(log.Text().find(Sjis("PRINT.メイン:paper jam")), std::string::npos);
 }
@@ -307,7 +307,7 @@ TEST_F(PrintingRunTest, AnotherBlockIsTakenIntoTheEngines) {
   other.Orientation = 1;
   other.Zoom = 12;
   other.PrnDlg = false;
-  EXPECT_TRUE(StartPrint(other));
+  EXPECT_TRUE(StartPrint(ProcessContext(), other));
   EXPECT_EQ(VlmDef().Zoom, 12);
   ASSERT_EQ(printer.jobs.size(), 1u);
   EXPECT_EQ(printer.jobs[0].orientation, 1);
@@ -320,7 +320,7 @@ TEST_F(PrintingRunTest, ABlockThatMayNotPrintOpensThePreview) {
   b.Permit = false;
   int previews = 0;
   ProcessContext().blockedPrintPreview = ([&](TPVLMDEF&) { ++previews; });
-  EXPECT_FALSE(StartPrint(b));
+  EXPECT_FALSE(StartPrint(ProcessContext(), b));
   ProcessContext().blockedPrintPreview = (nullptr);
   EXPECT_EQ(previews, 1);
   EXPECT_TRUE(printer.jobs.empty());
@@ -329,8 +329,8 @@ TEST_F(PrintingRunTest, ABlockThatMayNotPrintOpensThePreview) {
 TEST_F(PrintingRunTest, FailuresAreLoggedUnderTheirContexts) {
   TPVLMDEF& b = Block(PrintFile(1));
   ProcessContext().printingUi = (nullptr);  // no printing dialog to show
-  EXPECT_FALSE(StartPrint(b));
-  PrintCurrentPage(b, 1, 0);
+  EXPECT_FALSE(StartPrint(ProcessContext(), b));
+  PrintCurrentPage(ProcessContext(), b, {b.FormFile.str(), b.DataFile.str()}, 1, 0);
   const std::string text = log.Text();
   EXPECT_NE(text.find(Sjis("PRINT.開始:no printing dialog in this program")), std::string::npos)
       << text;

@@ -89,7 +89,7 @@ class PrintingWindowsTest : public QObject {
       looked = true;
     });
     clock.start();
-    QVERIFY(engine::StartPrint(b));
+    QVERIFY(engine::StartPrint(engine::ProcessContext(), b));
     QVERIFY(looked);
     QVERIFY(clock.elapsed() >= 500);
     QCOMPARE(printer.jobs.size(), size_t(1));
@@ -101,7 +101,7 @@ class PrintingWindowsTest : public QObject {
     engine::TPVLMDEF& b = Block(2);
     dialogs->questionAnswers.push_back(true);
     QTimer::singleShot(100, [&] { qtUi.Current()->CancelButton()->click(); });
-    QVERIFY(!engine::StartPrint(b));
+    QVERIFY(!engine::StartPrint(engine::ProcessContext(), b));
     QCOMPARE(dialogs->shown.back().text, Sjis("印刷を中止しますか？"));
     QVERIFY(printer.jobs.empty());
   }
@@ -220,7 +220,7 @@ class PrintingWindowsTest : public QObject {
         QMetaObject::invokeMethod(qtUi.Current()->CancelButton(), "click", Qt::QueuedConnection);
       }
     };
-    QVERIFY(!engine::StartPrint(b));
+    QVERIFY(!engine::StartPrint(engine::ProcessContext(), b));
     printer.onNewPage = nullptr;
     QCOMPARE(printer.jobs.size(), size_t(1));
     QVERIFY(printer.jobs[0].aborted);
