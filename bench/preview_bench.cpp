@@ -100,7 +100,7 @@ PreviewFigures RunPreview(const std::string& file, int turns) {
     return std::unique_ptr<preview::ModalPreview>(std::move(window));
   });
   start = Clock::now();
-  preview::ShowPreview(b);
+  preview::ShowPreview(engine::ProcessContext(), b);
   return f;
 }
 

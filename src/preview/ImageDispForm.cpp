@@ -486,7 +486,7 @@ void TImageDispForm::ImageSave_Click() {
     std::optional<std::string> chosen = platform::CurrentDialogs().SaveFileName(
         Sjis("名前を付けて保存"), folder, name, Sjis("印刷（プレビュー）ファイルの保存 |*.vlm;"));
     if (chosen) {
-      SavePrintFile(context_.state.DataFileName, context_.state.FormFileName,
+      SavePrintFile(context_, context_.state.DataFileName, context_.state.FormFileName,
                     WithDefaultExtension(*chosen));
     }
   });

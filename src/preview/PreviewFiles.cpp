@@ -39,8 +39,8 @@ std::string Ints(engine::RecordCursor& record, int count) {
 
 }  // namespace
 
-void SavePrintFile(const std::string& dataFile, const std::string& formFile,
-                   const std::string& chosen) {
+void SavePrintFile(engine::EngineContext& context, const std::string& dataFile,
+                   const std::string& formFile, const std::string& chosen) {
   std::vector<std::string> lines = engine::ReadAllLines(dataFile);
   const std::string folder = platform::ExtractFolder(chosen);
   const std::string base = platform::StripExtension(platform::ExtractFileName(chosen));
@@ -83,7 +83,7 @@ void SavePrintFile(const std::string& dataFile, const std::string& formFile,
     const std::string place = Ints(record, 4);
     const std::string copy = target("_CHART.WMF");
     line = "IMAGE;" + place + copy + ";0;";
-    if (auto chart = engine::ProcessContext().chartHolder) chart->SaveChartAsMetafile(copy);
+    if (auto chart = context.chartHolder) chart->SaveChartAsMetafile(copy);
     break;
   }
 

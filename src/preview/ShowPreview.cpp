@@ -27,10 +27,6 @@ void SetModalPreviewFactory(ModalPreviewFactory factory) {
   Factory() = std::move(factory);
 }
 
-bool ShowPreview(engine::TPVLMDEF& given) {
-  return ShowPreview(engine::ProcessContext(), given);
-}
-
 bool ShowPreview(engine::EngineContext& context, engine::TPVLMDEF& given) {
   engine::EngineState& e = context.state;
   if (!e.EngineReady) return false;

@@ -29,6 +29,5 @@ void SetModalPreviewFactory(ModalPreviewFactory factory);
 // Checks the block's files, prepares the printer and shows the window modally; the
 // window's result (false also when nothing could be shown).
 bool ShowPreview(engine::EngineContext& context, engine::TPVLMDEF& block);
-bool ShowPreview(engine::TPVLMDEF& block);  // in the process's context
 
 }  // namespace preview

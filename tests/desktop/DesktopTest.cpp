@@ -199,7 +199,7 @@ class DesktopTest : public QObject {
       });
       return std::unique_ptr<preview::ModalPreview>(std::move(window));
     });
-    return preview::ShowPreview(block);
+    return preview::ShowPreview(engine::ProcessContext(), block);
   }
 
  private slots:

@@ -100,7 +100,7 @@ class PreviewWindowTest : public QObject {
       });
       return std::unique_ptr<preview::ModalPreview>(std::move(window));
     });
-    return preview::ShowPreview(block);
+    return preview::ShowPreview(engine::ProcessContext(), block);
   }
 
   static QString Zoom(ui::PreviewWindow& w) { return w.DispZoom()->text(); }
@@ -206,7 +206,7 @@ class PreviewWindowTest : public QObject {
     QVERIFY(dialogs->shown.empty());
     QVERIFY(log->Text().empty());
     preview::SetModalPreviewFactory(nullptr);
-    QVERIFY(!preview::ShowPreview(Block(print)));
+    QVERIFY(!preview::ShowPreview(engine::ProcessContext(), Block(print)));
     QVERIFY(log->Text().find(Sjis("PREVIEW.開始:")) != std::string::npos);
   }
 

@@ -166,7 +166,7 @@ class PrintingWindowsTest : public QObject {
       });
       return std::unique_ptr<preview::ModalPreview>(std::move(window));
     });
-    QVERIFY(preview::ShowPreview(b));
+    QVERIFY(preview::ShowPreview(engine::ProcessContext(), b));
     QVERIFY(printed);
     ui::EnginePrinter()->Printer().setOutputFileName(QString());
     QFile out(pdf);
@@ -204,7 +204,7 @@ class PrintingWindowsTest : public QObject {
       });
       return std::unique_ptr<preview::ModalPreview>(std::move(window));
     });
-    preview::ShowPreview(b);
+    preview::ShowPreview(engine::ProcessContext(), b);
     preview::SetModalPreviewFactory(nullptr);
     QCOMPARE(printer.Sheets(), (std::vector<std::string>{"x1", "x2", "x3"}));
     QCOMPARE(b.DataFile.str(), own);
