@@ -112,7 +112,7 @@ bool WriteCheckList(app::TForm1& form, engine::EngineContext& context, const Bat
     render.printFile = printFile;
     render.dpi = 300;
     std::string why;
-    if (RenderPdf(render, options.pdfFile, &why) < 0) {
+    if (RenderPdf(context, render, options.pdfFile, &why) < 0) {
       notWritten(options.pdfFile, why);
     }
   }

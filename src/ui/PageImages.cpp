@@ -68,10 +68,6 @@ std::string PagePattern::Name(int page) const {
   return before + number + after;
 }
 
-void LoadHeaderSettings(const std::string& printFile) {
-  LoadHeaderSettings(engine::ProcessContext(), printFile);
-}
-
 void LoadHeaderSettings(engine::EngineContext& context, const std::string& printFile) {
   const std::string path = platform::FromOsPath(printFile);
   engine::TPVLMDEF& b = context.block;
@@ -174,14 +170,14 @@ class PreparedDocument {
 
 using DrawOnto = std::function<void(QPainter&, bool printer)>;
 
-// Walks the pages in the process's context and hands each page's sheet and drawing to the
-// target. asPrinted: the sheets a printer gives, with the trailing pages of a longer form.
+// Walks the pages in the context and hands each page's sheet and drawing to the target.
+// asPrinted: the sheets a printer gives, with the trailing pages of a longer form.
 int ForEachPage(
-    const RenderOptions& o, bool asPrinted,
+    engine::EngineContext& context, const RenderOptions& o, bool asPrinted,
     const std::function<bool(int page, const Sheet& sheet, const DrawOnto& draw)>& target) {
   std::ifstream doc(o.printFile, std::ios::binary);
   if (!doc) return -1;
-  PreparedDocument document(engine::ProcessContext(), o);
+  PreparedDocument document(context, o);
   const int32_t pages = document.Pages();
   int written = 0;
   for (int32_t p = 1; p <= pages && p <= o.lastPage; ++p) {
@@ -242,11 +238,11 @@ struct PngWorker {
 
 }  // namespace
 
-int RenderPng(const RenderOptions& o, const PagePattern& pattern, std::string* why) {
+int RenderPng(engine::EngineContext& context, const RenderOptions& o, const PagePattern& pattern,
+              std::string* why) {
   std::ifstream doc(o.printFile, std::ios::binary);
   if (!doc) return -1;
-  engine::EngineContext& process = engine::ProcessContext();
-  PreparedDocument document(process, o);
+  PreparedDocument document(context, o);
   const int32_t last = std::min<int32_t>(document.Pages(), o.lastPage);
   const size_t count = last >= o.firstPage ? static_cast<size_t>(last - o.firstPage + 1) : 0;
   int workers = std::min<int>(o.workers > 0 ? o.workers : platform::CoreCount(),
@@ -257,7 +253,7 @@ int RenderPng(const RenderOptions& o, const PagePattern& pattern, std::string* w
   std::vector<PngWorker> pool(static_cast<size_t>(std::max(workers, 1)));
   if (workers > 1) {
     for (PngWorker& w : pool) {
-      w.context = engine::CopyForDrawing(process);
+      w.context = engine::CopyForDrawing(context);
       w.document.emplace(document, *w.context);
       w.doc.open(o.printFile, std::ios::binary);
       if (!w.doc) return -1;
@@ -297,7 +293,8 @@ int RenderPng(const RenderOptions& o, const PagePattern& pattern, std::string* w
   return failed ? -1 : static_cast<int>(count);
 }
 
-int RenderPdf(const RenderOptions& o, const std::string& pdfFile, std::string* why) {
+int RenderPdf(engine::EngineContext& context, const RenderOptions& o, const std::string& pdfFile,
+              std::string* why) {
   const auto fail = [why](const std::string& error) {
     if (why) *why = error;
     return -1;
@@ -312,7 +309,7 @@ int RenderPdf(const RenderOptions& o, const std::string& pdfFile, std::string* w
   writer.setResolution(o.dpi);
   QPainter painter;
   bool first = true;
-  int n = ForEachPage(o, true, [&](int, const Sheet& sheet, const DrawOnto& draw) {
+  int n = ForEachPage(context, o, true, [&](int, const Sheet& sheet, const DrawOnto& draw) {
     QPageLayout layout(QPageSize(QSizeF(sheet.widthMm, sheet.heightMm), QPageSize::Millimeter),
                        QPageLayout::Portrait, QMarginsF());
     if (first) {

@@ -33,17 +33,19 @@ struct PagePattern {
   std::string Name(int page) const;
 };
 
-// The settings a saved print file carries, read into the run block as the preview's load does
-// (the process's context's, or the given one's).
-void LoadHeaderSettings(const std::string& printFile);
+// The settings a saved print file carries, read into the context's run block as the preview's
+// load does.
 void LoadHeaderSettings(engine::EngineContext& context, const std::string& printFile);
 
 // Output names are file-system names, used as the bytes they are. Return the number of pages
 // written, -1 on failure (why, when asked). PNG pages are drawn on several threads, each in an
 // engine context of its own, and written in page order with their log lines; the files are
 // those one thread writes. Every file is written whole or not at all: a failure leaves an
-// earlier file of that name as it was (a device or FIFO named is written in place).
-int RenderPng(const RenderOptions& options, const PagePattern& pattern, std::string* why = nullptr);
-int RenderPdf(const RenderOptions& options, const std::string& pdfFile, std::string* why = nullptr);
+// earlier file of that name as it was (a device or FIFO named is written in place). The pages
+// are drawn from the context's settings.
+int RenderPng(engine::EngineContext& context, const RenderOptions& options,
+              const PagePattern& pattern, std::string* why = nullptr);
+int RenderPdf(engine::EngineContext& context, const RenderOptions& options,
+              const std::string& pdfFile, std::string* why = nullptr);
 
 }  // namespace ui

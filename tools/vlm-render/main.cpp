@@ -62,15 +62,15 @@ std::optional<int> WholeNumber(const std::string& text) {
 }
 
 // Prints the file as the preview's print button does, without dialogs.
-bool Print(const std::string& printFile, const std::string& queue, const std::string& title,
-           int copies, bool collate) {
+bool Print(engine::EngineContext& context, const std::string& printFile, const std::string& queue,
+           const std::string& title, int copies, bool collate) {
   const int index = ui::QueueIndex(queue);
   if (index < 0) {
     std::cerr << "vlm-render: no printer queue " << queue << "\n";
     return false;
   }
-  ui::LoadHeaderSettings(printFile);
-  engine::TPVLMDEF& b = engine::VlmDef();
+  ui::LoadHeaderSettings(context, printFile);
+  engine::TPVLMDEF& b = context.block;
   const std::string path = platform::FromOsPath(printFile);
   const std::string header = engine::HeaderValue(path, engine::header::kTitle);
   b.DocTitle.Assign(!title.empty()    ? platform::Utf8ToCp932(title)
@@ -80,7 +80,6 @@ bool Print(const std::string& printFile, const std::string& queue, const std::st
   b.PrinterNum = index;
   b.Copie = copies;
   b.Collate = collate ? 1 : 0;
-  engine::EngineContext& context = engine::ProcessContext();
   ui::InstallPrinting(context, true);
   return engine::StartPrint(context, b);
 }
@@ -98,8 +97,9 @@ std::optional<platform::InputFile> OpenForm(const std::string& option, const std
   return platform::InputFile::Open(name, error);
 }
 
-int Render(ui::RenderOptions& o, const std::string& png, const std::string& pdf,
-           const std::string& queue, const std::string& title, int copies, bool collate) {
+int Render(engine::EngineContext& context, ui::RenderOptions& o, const std::string& png,
+           const std::string& pdf, const std::string& queue, const std::string& title, int copies,
+           bool collate) {
   std::optional<ui::PagePattern> pattern;
   std::string error;
   if (!png.empty() && !(pattern = ui::PagePattern::Parse(png, error))) {
@@ -121,7 +121,7 @@ int Render(ui::RenderOptions& o, const std::string& png, const std::string& pdf,
   }
   if (form) o.formFile = platform::OsPath(form->Cp932Name());
   if (!queue.empty()) {
-    if (!Print(o.printFile, queue, title, copies, collate)) {
+    if (!Print(context, o.printFile, queue, title, copies, collate)) {
       std::cerr << "vlm-render: " << shownName << " was not printed\n";
       return 1;
     }
@@ -130,7 +130,8 @@ int Render(ui::RenderOptions& o, const std::string& png, const std::string& pdf,
   }
   // Each file is written whole or not at all; an earlier one of the name stays otherwise.
   std::string why;
-  const int pages = png.empty() ? ui::RenderPdf(o, pdf, &why) : ui::RenderPng(o, *pattern, &why);
+  const int pages = png.empty() ? ui::RenderPdf(context, o, pdf, &why)
+                                : ui::RenderPng(context, o, *pattern, &why);
   if (pages < 0) {
     std::cerr << "vlm-render: cannot render " << shownName << " into " << (pdf.empty() ? png : pdf)
               << (why.empty() ? "" : ": " + why) << "\n";
@@ -244,7 +245,7 @@ int main(int argc, char** argv) {
     platform::BatchDialogs dialogs(std::cerr);
     platform::SetCurrentDialogs(&dialogs);
     try {
-      status = Render(o, png, pdf, queue, title, copies, collate);
+      status = Render(*context, o, png, pdf, queue, title, copies, collate);
     } catch (...) {
       std::cerr << "vlm-render: " << shownName << ": " << ui::CurrentExceptionText() << "\n";
       status = 1;
