@@ -18,6 +18,7 @@
 #include "core/SystemDef.h"
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
+#include "engine/EngineContext.h"
 #include "fixture/Installation.h"
 #include "platform/BatchDialogs.h"
 #include "platform/Cp932.h"
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
   Answers answers;
   answers.programData = big;
   Quiet quiet;
-  app::TForm1 form(quiet, answers);
+  app::TForm1 form(quiet, answers, engine::ProcessContext());
   form.FormCreate();
   catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
   data::TDM& dm = *data::DM;
@@ -172,7 +173,7 @@ int main(int argc, char** argv) {
     const std::string one = (work / ("threshold" + std::to_string(withSubAccounts))).string();
     bench::GenerateInstallation(one, 1, accounts, std::max(1, accounts / withSubAccounts));
     answers.programData = one;
-    app::TForm1 probe(quiet, answers);
+    app::TForm1 probe(quiet, answers, engine::ProcessContext());
     probe.FormCreate();
     catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
     data::TDM& pdm = *data::DM;

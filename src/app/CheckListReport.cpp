@@ -129,7 +129,7 @@ void TForm1::ComposeCheckList(bool useTempName) {
 
 void TForm1::Button2Click() {
   ComposeCheckList(true);
-  Vellomar1->Execute();
+  Vellomar1->Execute(engine_);
   std::error_code ignored;
   std::filesystem::remove(platform::OsPath(Vellomar1->DataFile), ignored);
 }

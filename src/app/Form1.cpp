@@ -30,8 +30,12 @@ const std::string& StartStatusText() {
   return text;
 }
 
-TForm1::TForm1(platform::AppControl& app, platform::SystemInfo& system)
-    : Vellomar1(std::make_unique<report::TVellomar>()), app_(app), system_(system) {
+TForm1::TForm1(platform::AppControl& app, platform::SystemInfo& system,
+               engine::EngineContext& engine)
+    : Vellomar1(std::make_unique<report::TVellomar>()),
+      app_(app),
+      engine_(engine),
+      system_(system) {
   ApplyStoredSettings(*Vellomar1);
 }
 

@@ -55,7 +55,8 @@ class TForm1View {
 
 class TForm1 {
  public:
-  TForm1(platform::AppControl& app, platform::SystemInfo& system);
+  // The check list is composed, previewed and printed in the engine context.
+  TForm1(platform::AppControl& app, platform::SystemInfo& system, engine::EngineContext& engine);
 
   void SetView(TForm1View* view) { view_ = view; }
 
@@ -131,6 +132,7 @@ class TForm1 {
 
  private:
   platform::AppControl& app_;
+  engine::EngineContext& engine_;
   platform::SystemInfo& system_;
   TForm1View* view_ = nullptr;
   TForm1View noView_;

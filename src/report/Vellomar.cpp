@@ -211,10 +211,6 @@ void TVellomar::EndDoc() {
   }
 }
 
-bool TVellomar::Execute() {
-  return Execute(engine::ProcessContext());
-}
-
 bool TVellomar::Execute(engine::EngineContext& context) {
   engine::TPVLMDEF& b = PrepareRunBlock(context);
   bool result = OpenPreview(context, b);
@@ -230,10 +226,6 @@ bool TVellomar::Execute(engine::EngineContext& context) {
   copie_ = b.Copie = Host().currentCopies();
   PageBango = false;
   return result;
-}
-
-engine::TPVLMDEF& TVellomar::PrepareRunBlock() {
-  return PrepareRunBlock(engine::ProcessContext());
 }
 
 engine::TPVLMDEF& TVellomar::PrepareRunBlock(engine::EngineContext& context) {

@@ -121,9 +121,6 @@ class TVellomar {
   engine::TPVLMDEF& PrepareRunBlock(engine::EngineContext& context);
   // Shows the document in the context's preview.
   bool Execute(engine::EngineContext& context);
-  // The same in the process's context.
-  engine::TPVLMDEF& PrepareRunBlock();
-  bool Execute();
   static std::string MakeTempFileName(const std::string& folder);
   bool DocumentOpen() const { return printFile_.is_open(); }
 

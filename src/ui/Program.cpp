@@ -224,7 +224,7 @@ int Run(Options& options, int& argc, char** argv) {
 
   platform::HostSystemInfo system;
   QtAppControl control;
-  app::TForm1 form(control, system);
+  app::TForm1 form(control, system, *context);
   form.CheckWorkers = options.workers;
   // The data module goes before the database library shuts down at exit.
   struct DataModuleEnd {

@@ -1,4 +1,5 @@
 #include "app/CheckListReport.h"
+#include "engine/EngineContext.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ class CheckListReportTest : public ::testing::Test {
   testsupport::TestSystemInfo system;
   testsupport::TestAppControl control;
   testsupport::ScopedScriptedDialogs dialogs;
-  TForm1 form{control, system};
+  TForm1 form{control, system, engine::ProcessContext()};
   std::vector<std::string> previewed;  // the records the preview was given
 
   void SetUp() override {

@@ -40,7 +40,7 @@ class CheckListTraceTest : public testsupport::EngineFixture {
   testsupport::TempDir dir;
   testsupport::TestSystemInfo system;
   testsupport::TestAppControl control;
-  TForm1 form{control, system};
+  TForm1 form{control, system, engine::ProcessContext()};
 };
 
 }  // namespace
@@ -57,7 +57,7 @@ TEST_F(CheckListTraceTest, TheDemoCheckListIsDrawnAsPinned) {
   }
   form.Vellomar1->DataFile = dir / "check.vlm";
   form.ComposeCheckList(false);
-  engine::TPVLMDEF& block = form.Vellomar1->PrepareRunBlock();
+  engine::TPVLMDEF& block = form.Vellomar1->PrepareRunBlock(engine::ProcessContext());
   engine::SetPageNumberTotals(engine::ProcessContext(), "", block.DataFile.str());
   engine::Engine().CurrentPageNo = 1;
   std::ifstream file(dir / "check.vlm", std::ios::binary);

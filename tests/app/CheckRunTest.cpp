@@ -13,6 +13,7 @@
 #include "core/SystemDef.h"
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
+#include "engine/EngineContext.h"
 #include "fixture/Installation.h"
 #include "platform/Cp932.h"
 #include "platform/OrderedWorkers.h"
@@ -47,7 +48,7 @@ class CheckRunTest : public ::testing::Test {
   testsupport::TestAppControl control;
   testsupport::ScopedScriptedDialogs dialogs;
   fixture::Installation inst{programData.path()};
-  TForm1 form{control, system};
+  TForm1 form{control, system, engine::ProcessContext()};
   RecordingView view;
 
   void SetUp() override {

@@ -1,4 +1,5 @@
 #include "app/Form1.h"
+#include "engine/EngineContext.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ class Form1Test : public ::testing::Test {
   testsupport::TestSystemInfo system;
   testsupport::TestAppControl control;
   testsupport::ScopedScriptedDialogs dialogs;
-  TForm1 form{control, system};
+  TForm1 form{control, system, engine::ProcessContext()};
 
   void TearDown() override { data::DM.reset(); }
   void SetUp() override {

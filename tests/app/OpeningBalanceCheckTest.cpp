@@ -5,6 +5,7 @@
 #include "app/Form1.h"
 #include "app/OpeningBalanceCheck.h"
 #include "data/DataModule.h"
+#include "engine/EngineContext.h"
 #include "fixture/Installation.h"
 #include "platform/Cp932.h"
 #include "support/DataFixture.h"
@@ -34,7 +35,7 @@ class OpeningBalanceCheckTest : public testsupport::DataModuleTest {
  protected:
   testsupport::TestSystemInfo system;
   testsupport::TestAppControl control;
-  TForm1 form{control, system};
+  TForm1 form{control, system, engine::ProcessContext()};
 
   void SetUp() override {
     DataModuleTest::SetUp();

@@ -132,7 +132,7 @@ struct MainWindowFixture {
   }();
   testsupport::TestAppControl control;
   testsupport::ScopedScriptedDialogs dialogs;
-  app::TForm1 form{control, system};
+  app::TForm1 form{control, system, engine::ProcessContext()};
   ui::MainWindow main{form};
 };
 

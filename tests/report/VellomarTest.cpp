@@ -1,3 +1,4 @@
+#include "engine/EngineContext.h"
 #include "report/Vellomar.h"
 
 #include <gtest/gtest.h>
@@ -271,7 +272,7 @@ TEST_F(VellomarTest, ExecuteFillsTheRunBlock) {
     fileWhilePreviewed = std::filesystem::exists(v.DataFile);
     return true;
   });
-  EXPECT_TRUE(v.Execute());
+  EXPECT_TRUE(v.Execute(engine::ProcessContext()));
   EXPECT_TRUE(fileWhilePreviewed);
   EXPECT_EQ(seen.DocTitle.str(), "VELLOMAR-VCL.2.4");
   EXPECT_EQ(seen.DataFile.str(), dir / "run.vlm");
@@ -288,17 +289,17 @@ TEST_F(VellomarTest, ExecuteFillsTheRunBlock) {
   EXPECT_EQ(v.Copie(), 3);
 
   v.Title = Sjis("月次");
-  v.Execute();
+  v.Execute(engine::ProcessContext());
   EXPECT_EQ(seen.DocTitle.str(), Sjis("月次"));
   v.DocTitle = "job";
-  v.Execute();
+  v.Execute(engine::ProcessContext());
   EXPECT_EQ(seen.DocTitle.str(), "job");
 }
 
 TEST_F(VellomarTest, ExecuteWithoutAPreviewWindowSaysSo) {
   TVellomar v;
   v.DataFile = dir / "x.vlm";
-  EXPECT_FALSE(v.Execute());
+  EXPECT_FALSE(v.Execute(engine::ProcessContext()));
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].caption, Sjis("エラー"));
 }

@@ -79,7 +79,7 @@ class MainWindowTest : public QObject {
     system.documents = documents.path();
     control = testsupport::TestAppControl();
     fixture::CreateSystemDatabase(programData / "DADIDEVEVU/ZAIMU/DATA");
-    form = std::make_unique<app::TForm1>(control, system);
+    form = std::make_unique<app::TForm1>(control, system, engine::ProcessContext());
     window = std::make_unique<ui::MainWindow>(*form);
     form->FormCreate();
   }
