@@ -23,6 +23,7 @@
 #include "platform/BatchDialogs.h"
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
+#include "support/ProcessEngine.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

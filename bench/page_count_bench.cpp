@@ -14,6 +14,7 @@
 #include "engine/EngineContext.h"
 #include "engine/EngineState.h"
 #include "engine/PageLocation.h"
+#include "support/ProcessEngine.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

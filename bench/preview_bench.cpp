@@ -29,6 +29,7 @@
 #include "platform/Paths.h"
 #include "preview/ImageDispForm.h"
 #include "preview/ShowPreview.h"
+#include "support/ProcessEngine.h"
 #include "ui/FaceMap.h"
 #include "ui/PainterCanvas.h"
 #include "ui/PreviewWindow.h"
@@ -63,7 +64,7 @@ PreviewFigures RunPreview(const std::string& file, int turns) {
   b.DataFile.Assign(platform::FromOsPath(file));
   Clock::time_point start;
   preview::SetModalPreviewFactory([&](engine::EngineContext&, engine::TPVLMDEF& block) {
-    auto window = std::make_unique<ui::PreviewWindow>(block);
+    auto window = std::make_unique<ui::PreviewWindow>(engine::ProcessContext(), block);
     ui::PreviewWindow* w = window.get();
     QTimer::singleShot(0, w, [&, w] {
       w->Form().FormCreate();

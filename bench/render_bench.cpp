@@ -19,6 +19,7 @@
 #include "engine/PageRenderer.h"
 #include "engine/RecordingCanvas.h"
 #include "platform/Cp932.h"
+#include "support/ProcessEngine.h"
 #include "ui/FaceMap.h"
 #include "ui/PainterCanvas.h"
 #include "ui/QtText.h"

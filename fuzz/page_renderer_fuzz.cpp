@@ -30,6 +30,7 @@
 #include "engine/RecordingCanvas.h"
 #include "engine/RunBlock.h"
 #include "platform/Dialogs.h"
+#include "support/ProcessEngine.h"
 #include "ui/PainterCanvas.h"
 
 namespace {

@@ -12,7 +12,9 @@ set(cases
     "report/Vellomar.h|#include \"preview/ShowPreview.h\""
     "platform/Cp932.h|#include \"core/SystemDef.h\""
     "app/Form1.h|#include \"ui/MainWindow.h\""
-    "engine/Canvas.h|#include <QImage>")
+    "engine/Canvas.h|#include <QImage>"
+    "engine/PageRenderer.cpp|static auto& shortcut = ProcessContext()"
+    "report/Vellomar.cpp|static auto& shortcut = engine::VlmDef()")
 set(failures "")
 foreach(c IN LISTS cases)
   string(REPLACE "|" ";" parts "${c}")

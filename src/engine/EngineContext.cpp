@@ -44,22 +44,4 @@ std::unique_ptr<EngineContext> CopyForDrawing(const EngineContext& context) {
   return copy;
 }
 
-namespace {
-EngineContext* installed = nullptr;
-}  // namespace
-
-EngineContext& ProcessContext() {
-  if (installed) return *installed;
-  static EngineContext fallback;
-  return fallback;
-}
-
-ProcessContextScope::ProcessContextScope(EngineContext& context) : previous_(installed) {
-  installed = &context;
-}
-
-ProcessContextScope::~ProcessContextScope() {
-  installed = previous_;
-}
-
 }  // namespace engine

@@ -1,9 +1,9 @@
 // The report engine's context: everything one engine instance works with — its state, the
 // run parameter block, the printer-settings object (in the state), the form tables, and the
 // program's hooks (bitmap loader, chart holder, printable area, printing windows, error log).
-// The program makes one and passes it to what draws, previews and prints; Engine() and
-// VlmDef() name the process's one context's parts. Two contexts never share state, so two
-// documents can be drawn at the same time on two threads.
+// Each program makes its own and hands it to what draws, previews and prints; nothing reaches
+// a context any other way. Two contexts never share state, so two documents can be drawn at
+// the same time on two threads.
 #pragma once
 
 #include <ctime>
@@ -69,21 +69,5 @@ struct DrawingState {
 // (bitmap loader, chart holder; the printable area as it is now, for a paper the engine does
 // not know); no printer object, no printing windows. The copy may draw on another thread.
 std::unique_ptr<EngineContext> CopyForDrawing(const EngineContext& context);
-
-// The process's one context: the one a program installed, else a default one (tests,
-// tools that install none).
-EngineContext& ProcessContext();
-
-// Installs a program's context as the process's one for its lifetime.
-class ProcessContextScope {
- public:
-  explicit ProcessContextScope(EngineContext& context);
-  ~ProcessContextScope();
-  ProcessContextScope(const ProcessContextScope&) = delete;
-  ProcessContextScope& operator=(const ProcessContextScope&) = delete;
-
- private:
-  EngineContext* previous_;
-};
 
 }  // namespace engine

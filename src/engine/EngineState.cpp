@@ -13,17 +13,6 @@ EngineState::~EngineState() = default;
 EngineState::EngineState(EngineState&&) noexcept = default;
 EngineState& EngineState::operator=(EngineState&&) noexcept = default;
 
-EngineState& Engine() {
-  return ProcessContext().state;
-}
-
-void EngineStartUp() {
-  EngineStartUp(ProcessContext());
-}
-void EngineShutDown() {
-  EngineShutDown(ProcessContext());
-}
-
 void EngineStartUp(EngineContext& context) {
   EngineState& e = context.state;
   e = EngineState();
@@ -36,10 +25,6 @@ void EngineStartUp(EngineContext& context) {
 
 void EngineShutDown(EngineContext& context) {
   context.state = EngineState();
-}
-
-void ComputeSizeFactors(int32_t d, int32_t p) {
-  ComputeSizeFactors(ProcessContext(), d, p);
 }
 
 void ComputeSizeFactors(EngineContext& context, int32_t d, int32_t p) {
@@ -64,10 +49,6 @@ void ComputeSizeFactors(EngineContext& context, int32_t d, int32_t p) {
       return;
     }
   }
-}
-
-TVDBPrint& PrinterObject() {
-  return PrinterOf(Engine());
 }
 
 TVDBPrint& PrinterOf(const EngineState& state) {

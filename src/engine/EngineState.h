@@ -41,27 +41,20 @@ struct EngineState : EngineValues {
   std::unique_ptr<TVDBPrint> PrinterSettings;
 };
 
-EngineState& Engine();
-
 // Program start of the renderer: lists empty, page counters at 1. The engine is ready
 // only once the font lists and the printer-settings object exist, which the renderer
 // provides; until then EngineReady stays false.
 struct EngineContext;
 void EngineStartUp(EngineContext& context);
 void EngineShutDown(EngineContext& context);
-void EngineStartUp();  // the process's context
-void EngineShutDown();
 
-// The printer-settings object of a state, of the process's state; throws when there is none.
+// The printer-settings object of a state; throws when there is none.
 TVDBPrint& PrinterOf(const EngineState& state);
-TVDBPrint& PrinterObject();
 
 // The size factors of a context's state for a document's paper printed on a printer's
 // paper. Paper codes: 8 A3, 9 A4, 11 A5, 12 B4, 13 B5.
 void ComputeSizeFactors(EngineContext& context, int32_t documentPaper, int32_t printerPaper);
 // The same for the block's paper and the printer's current paper.
 void ComputeSizeFactors(EngineContext& context);
-// The same in the process's context.
-void ComputeSizeFactors(int32_t documentPaper, int32_t printerPaper);
 
 }  // namespace engine

@@ -12,21 +12,12 @@
 
 namespace engine {
 
-FormTables& FormFields() {
-  return ProcessContext().forms;
-}
-
 void ResetPageCounts(FormTables& tables, int32_t formPage) {
   if (formPage < 0 || formPage >= kFormPages) return;
   for (int i = 0; i <= 100; ++i) {
     tables.Variables[formPage][i].Count = 0;
     tables.Totals[formPage][i].Total = {};
   }
-}
-
-bool HensuuYomikomi(const std::string& path, int32_t xOffset, int32_t yOffset, double scaleY,
-                    double scaleX) {
-  return HensuuYomikomi(ProcessContext(), path, xOffset, yOffset, scaleY, scaleX);
 }
 
 bool HensuuYomikomi(EngineContext& context, const std::string& path, int32_t xOffset,

@@ -44,9 +44,6 @@ struct FormTables {
   bool operator==(const FormTables&) const = default;
 };
 
-// The process's context's tables.
-FormTables& FormFields();
-
 struct EngineContext;
 
 // Reads a form file's "&" and "$" lines (at most five form pages) with the offset of
@@ -54,8 +51,6 @@ struct EngineContext;
 // logged and raised.
 bool HensuuYomikomi(EngineContext& context, const std::string& cp932Path, int32_t xOffset,
                     int32_t yOffset, double scaleY, double scaleX);
-bool HensuuYomikomi(const std::string& cp932Path, int32_t xOffset, int32_t yOffset, double scaleY,
-                    double scaleX);
 
 // The start of a page: counts and running totals of entries 0 to 100 of the form page.
 void ResetPageCounts(FormTables& tables, int32_t formPage);

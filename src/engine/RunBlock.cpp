@@ -31,10 +31,6 @@ TPVLMDEF::TPVLMDEF() {
   PageBango.PageBangoFontName = platform::Sjis("ＭＳ 明朝");
 }
 
-TPVLMDEF& VlmDef() {
-  return ProcessContext().block;
-}
-
 namespace {
 
 // What CopyRunSettings takes over, field by field.

@@ -113,7 +113,4 @@ void ReadHeaderSettings(const std::function<std::string(std::string_view key)>& 
 // load puts them back).
 void CopyHeaderSettings(const TPVLMDEF& from, TPVLMDEF& to);
 
-// The engine's one block, with its defaults from program start.
-TPVLMDEF& VlmDef();
-
 }  // namespace engine

@@ -90,7 +90,7 @@ void TImageDispForm::PrepareControls() {
 
 void TImageDispForm::FormShow() {
   ScaleX = ScaleY = view_.PixelsPerInch() / 254.0;
-  engine::HensuuYomikomi(context_.state.FormFileName, 0, 0, ScaleY, ScaleX);
+  engine::HensuuYomikomi(context_, context_.state.FormFileName, 0, 0, ScaleY, ScaleX);
 }
 
 void TImageDispForm::FormCreate() {

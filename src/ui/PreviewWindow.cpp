@@ -230,9 +230,6 @@ QLabel* LoweredPanel(const char* name, int left, int width, QWidget* parent) {
 
 }  // namespace
 
-PreviewWindow::PreviewWindow(engine::TPVLMDEF& block, QWidget* parent)
-    : PreviewWindow(engine::ProcessContext(), block, parent) {}
-
 PreviewWindow::PreviewWindow(engine::EngineContext& context, engine::TPVLMDEF& block,
                              QWidget* parent)
     : QDialog(parent), block_(block), form_(context, block, *this) {

@@ -25,9 +25,8 @@ class PaintBox;
 class PreviewWindow : public QDialog, public preview::PreviewView, public preview::ModalPreview {
   Q_OBJECT
  public:
-  // Over a block, drawing and printing in a context (the process's when none is given).
+  // Over a block, drawing and printing in a context.
   PreviewWindow(engine::EngineContext& context, engine::TPVLMDEF& block, QWidget* parent = nullptr);
-  explicit PreviewWindow(engine::TPVLMDEF& block, QWidget* parent = nullptr);
   ~PreviewWindow() override;
 
   // preview::ModalPreview

@@ -185,7 +185,6 @@ int Run(Options& options, int& argc, char** argv) {
   InstallFaceMap();
   // The program's report engine: what it draws, previews and prints works in this context.
   auto context = std::make_unique<engine::EngineContext>();
-  engine::ProcessContextScope processContext(*context);
   InstallBitmapLoader(*context);
   InstallVellomarHost();
   // A batch check that composes no check list needs neither the engine's faces nor the

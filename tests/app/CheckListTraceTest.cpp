@@ -13,6 +13,7 @@
 #include "engine/RecordingCanvas.h"
 #include "platform/Cp932.h"
 #include "support/EngineFixture.h"
+#include "support/ProcessEngine.h"
 #include "support/TestSystem.h"
 
 using namespace app;

@@ -19,6 +19,7 @@
 #include "platform/OrderedWorkers.h"
 #include "platform/Paths.h"
 #include "support/DataFixture.h"
+#include "support/ProcessEngine.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
 

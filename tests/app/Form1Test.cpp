@@ -1,5 +1,6 @@
 #include "app/Form1.h"
 #include "engine/EngineContext.h"
+#include "support/ProcessEngine.h"
 
 #include <gtest/gtest.h>
 

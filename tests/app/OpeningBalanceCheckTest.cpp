@@ -9,6 +9,7 @@
 #include "fixture/Installation.h"
 #include "platform/Cp932.h"
 #include "support/DataFixture.h"
+#include "support/ProcessEngine.h"
 
 using namespace app;
 using fixture::Amount;

@@ -35,6 +35,7 @@
 #include "platform/Cp932.h"
 #include "platform/Version.h"
 #include "preview/ShowPreview.h"
+#include "support/ProcessEngine.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
 #include "ui/BigHintWindow.h"
@@ -189,7 +190,7 @@ class DesktopTest : public QObject {
   // and the zoom has settled.
   bool Run(engine::TPVLMDEF& block, const std::function<void(ui::PreviewWindow&)>& drive) {
     preview::SetModalPreviewFactory([&](engine::EngineContext&, engine::TPVLMDEF& b) {
-      auto window = std::make_unique<ui::PreviewWindow>(b);
+      auto window = std::make_unique<ui::PreviewWindow>(engine::ProcessContext(), b);
       ui::PreviewWindow* w = window.get();
       QTimer::singleShot(0, w, [w, &drive] {
         QTRY_VERIFY_WITH_TIMEOUT(w->isMaximized() && w->height() > 500, 10000);

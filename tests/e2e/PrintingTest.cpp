@@ -18,6 +18,7 @@
 #include "engine/EngineContext.h"
 #include "engine/PageLocation.h"
 #include "support/Pixels.h"
+#include "support/ProcessEngine.h"
 #include "support/TestSystem.h"
 
 namespace fs = std::filesystem;

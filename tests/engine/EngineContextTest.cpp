@@ -1,6 +1,7 @@
 // Two engine contexts share no state: two documents drawn at the same time on two threads
 // come out exactly as drawn one after the other.
 #include "engine/EngineContext.h"
+#include "support/ProcessEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -17,6 +17,7 @@
 #include "engine/TextRecords.h"
 #include "platform/Cp932.h"
 #include "platform/Deferral.h"
+#include "support/ProcessEngine.h"
 #include "support/TestSystem.h"
 
 using namespace engine;

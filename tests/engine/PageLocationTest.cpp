@@ -1,5 +1,6 @@
 #include "engine/EngineContext.h"
 #include "engine/PageLocation.h"
+#include "support/ProcessEngine.h"
 
 #include <gtest/gtest.h>
 

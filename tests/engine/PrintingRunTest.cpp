@@ -2,6 +2,7 @@
 // is kept, and the print dialog and the printing dialog answer from the test.
 #include "engine/EngineContext.h"
 #include "engine/PrintingRun.h"
+#include "support/ProcessEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "preview/MarginDialog.h"
 #include "support/EngineFixture.h"
 #include "support/EngineLog.h"
+#include "support/ProcessEngine.h"
 #include "support/RecordingPrinter.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"

@@ -11,6 +11,7 @@
 #include "engine/EngineState.h"
 #include "engine/PageRenderer.h"
 #include "engine/RunBlock.h"
+#include "support/ProcessEngine.h"
 
 namespace testsupport {
 

@@ -7,6 +7,7 @@
 
 #include "engine/EngineContext.h"
 #include "engine/ErrorLog.h"
+#include "support/ProcessEngine.h"
 #include "support/TestSystem.h"
 
 namespace testsupport {

@@ -8,6 +8,7 @@
 #include "engine/Fonts.h"
 #include "engine/VdbPrint.h"
 #include "platform/Cp932.h"
+#include "support/ProcessEngine.h"
 #include "ui/FaceMap.h"
 #include "ui/QtPrinter.h"
 

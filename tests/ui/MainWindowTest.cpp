@@ -1,3 +1,4 @@
+#include "support/ProcessEngine.h"
 #include "ui/MainWindow.h"
 
 #include <QAccessible>

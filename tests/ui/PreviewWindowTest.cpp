@@ -32,6 +32,7 @@
 #include "preview/ImageDispForm.h"
 #include "preview/ShowPreview.h"
 #include "support/EngineLog.h"
+#include "support/ProcessEngine.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
 #include "ui/BigHintWindow.h"
@@ -90,7 +91,7 @@ class PreviewWindowTest : public QObject {
   bool Run(engine::TPVLMDEF& block, const std::function<void(ui::PreviewWindow&)>& drive) {
     preview::SetModalPreviewFactory([&](engine::EngineContext&, engine::TPVLMDEF& b) {
       ++windowsMade;
-      auto window = std::make_unique<ui::PreviewWindow>(b);
+      auto window = std::make_unique<ui::PreviewWindow>(engine::ProcessContext(), b);
       ui::PreviewWindow* w = window.get();
       QTimer::singleShot(0, w, [w, &drive] {
         w->Form().FormCreate();
@@ -157,7 +158,7 @@ class PreviewWindowTest : public QObject {
     QFETCH(int, left);
     QFETCH(QString, hint);
     engine::TPVLMDEF& b = Block(*dir / "doc.vlm");
-    ui::PreviewWindow w(b);
+    ui::PreviewWindow w(engine::ProcessContext(), b);
     QToolButton* button = w.Button(Control(control));
     QCOMPARE(button->geometry(), QRect(left, 2, 26, 26));
     QVERIFY(button->autoRaise());
@@ -269,7 +270,7 @@ class PreviewWindowTest : public QObject {
     b.Zoom = 7;
     engine::Engine().FormFileName.clear();
     engine::Engine().DataFileName = print;
-    ui::PreviewWindow w(b);
+    ui::PreviewWindow w(engine::ProcessContext(), b);
     w.resize(size);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

@@ -18,6 +18,7 @@
 #include "platform/Cp932.h"
 #include "preview/ImageDispForm.h"
 #include "preview/ShowPreview.h"
+#include "support/ProcessEngine.h"
 #include "support/RecordingPrinter.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
@@ -150,7 +151,7 @@ class PrintingWindowsTest : public QObject {
     const QString pdf = QString::fromStdString(*dir / "out.pdf");
     bool printed = false;
     preview::SetModalPreviewFactory([&](engine::EngineContext&, engine::TPVLMDEF& block) {
-      auto window = std::make_unique<ui::PreviewWindow>(block);
+      auto window = std::make_unique<ui::PreviewWindow>(engine::ProcessContext(), block);
       ui::PreviewWindow* w = window.get();
       QTimer::singleShot(0, w, [&, w] {
         w->Form().FormCreate();
@@ -191,7 +192,7 @@ class PrintingWindowsTest : public QObject {
     b.ImageOut = true;
     std::string fileDuringPrint;
     preview::SetModalPreviewFactory([&](engine::EngineContext&, engine::TPVLMDEF& block) {
-      auto window = std::make_unique<ui::PreviewWindow>(block);
+      auto window = std::make_unique<ui::PreviewWindow>(engine::ProcessContext(), block);
       ui::PreviewWindow* w = window.get();
       QTimer::singleShot(0, w, [&, w] {
         w->Form().FormCreate();

@@ -235,7 +235,6 @@ int main(int argc, char** argv) {
     ui::InstallFaceMap();
     // The program's report engine: every page is drawn and printed in this context.
     auto context = std::make_unique<engine::EngineContext>();
-    engine::ProcessContextScope processContext(*context);
     ui::InstallBitmapLoader(*context);
     // Images and PDF files need no printer.
     ui::StartEngine(*context,

@@ -1,0 +1,55 @@
+#include "support/ProcessEngine.h"
+
+namespace engine {
+namespace {
+EngineContext* installed = nullptr;
+}  // namespace
+
+EngineContext& ProcessContext() {
+  if (installed) return *installed;
+  static EngineContext fallback;
+  return fallback;
+}
+
+ProcessContextScope::ProcessContextScope(EngineContext& context) : previous_(installed) {
+  installed = &context;
+}
+
+ProcessContextScope::~ProcessContextScope() {
+  installed = previous_;
+}
+
+EngineState& Engine() {
+  return ProcessContext().state;
+}
+
+TPVLMDEF& VlmDef() {
+  return ProcessContext().block;
+}
+
+FormTables& FormFields() {
+  return ProcessContext().forms;
+}
+
+void EngineStartUp() {
+  EngineStartUp(ProcessContext());
+}
+
+void EngineShutDown() {
+  EngineShutDown(ProcessContext());
+}
+
+TVDBPrint& PrinterObject() {
+  return PrinterOf(Engine());
+}
+
+void ComputeSizeFactors(int32_t documentPaper, int32_t printerPaper) {
+  ComputeSizeFactors(ProcessContext(), documentPaper, printerPaper);
+}
+
+bool HensuuYomikomi(const std::string& cp932Path, int32_t xOffset, int32_t yOffset, double scaleY,
+                    double scaleX) {
+  return HensuuYomikomi(ProcessContext(), cp932Path, xOffset, yOffset, scaleY, scaleX);
+}
+
+}  // namespace engine
