@@ -116,9 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::VlmDef() = engine::TPVLMDEF();
   engine::VlmDef().PageBango.PageBango = size % 2 == 1;
   engine::VlmDef().PageBango.PageBangoMode = 2;
-  engine::SetPageNumberTotals(formPath, printPath);
+  engine::SetPageNumberTotals(engine::ProcessContext(), formPath, printPath);
   engine::PageOrientations(printPath, 0);
-  const int32_t pages = engine::CountPages(printPath, true);
+  const int32_t pages = engine::CountPages(engine::ProcessContext(), printPath, true);
   std::istringstream doc(print);
   std::istringstream formStream(form);
   engine::RecordingCanvas screen(false), printer(true);
@@ -128,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     formStream.clear();
     formStream.seekg(0);
     engine::SkipToPage(formStream, p, true);
-    engine::DrawPage(engine::ProcessContext(), engine::PageKind::FOM, formStream, screen, 96, 0.4,
-                     0.4, 10, p % 2 == 0, 0, 0, 0);
+    engine::DrawPage(engine::ProcessContext(), engine::PageKind::FOM, formStream, screen,
+                     {.dpi = 96, .scaleX = 0.4, .scaleY = 0.4, .evenPage = p % 2 == 0});
     if (p % 4 == 1) {
       // The Qt canvas at a small zoom: its own mapping of fonts, hatches and pictures, on an
       // image or on a small PDF page (where AND pictures are composed with what lies under).
@@ -142,12 +142,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       QPainter painter;
       if (onPdf ? !painter.begin(&pdf) : !painter.begin(&image)) continue;
       ui::PainterCanvas canvas(painter, onPdf);
-      engine::DrawPage(engine::ProcessContext(), engine::PageKind::DAT, doc, canvas, 96, 0.2, 0.2,
-                       10, p % 2 == 0, 0, 0, 0);
+      engine::DrawPage(engine::ProcessContext(), engine::PageKind::DAT, doc, canvas,
+                       {.dpi = 96, .scaleX = 0.2, .scaleY = 0.2, .evenPage = p % 2 == 0});
     } else {
-      engine::DrawPage(engine::ProcessContext(), engine::PageKind::DAT, doc,
-                       p % 3 == 0 ? printer : screen, 600, 2.36, 2.36, 7 + p % 13, p % 2 == 0, 0, 0,
-                       0);
+      engine::DrawPage(
+          engine::ProcessContext(), engine::PageKind::DAT, doc, p % 3 == 0 ? printer : screen,
+          {.dpi = 600, .scaleX = 2.36, .scaleY = 2.36, .zoom = 7 + p % 13, .evenPage = p % 2 == 0});
     }
     if (screen.calls.size() > 100000) screen.calls.clear();
     if (printer.calls.size() > 100000) printer.calls.clear();
