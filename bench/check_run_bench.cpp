@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   const fs::path work = keep ? fs::path(argv[1]) : fs::temp_directory_path() / "bc-bench";
   fs::remove_all(work);
   platform::BatchDialogs dialogs(std::cerr);
-  platform::SetCurrentDialogs(&dialogs);
+  const platform::DialogsInUse dialogsInUse(dialogs);
 
   const int datasets = argc > 2 ? std::atoi(argv[2]) : 50;
   const int accounts = argc > 3 ? std::atoi(argv[3]) : 2000;

@@ -63,8 +63,8 @@ PreviewFigures RunPreview(const std::string& file, int turns) {
   b = engine::TPVLMDEF();
   b.DataFile.Assign(platform::FromOsPath(file));
   Clock::time_point start;
-  preview::SetModalPreviewFactory([&](engine::EngineContext&, engine::TPVLMDEF& block) {
-    auto window = std::make_unique<ui::PreviewWindow>(engine::ProcessContext(), block);
+  const auto window = [&](engine::EngineContext& context, engine::TPVLMDEF& block) {
+    auto window = std::make_unique<ui::PreviewWindow>(context, block);
     ui::PreviewWindow* w = window.get();
     QTimer::singleShot(0, w, [&, w] {
       w->Form().FormCreate();
@@ -99,9 +99,9 @@ PreviewFigures RunPreview(const std::string& file, int turns) {
       w->close();
     });
     return std::unique_ptr<preview::ModalPreview>(std::move(window));
-  });
+  };
   start = Clock::now();
-  preview::ShowPreview(engine::ProcessContext(), b);
+  preview::ShowPreview(engine::ProcessContext(), b, window);
   return f;
 }
 
@@ -138,7 +138,7 @@ void StartUp() {
   ui::InstallFaceMap();
   ui::InstallBitmapLoader(engine::ProcessContext());
   ui::StartEngine(engine::ProcessContext());
-  ui::InstallPreview();
+  ui::InstallPreview(engine::ProcessContext());
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ class InScratchFolder {
 
 void Setup() {
   static QuietDialogs dialogs;
-  platform::SetCurrentDialogs(&dialogs);
+  static const platform::DialogsInUse inUse(dialogs);
   engine::ProcessContext().errorLogFolder = ([] { return std::string("/tmp"); });
   mkdir(ScratchFolder().c_str(), 0700);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);

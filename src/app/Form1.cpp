@@ -31,8 +31,8 @@ const std::string& StartStatusText() {
 }
 
 TForm1::TForm1(platform::AppControl& app, platform::SystemInfo& system,
-               engine::EngineContext& engine)
-    : Vellomar1(std::make_unique<report::TVellomar>()),
+               engine::EngineContext& engine, report::TVellomarHost reports)
+    : Vellomar1(std::make_unique<report::TVellomar>(std::move(reports))),
       app_(app),
       engine_(engine),
       system_(system) {

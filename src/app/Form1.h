@@ -56,7 +56,10 @@ class TForm1View {
 class TForm1 {
  public:
   // The check list is composed, previewed and printed in the engine context.
-  TForm1(platform::AppControl& app, platform::SystemInfo& system, engine::EngineContext& engine);
+  // The report component sees the installation through `reports` (the default: no fonts and
+  // no printer).
+  TForm1(platform::AppControl& app, platform::SystemInfo& system, engine::EngineContext& engine,
+         report::TVellomarHost reports = {});
 
   void SetView(TForm1View* view) { view_ = view; }
 

@@ -1,6 +1,7 @@
 // The report engine's context: everything one engine instance works with — its state, the
 // run parameter block, the printer-settings object (in the state), the form tables, and the
-// program's hooks (bitmap loader, chart holder, printable area, printing windows, error log).
+// program's hooks (bitmap loader, chart holder, printable area, printing windows, preview
+// window, error log).
 // Each program makes its own and hands it to what draws, previews and prints; nothing reaches
 // a context any other way. Two contexts never share state, so two documents can be drawn at
 // the same time on two threads.
@@ -22,6 +23,7 @@
 namespace engine {
 
 class PrintingUi;
+class PrinterBackend;
 
 struct EngineContext {
   EngineContext();
@@ -29,6 +31,9 @@ struct EngineContext {
   EngineContext(const EngineContext&) = delete;
   EngineContext& operator=(const EngineContext&) = delete;
 
+  // The platform's printer that the printer object drives, made by the program when the
+  // printer is first needed; it outlives the printer object in the state.
+  std::unique_ptr<PrinterBackend> printerBackend;
   EngineState state;
   TPVLMDEF block;
   FormTables forms;
@@ -41,8 +46,10 @@ struct EngineContext {
   std::function<PaperSizeMm()> printableArea;
   // The printing run's windows; none in a program that does not print.
   PrintingUi* printingUi = nullptr;
-  // What StartPrint does for a block that does not permit printing.
-  std::function<void(TPVLMDEF&)> blockedPrintPreview;
+  // The preview window over a block, drawing and printing in the context; its result. What
+  // the report component's Execute shows, and what StartPrint shows of a block that does not
+  // permit printing. None in a program without a preview window.
+  std::function<bool(EngineContext&, TPVLMDEF&)> preview;
   // Where the error log goes (the documents folder) and what time it is.
   std::function<std::string()> errorLogFolder;
   std::function<std::time_t()> errorLogClock;

@@ -51,7 +51,7 @@ bool StartPrint(EngineContext& context, TPVLMDEF& given, const PrintFiles& files
   EngineState& e = context.state;
   if (!e.EngineReady) return false;
   if (!given.Permit) {
-    if (context.blockedPrintPreview) context.blockedPrintPreview(given);
+    if (context.preview) context.preview(context, given);
     return false;
   }
   try {

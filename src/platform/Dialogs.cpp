@@ -45,8 +45,12 @@ Dialogs& CurrentDialogs() {
   return *current;
 }
 
-void SetCurrentDialogs(Dialogs* dialogs) {
-  current = dialogs;
+DialogsInUse::DialogsInUse(Dialogs& dialogs) : previous_(current) {
+  current = &dialogs;
+}
+
+DialogsInUse::~DialogsInUse() {
+  current = previous_;
 }
 
 BoxRecorder::BoxRecorder() : previous_(current) {

@@ -34,9 +34,23 @@ class Dialogs {
                                                   const std::string& filter) = 0;
 };
 
-// The process-wide service; the program sets it once at start.
+// The process-wide service: one per process, as the windows are, since every layer shows its
+// boxes through it (a worker's go through its deferral).
 Dialogs& CurrentDialogs();
-void SetCurrentDialogs(Dialogs* dialogs);
+
+// While it lives, the process's dialog service: the program installs its own at start for the
+// whole run (a test around its case). The service it replaced comes back at its end. Made and
+// ended on the thread that owns the windows.
+class DialogsInUse {
+ public:
+  explicit DialogsInUse(Dialogs& dialogs);
+  ~DialogsInUse();
+  DialogsInUse(const DialogsInUse&) = delete;
+  DialogsInUse& operator=(const DialogsInUse&) = delete;
+
+ private:
+  Dialogs* previous_;
+};
 
 // While it lives, the process's dialog service: it notes each message box (also one a worker's
 // deferral replays) and passes everything on to the service it replaced. Made and ended on the

@@ -14,20 +14,8 @@
 
 namespace preview {
 
-namespace {
-
-ModalPreviewFactory& Factory() {
-  static ModalPreviewFactory factory;
-  return factory;
-}
-
-}  // namespace
-
-void SetModalPreviewFactory(ModalPreviewFactory factory) {
-  Factory() = std::move(factory);
-}
-
-bool ShowPreview(engine::EngineContext& context, engine::TPVLMDEF& given) {
+bool ShowPreview(engine::EngineContext& context, engine::TPVLMDEF& given,
+                 const ModalPreviewFactory& makeWindow) {
   engine::EngineState& e = context.state;
   if (!e.EngineReady) return false;
   try {
@@ -52,8 +40,8 @@ bool ShowPreview(engine::EngineContext& context, engine::TPVLMDEF& given) {
     if (b.PaperSize == 0) {
       b.PaperSize = printer.GetPaperNumber(b.PaperName.str(), b.PaperLength, 9, b.PaperWidth);
     }
-    if (!Factory()) throw std::runtime_error("no preview window in this program");
-    std::unique_ptr<ModalPreview> window = Factory()(context, b);
+    if (!makeWindow) throw std::runtime_error("no preview window in this program");
+    std::unique_ptr<ModalPreview> window = makeWindow(context, b);
     TImageDispForm& form = window->Form();
     form.PrepareControls();
     printer.SetPaper(b.OutPutPaper != 0 ? b.OutPutPaper : b.PaperSize);

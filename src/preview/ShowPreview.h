@@ -24,10 +24,10 @@ class ModalPreview {
 // Makes the window over a block, drawing and printing in a context.
 using ModalPreviewFactory =
     std::function<std::unique_ptr<ModalPreview>(engine::EngineContext&, engine::TPVLMDEF&)>;
-void SetModalPreviewFactory(ModalPreviewFactory factory);
 
-// Checks the block's files, prepares the printer and shows the window modally; the
-// window's result (false also when nothing could be shown).
-bool ShowPreview(engine::EngineContext& context, engine::TPVLMDEF& block);
+// Checks the block's files, prepares the printer and shows the window that `window` makes,
+// modally; the window's result (false also when nothing could be shown, or with no factory).
+bool ShowPreview(engine::EngineContext& context, engine::TPVLMDEF& block,
+                 const ModalPreviewFactory& window);
 
 }  // namespace preview

@@ -1,18 +1,13 @@
-// The entry to the preview window. The window registers itself at program start.
+// The entry to the preview window, which the program puts in its engine context.
 #pragma once
-
-#include <functional>
 
 #include "engine/EngineContext.h"
 #include "engine/RunBlock.h"
 
 namespace report {
 
-using PreviewEntry = std::function<bool(engine::EngineContext& context, engine::TPVLMDEF& block)>;
-void SetPreviewEntry(PreviewEntry entry);
-
-// Shows the document of the block; the preview's result. With no preview window in
-// this program, says so in an error box and gives false.
+// Shows the document of the block in the context's preview window; the preview's result.
+// With no preview window in the context, says so in an error box and gives false.
 bool OpenPreview(engine::EngineContext& context, engine::TPVLMDEF& block);
 
 }  // namespace report

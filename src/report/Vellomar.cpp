@@ -19,11 +19,6 @@ namespace report {
 using platform::Sjis;
 
 namespace {
-TVellomarHost& Host() {
-  static TVellomarHost host;
-  return host;
-}
-
 std::string Hex6(int32_t colour) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "$%6.6X", static_cast<unsigned>(colour));
@@ -31,16 +26,10 @@ std::string Hex6(int32_t colour) {
 }
 }  // namespace
 
-void SetVellomarHost(TVellomarHost host) {
-  Host() = std::move(host);
-}
-const TVellomarHost& VellomarHost() {
-  return Host();
-}
-
-TVellomar::TVellomar() : PageBangoFontName(Sjis("ＭＳ 明朝")) {
+TVellomar::TVellomar(TVellomarHost host)
+    : PageBangoFontName(Sjis("ＭＳ 明朝")), host_(std::move(host)) {
   SetOcrFontName("");
-  PrinterNum = Host().currentPrinterIndex();
+  PrinterNum = host_.currentPrinterIndex();
   // The constructor's 0 for PrintQuality and Duplex is refused by their rules: both stay 0.
   SetPrintQuality(0);
   SetDuplex(0);
@@ -49,7 +38,7 @@ TVellomar::TVellomar() : PageBangoFontName(Sjis("ＭＳ 明朝")) {
 TVellomar::~TVellomar() = default;
 
 void TVellomar::SetOcrFontName(const std::string& face) {
-  const auto& installed = Host().isFontInstalled;
+  const auto& installed = host_.isFontInstalled;
   if (!face.empty()) {
     if (installed(face)) ocrFontName_ = face;
     return;
@@ -222,8 +211,8 @@ bool TVellomar::Execute(engine::EngineContext& context) {
                                 platform::ExtractFolder(b.DataFile.str()), "CHART.WMF")),
                             ec);
   }
-  PrinterNum = b.PrinterNum = Host().currentPrinterIndex();
-  copie_ = b.Copie = Host().currentCopies();
+  PrinterNum = b.PrinterNum = host_.currentPrinterIndex();
+  copie_ = b.Copie = host_.currentCopies();
   PageBango = false;
   return result;
 }

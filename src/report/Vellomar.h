@@ -23,12 +23,11 @@ struct TVellomarHost {
   std::function<int32_t()> currentPrinterIndex = [] { return -1; };
   std::function<int32_t()> currentCopies = [] { return 1; };
 };
-void SetVellomarHost(TVellomarHost host);
-const TVellomarHost& VellomarHost();
 
 class TVellomar {
  public:
-  TVellomar();
+  // Over the installation the program describes; the default knows no fonts and no printer.
+  explicit TVellomar(TVellomarHost host = {});
   ~TVellomar();
   TVellomar(const TVellomar&) = delete;
   TVellomar& operator=(const TVellomar&) = delete;
@@ -137,6 +136,7 @@ class TVellomar {
  private:
   void WriteLine(const std::string& line);
 
+  TVellomarHost host_;
   std::ofstream printFile_;
   bool headerWritten_ = false;
   std::string ocrFontName_;

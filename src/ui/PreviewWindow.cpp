@@ -232,7 +232,7 @@ QLabel* LoweredPanel(const char* name, int left, int width, QWidget* parent) {
 
 PreviewWindow::PreviewWindow(engine::EngineContext& context, engine::TPVLMDEF& block,
                              QWidget* parent)
-    : QDialog(parent), block_(block), form_(context, block, *this) {
+    : QDialog(parent), context_(context), block_(block), form_(context, block, *this) {
   setObjectName(QStringLiteral("ImageDispForm"));
   setWindowTitle(QString::fromUtf8("印刷ﾌﾟﾚﾋﾞｭｰ"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -480,7 +480,7 @@ void PreviewWindow::CloseWindow() {
 }
 
 void PreviewWindow::ShowPrinterSetup() {
-  QtPrinterBackend* printer = EnginePrinter();
+  QtPrinterBackend* printer = EnginePrinter(context_);
   if (!printer) return;
   PrinterSetupWindow dialog(*printer, this);
   dialog.exec();
@@ -628,15 +628,17 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void InstallPreview() {
-  preview::SetModalPreviewFactory([](engine::EngineContext& context, engine::TPVLMDEF& block) {
-    auto window = std::make_unique<PreviewWindow>(context, block, QApplication::activeWindow());
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    return std::unique_ptr<preview::ModalPreview>(std::move(window));
-  });
-  report::SetPreviewEntry([](engine::EngineContext& context, engine::TPVLMDEF& block) {
-    return preview::ShowPreview(context, block);
-  });
+std::unique_ptr<preview::ModalPreview> MakePreviewWindow(engine::EngineContext& context,
+                                                         engine::TPVLMDEF& block) {
+  auto window = std::make_unique<PreviewWindow>(context, block, QApplication::activeWindow());
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  return window;
+}
+
+void InstallPreview(engine::EngineContext& context) {
+  context.preview = [](engine::EngineContext& shown, engine::TPVLMDEF& block) {
+    return preview::ShowPreview(shown, block, MakePreviewWindow);
+  };
 }
 
 }  // namespace ui

@@ -94,6 +94,7 @@ class PreviewWindow : public QDialog, public preview::PreviewView, public previe
   // its top going forward, its end going back down; false when there is none.
   bool GoOnPastTheEdge(bool forward, bool vertical);
 
+  engine::EngineContext& context_;
   engine::TPVLMDEF& block_;
   preview::TImageDispForm form_;
   std::map<preview::Control, QToolButton*> buttons_;
@@ -109,7 +110,11 @@ class PreviewWindow : public QDialog, public preview::PreviewView, public previe
   bool closing_ = false;
 };
 
-// Registers the window with ShowPreview and ShowPreview with the report component.
-void InstallPreview();
+// The window as ShowPreview makes it, parented to the active window.
+std::unique_ptr<preview::ModalPreview> MakePreviewWindow(engine::EngineContext& context,
+                                                         engine::TPVLMDEF& block);
+
+// The context's preview: ShowPreview over this window.
+void InstallPreview(engine::EngineContext& context);
 
 }  // namespace ui

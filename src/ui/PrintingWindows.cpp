@@ -12,7 +12,6 @@
 #include "engine/EngineContext.h"
 #include "engine/PrintingRun.h"
 #include "platform/Cp932.h"
-#include "preview/ShowPreview.h"
 #include "ui/FaceMap.h"
 #include "ui/QtPrinter.h"
 #include "ui/QtText.h"
@@ -52,7 +51,7 @@ void NowPrintingDialog::reject() {
 }
 
 bool QtPrintingUi::ShowPrintDialog(engine::TStartPrintDlg& d) {
-  QtPrinterBackend* backend = EnginePrinter();
+  QtPrinterBackend* backend = EnginePrinter(context_);
   if (!backend) return false;
   QPrinter& printer = backend->Printer();
   QPrintDialog dialog(&printer, QApplication::activeWindow());
@@ -101,13 +100,9 @@ void BatchPrintingUi::SetPageMessage(const std::string& cp932) {
   if (!cp932.empty()) std::cerr << "printing: " << platform::Cp932ToUtf8(cp932) << std::endl;
 }
 
-void InstallPrinting(engine::EngineContext& context, bool batch) {
-  static QtPrintingUi qtUi;
-  static BatchPrintingUi batchUi;
-  context.printingUi = batch ? static_cast<engine::PrintingUi*>(&batchUi) : &qtUi;
-  context.blockedPrintPreview = [&context](engine::TPVLMDEF& block) {
-    preview::ShowPreview(context, block);
-  };
+std::unique_ptr<engine::PrintingUi> MakePrintingUi(engine::EngineContext& context, bool batch) {
+  if (batch) return std::make_unique<BatchPrintingUi>();
+  return std::make_unique<QtPrintingUi>(context);
 }
 
 }  // namespace ui

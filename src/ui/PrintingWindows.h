@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 #include "engine/PrintingRun.h"
 
@@ -33,6 +34,8 @@ class NowPrintingDialog : public QDialog {
 
 class QtPrintingUi : public engine::PrintingUi {
  public:
+  // Windows over the printer of the context's engine.
+  explicit QtPrintingUi(engine::EngineContext& context) : context_(context) {}
   bool ShowPrintDialog(engine::TStartPrintDlg& dialog) override;
   void ShowPrintingDialog(engine::TNowPrintingdlg& dialog) override;
   void ClosePrintingDialog() override;
@@ -42,6 +45,7 @@ class QtPrintingUi : public engine::PrintingUi {
   NowPrintingDialog* Current() const { return current_; }
 
  private:
+  engine::EngineContext& context_;
   NowPrintingDialog* current_ = nullptr;
 };
 
@@ -55,7 +59,8 @@ class BatchPrintingUi : public engine::PrintingUi {
   void ProcessEvents() override {}
 };
 
-// The printing windows of the program, and the preview for documents that may not print.
-void InstallPrinting(engine::EngineContext& context, bool batch);
+// The printing windows of the program (none in batch mode) over the context's printer; the
+// caller holds them while the context prints and hands them to it as its printingUi.
+std::unique_ptr<engine::PrintingUi> MakePrintingUi(engine::EngineContext& context, bool batch);
 
 }  // namespace ui

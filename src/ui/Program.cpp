@@ -82,21 +82,21 @@ struct Options {
 };
 
 // The installation as the report component sees it: fonts through the face map, and the
-// engine's printer object (started before any report is composed).
-void InstallVellomarHost() {
+// printer of the context's engine (started before any report is composed).
+report::TVellomarHost VellomarHost(engine::EngineContext& context) {
   report::TVellomarHost host;
   host.isFontInstalled = [](const std::string& face) {
     return QFontDatabase::families().contains(MappedFace(Q(face)));
   };
-  host.currentPrinterIndex = [] {
-    QtPrinterBackend* printer = EnginePrinter();
+  host.currentPrinterIndex = [&context] {
+    QtPrinterBackend* printer = EnginePrinter(context);
     return printer ? printer->CurrentPrinterIndex() : -1;
   };
-  host.currentCopies = [] {
-    QtPrinterBackend* printer = EnginePrinter();
+  host.currentCopies = [&context] {
+    QtPrinterBackend* printer = EnginePrinter(context);
     return printer ? std::max(1, printer->Settings().dmCopies) : 1;
   };
-  report::SetVellomarHost(host);
+  return host;
 }
 
 constexpr int kStopGraceMs = 3000;
@@ -186,7 +186,6 @@ int Run(Options& options, int& argc, char** argv) {
   // The program's report engine: what it draws, previews and prints works in this context.
   auto context = std::make_unique<engine::EngineContext>();
   InstallBitmapLoader(*context);
-  InstallVellomarHost();
   // A batch check that composes no check list needs neither the engine's faces nor the
   // printer, whose start (the print system's client) is most of the engine's start-up.
   BatchOptions& b = options.batchOptions;
@@ -203,8 +202,9 @@ int Run(Options& options, int& argc, char** argv) {
   }
   // Qt's messages (routed in batch mode) go to this context's log while it lives.
   QtMessagesLog qtMessagesLog(*context);
-  InstallPreview();
-  InstallPrinting(*context, batch);
+  InstallPreview(*context);
+  const std::unique_ptr<engine::PrintingUi> printing = MakePrintingUi(*context, batch);
+  context->printingUi = printing.get();
   InstallBigHintWindow();
   struct EngineEnd {
     engine::EngineContext& context;
@@ -213,7 +213,8 @@ int Run(Options& options, int& argc, char** argv) {
 
   QtDialogs qtDialogs;
   platform::BatchDialogs batchDialogs(std::cerr);
-  platform::SetCurrentDialogs(batch ? static_cast<platform::Dialogs*>(&batchDialogs) : &qtDialogs);
+  const platform::DialogsInUse dialogs(batch ? static_cast<platform::Dialogs&>(batchDialogs)
+                                             : qtDialogs);
 
   app::StartupGuard guard = app::RunStartupGuards();
   if (guard.outcome != app::StartupGuard::Started) {
@@ -223,7 +224,7 @@ int Run(Options& options, int& argc, char** argv) {
 
   platform::HostSystemInfo system;
   QtAppControl control;
-  app::TForm1 form(control, system, *context);
+  app::TForm1 form(control, system, *context, VellomarHost(*context));
   form.CheckWorkers = options.workers;
   // The data module goes before the database library shuts down at exit.
   struct DataModuleEnd {

@@ -134,12 +134,8 @@ void QtPrinterBackend::StartPageTransform() {
   if (scale > 0 && scale != 100) painter_.scale(scale / 100.0, scale / 100.0);
 }
 
-namespace {
-QtPrinterBackend* backend = nullptr;
-}
-
-QtPrinterBackend* EnginePrinter() {
-  return backend;
+QtPrinterBackend* EnginePrinter(engine::EngineContext& context) {
+  return dynamic_cast<QtPrinterBackend*>(context.printerBackend.get());
 }
 
 bool QtPrinterBackend::BeginJob(const std::string& title) {
@@ -181,20 +177,26 @@ engine::Canvas& QtPrinterBackend::PageCanvas() {
   return *canvas_;
 }
 
+namespace {
+// The context's printer, made when first asked for.
+QtPrinterBackend& Printer(engine::EngineContext& context) {
+  if (!context.printerBackend) context.printerBackend = std::make_unique<QtPrinterBackend>();
+  return dynamic_cast<QtPrinterBackend&>(*context.printerBackend);
+}
+}  // namespace
+
 void StartEngine(engine::EngineContext& context, EngineStart start) {
   engine::EngineStartUp(context);
   engine::EngineState& e = context.state;
   try {
     FillFontLists(e);
     // The printer (the print system's client) starts when it is first asked for.
-    context.printableArea = [] {
-      if (!backend) backend = new QtPrinterBackend();
-      const engine::PrintableSize area = backend->PrintableArea();
+    context.printableArea = [&context] {
+      const engine::PrintableSize area = Printer(context).PrintableArea();
       return engine::PaperSizeMm{area.width, area.height};
     };
     if (start == EngineStart::WithoutPrinter) return;
-    if (!backend) backend = new QtPrinterBackend();
-    e.PrinterSettings = std::make_unique<engine::TVDBPrint>(*backend, context);
+    e.PrinterSettings = std::make_unique<engine::TVDBPrint>(Printer(context), context);
     e.PrinterSettings->SetTTOption(2);
     e.EngineReady = true;
   } catch (...) {

@@ -71,8 +71,8 @@ class QtPrinterBackend : public engine::PrinterBackend, public engine::PrintJobD
 enum class EngineStart { WithPrinter, WithoutPrinter };
 void StartEngine(engine::EngineContext& context, EngineStart start = EngineStart::WithPrinter);
 
-// The printer object of the engine; null before StartEngine.
-QtPrinterBackend* EnginePrinter();
+// The printer of the context's engine; null before StartEngine.
+QtPrinterBackend* EnginePrinter(engine::EngineContext& context);
 
 // The index of a printer queue in CUPS's list, its name matched in any case as CUPS does;
 // -1 when there is none.

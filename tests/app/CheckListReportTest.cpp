@@ -51,13 +51,13 @@ class CheckListReportTest : public ::testing::Test {
 
   void SetUp() override {
     form.ReportList = std::make_unique<TStringList>();
-    report::SetPreviewEntry([this](engine::EngineContext&, engine::TPVLMDEF& block) {
+    engine::ProcessContext().preview = [this](engine::EngineContext&, engine::TPVLMDEF& block) {
       std::vector<std::string> lines = engine::ReadAllLines(block.DataFile.str());
       previewed.assign(lines.begin() + 21, lines.end());
       return true;
-    });
+    };
   }
-  void TearDown() override { report::SetPreviewEntry(nullptr); }
+  void TearDown() override { engine::ProcessContext().preview = nullptr; }
 
   void Add(const std::string& utf8) { form.ReportList->push_back(Sjis(utf8)); }
   void Dataset(int rec, const char* name) {

@@ -172,6 +172,7 @@ class DesktopTest : public QObject {
   Q_OBJECT
 
   testsupport::TempDir dir;
+  std::unique_ptr<engine::PrintingUi> printing_;
 
   engine::TPVLMDEF& Block(const std::string& printFile) {
     engine::TPVLMDEF& b = engine::VlmDef();
@@ -189,8 +190,8 @@ class DesktopTest : public QObject {
   // Opens the preview as Execute does; drive runs once the window manager has maximised it
   // and the zoom has settled.
   bool Run(engine::TPVLMDEF& block, const std::function<void(ui::PreviewWindow&)>& drive) {
-    preview::SetModalPreviewFactory([&](engine::EngineContext&, engine::TPVLMDEF& b) {
-      auto window = std::make_unique<ui::PreviewWindow>(engine::ProcessContext(), b);
+    const auto window = [&](engine::EngineContext& context, engine::TPVLMDEF& b) {
+      auto window = std::make_unique<ui::PreviewWindow>(context, b);
       ui::PreviewWindow* w = window.get();
       QTimer::singleShot(0, w, [w, &drive] {
         QTRY_VERIFY_WITH_TIMEOUT(w->isMaximized() && w->height() > 500, 10000);
@@ -199,8 +200,8 @@ class DesktopTest : public QObject {
         if (w->isVisible()) w->close();
       });
       return std::unique_ptr<preview::ModalPreview>(std::move(window));
-    });
-    return preview::ShowPreview(engine::ProcessContext(), block);
+    };
+    return preview::ShowPreview(engine::ProcessContext(), block, window);
   }
 
  private slots:
@@ -214,7 +215,8 @@ class DesktopTest : public QObject {
     ui::InstallFaceMap();
     ui::StartEngine(engine::ProcessContext());
     ui::InstallBigHintWindow();
-    ui::InstallPrinting(engine::ProcessContext(), false);
+    printing_ = ui::MakePrintingUi(engine::ProcessContext(), false);
+    engine::ProcessContext().printingUi = printing_.get();
     QVERIFY(engine::Engine().EngineReady);
   }
 
@@ -300,7 +302,7 @@ class DesktopTest : public QObject {
       SaveScreen(QStringLiteral("print-dialog"));
       dialog->close();
     });
-    ui::QtPrintingUi printing;
+    ui::QtPrintingUi printing(engine::ProcessContext());
     engine::TStartPrintDlg d;
     printing.ShowPrintDialog(d);
     QVERIFY2(texts.contains(QString::fromUtf8("印刷")), qPrintable(texts.join(u'|')));
@@ -351,7 +353,7 @@ class DesktopTest : public QObject {
 
   // The printer set-up lists the CUPS queues; the queue chosen there prints.
   void thePrinterSetupChoosesTheQueue() {
-    ui::QtPrinterBackend* printer = ui::EnginePrinter();
+    ui::QtPrinterBackend* printer = ui::EnginePrinter(engine::ProcessContext());
     QVERIFY(printer);
     ui::PrinterSetupWindow setup(*printer);
     setup.show();

@@ -320,9 +320,9 @@ TEST_F(PrintingRunTest, ABlockThatMayNotPrintOpensThePreview) {
   TPVLMDEF& b = Block(PrintFile(1));
   b.Permit = false;
   int previews = 0;
-  ProcessContext().blockedPrintPreview = ([&](TPVLMDEF&) { ++previews; });
+  ProcessContext().preview = [&](EngineContext&, TPVLMDEF&) { return ++previews > 0; };
   EXPECT_FALSE(StartPrint(ProcessContext(), b));
-  ProcessContext().blockedPrintPreview = (nullptr);
+  ProcessContext().preview = nullptr;
   EXPECT_EQ(previews, 1);
   EXPECT_TRUE(printer.jobs.empty());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/BatchDialogs.h"
 #include "platform/Cp932.h"
@@ -57,4 +58,22 @@ TEST(Dialogs, ABoxRecorderNotesBoxesAndPassesEverythingOn) {
   ASSERT_EQ(dialogs.shown.size(), 2u) << "both reached the service";
   platform::ShowInformation(Sjis("終了しました。"));
   EXPECT_EQ(dialogs.shown.size(), 3u);
+}
+
+// A service in use goes back to the one it replaced at its end; with none before, asking for
+// the service is a fault, not a box lost.
+TEST(Dialogs, AServiceInUseGivesBackTheOneItReplaced) {
+  EXPECT_THROW(platform::CurrentDialogs(), std::logic_error);
+  {
+    testsupport::ScopedScriptedDialogs outer;
+    {
+      testsupport::ScopedScriptedDialogs inner;
+      platform::ShowErrorBox(Sjis("内側"));
+      EXPECT_EQ(inner.shown.size(), 1u);
+    }
+    platform::ShowErrorBox(Sjis("外側"));
+    ASSERT_EQ(outer.shown.size(), 1u);
+    EXPECT_EQ(outer.shown[0].text, Sjis("外側"));
+  }
+  EXPECT_THROW(platform::CurrentDialogs(), std::logic_error);
 }

@@ -32,18 +32,16 @@ class VellomarTest : public ::testing::Test {
  protected:
   testsupport::TempDir dir;
   testsupport::ScopedScriptedDialogs dialogs;
-  void SetUp() override {
-    TVellomarHost host;
-    host.isFontInstalled = [](const std::string& f) { return f == "OCRB" || f == "Noto"; };
-    host.currentPrinterIndex = [] { return 2; };
-    host.currentCopies = [] { return 3; };
-    SetVellomarHost(host);
-    engine::VlmDef() = engine::TPVLMDEF();
-  }
-  void TearDown() override {
-    SetVellomarHost(TVellomarHost());
-    SetPreviewEntry(nullptr);
-  }
+  // An installation with two of the faces asked for, printer 2 and three copies.
+  const TVellomarHost host = [] {
+    TVellomarHost h;
+    h.isFontInstalled = [](const std::string& f) { return f == "OCRB" || f == "Noto"; };
+    h.currentPrinterIndex = [] { return 2; };
+    h.currentCopies = [] { return 3; };
+    return h;
+  }();
+  void SetUp() override { engine::VlmDef() = engine::TPVLMDEF(); }
+  void TearDown() override { engine::ProcessContext().preview = nullptr; }
   std::vector<std::string> Records(TVellomar& v) {
     std::vector<std::string> lines = engine::ReadAllLines(v.DataFile);
     return std::vector<std::string>(lines.begin() + 21, lines.end());
@@ -53,7 +51,7 @@ class VellomarTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(VellomarTest, HeaderBlockByteForByte) {
-  TVellomar v;
+  TVellomar v(host);
   v.DataFile = dir / "report.vlm";
   v.Title = Sjis("チェックリスト");
   v.UserColor2 = 0x123;
@@ -90,7 +88,7 @@ TEST_F(VellomarTest, HeaderBlockByteForByte) {
 }
 
 TEST_F(VellomarTest, ValuesAtCreation) {
-  TVellomar v;
+  TVellomar v(host);
   EXPECT_EQ(v.OcrFontName(), "OCRB") << "the first installed of OCR-B and OCRB";
   EXPECT_EQ(v.PrinterNum, 2);
   EXPECT_EQ(v.PrintQuality(), 0);
@@ -102,13 +100,12 @@ TEST_F(VellomarTest, ValuesAtCreation) {
   EXPECT_EQ(v.PageBangoAlignment(), TPageBangoAlignment::Right);
   EXPECT_EQ(v.PageBangoFontName, Sjis("ＭＳ 明朝"));
   EXPECT_TRUE(v.DelFile);
-  SetVellomarHost(TVellomarHost());
   EXPECT_EQ(TVellomar().OcrFontName(), Sjis("ＭＳ ゴシック"));
   EXPECT_EQ(TVellomar().PrinterNum, -1);
 }
 
 TEST_F(VellomarTest, AssignmentRules) {
-  TVellomar v;
+  TVellomar v(host);
   struct Case {
     void (TVellomar::*set)(int32_t);
     int32_t (TVellomar::*get)() const;
@@ -150,7 +147,7 @@ TEST_F(VellomarTest, AssignmentRules) {
 }
 
 TEST_F(VellomarTest, PageNumberFormats) {
-  TVellomar v;
+  TVellomar v(host);
   v.PageBango = true;
   v.SetPageBangoFormat("- %d -");
   EXPECT_EQ(v.PageBangoFormat(), "- %d -");
@@ -172,7 +169,7 @@ TEST_F(VellomarTest, PageNumberFormats) {
 }
 
 TEST_F(VellomarTest, ThreePagesHoldTwoPageEnds) {
-  TVellomar v;
+  TVellomar v(host);
   v.DataFile = dir / "three.vlm";
   v.BeginDoc(false);
   v.PrintLine(150, 340, 2000, 340, 4, 0, Sjis("黒"), false);
@@ -188,7 +185,7 @@ TEST_F(VellomarTest, ThreePagesHoldTwoPageEnds) {
 }
 
 TEST_F(VellomarTest, BlankPageBoxBeforeThePageEnd) {
-  TVellomar v;
+  TVellomar v(host);
   v.DataFile = dir / "blank.vlm";
   v.BeginDoc(false);
   v.NewPage();
@@ -200,7 +197,7 @@ TEST_F(VellomarTest, BlankPageBoxBeforeThePageEnd) {
 }
 
 TEST_F(VellomarTest, TextRecords) {
-  TVellomar v;
+  TVellomar v(host);
   v.DataFile = dir / "text.vlm";
   v.BeginDoc(false);
   const std::string face = Sjis("ＭＳ 明朝"), black = Sjis("黒");
@@ -244,7 +241,7 @@ TEST_F(VellomarTest, TextHelpers) {
 }
 
 TEST_F(VellomarTest, BeginDocWithATemporaryName) {
-  TVellomar v;
+  TVellomar v(host);
   v.DataFile = dir / "report";
   v.BeginDoc(true);
   v.EndDoc();
@@ -252,13 +249,13 @@ TEST_F(VellomarTest, BeginDocWithATemporaryName) {
   EXPECT_EQ(v.DataFile.rfind(dir / "~", 0), 0u) << v.DataFile;
   EXPECT_EQ(engine::HeaderValue(v.DataFile, "*PATH="), dir.path());
   EXPECT_THROW(v.EndDoc(), std::runtime_error) << "no document is open";
-  TVellomar missing;
+  TVellomar missing(host);
   missing.DataFile = dir / "no/such/folder/x";
   EXPECT_THROW(missing.BeginDoc(true), std::runtime_error);
 }
 
 TEST_F(VellomarTest, ExecuteFillsTheRunBlock) {
-  TVellomar v;
+  TVellomar v(host);
   v.DataFile = dir / "run.vlm";
   v.BeginDoc(false);
   v.EndDoc();
@@ -268,11 +265,11 @@ TEST_F(VellomarTest, ExecuteFillsTheRunBlock) {
   v.SetCopie(4);
   engine::TPVLMDEF seen;
   bool fileWhilePreviewed = false;
-  SetPreviewEntry([&](engine::EngineContext&, engine::TPVLMDEF& b) {
+  engine::ProcessContext().preview = [&](engine::EngineContext&, engine::TPVLMDEF& b) {
     seen = b;
     fileWhilePreviewed = std::filesystem::exists(v.DataFile);
     return true;
-  });
+  };
   EXPECT_TRUE(v.Execute(engine::ProcessContext()));
   EXPECT_TRUE(fileWhilePreviewed);
   EXPECT_EQ(seen.DocTitle.str(), "VELLOMAR-VCL.2.4");
@@ -298,7 +295,7 @@ TEST_F(VellomarTest, ExecuteFillsTheRunBlock) {
 }
 
 TEST_F(VellomarTest, ExecuteWithoutAPreviewWindowSaysSo) {
-  TVellomar v;
+  TVellomar v(host);
   v.DataFile = dir / "x.vlm";
   EXPECT_FALSE(v.Execute(engine::ProcessContext()));
   ASSERT_EQ(dialogs.shown.size(), 1u);

@@ -7,7 +7,8 @@ EngineContext* installed = nullptr;
 
 EngineContext& ProcessContext() {
   if (installed) return *installed;
-  static EngineContext fallback;
+  // Left standing at exit: its printer may belong to a windowing system already shut down.
+  static EngineContext& fallback = *new EngineContext;
   return fallback;
 }
 

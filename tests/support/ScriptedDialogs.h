@@ -38,9 +38,8 @@ class ScriptedDialogs : public platform::Dialogs {
 
 // Installs a ScriptedDialogs as the current service for the life of the object.
 class ScopedScriptedDialogs : public ScriptedDialogs {
- public:
-  ScopedScriptedDialogs() { platform::SetCurrentDialogs(this); }
-  ~ScopedScriptedDialogs() override { platform::SetCurrentDialogs(nullptr); }
+ private:
+  platform::DialogsInUse inUse_{*this};
 };
 
 }  // namespace testsupport

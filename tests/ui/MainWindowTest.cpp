@@ -72,7 +72,7 @@ class MainWindowTest : public QObject {
   void initTestCase() {
     ui::InstallFaceMap();
     ui::StartEngine(engine::ProcessContext());
-    ui::InstallPreview();
+    ui::InstallPreview(engine::ProcessContext());
   }
   void init() {
     ui::InstallFaceMap();

@@ -89,9 +89,9 @@ class PreviewWindowTest : public QObject {
 
   // Opens the preview as Execute does and drives it once its set-up has run.
   bool Run(engine::TPVLMDEF& block, const std::function<void(ui::PreviewWindow&)>& drive) {
-    preview::SetModalPreviewFactory([&](engine::EngineContext&, engine::TPVLMDEF& b) {
+    const auto window = [&](engine::EngineContext& context, engine::TPVLMDEF& b) {
       ++windowsMade;
-      auto window = std::make_unique<ui::PreviewWindow>(engine::ProcessContext(), b);
+      auto window = std::make_unique<ui::PreviewWindow>(context, b);
       ui::PreviewWindow* w = window.get();
       QTimer::singleShot(0, w, [w, &drive] {
         w->Form().FormCreate();
@@ -100,8 +100,8 @@ class PreviewWindowTest : public QObject {
         if (w->isVisible()) w->close();  // as the title bar closes it: the result stays true
       });
       return std::unique_ptr<preview::ModalPreview>(std::move(window));
-    });
-    return preview::ShowPreview(engine::ProcessContext(), block);
+    };
+    return preview::ShowPreview(engine::ProcessContext(), block, window);
   }
 
   static QString Zoom(ui::PreviewWindow& w) { return w.DispZoom()->text(); }
@@ -206,8 +206,7 @@ class PreviewWindowTest : public QObject {
     QCOMPARE(windowsMade, 0);
     QVERIFY(dialogs->shown.empty());
     QVERIFY(log->Text().empty());
-    preview::SetModalPreviewFactory(nullptr);
-    QVERIFY(!preview::ShowPreview(engine::ProcessContext(), Block(print)));
+    QVERIFY(!preview::ShowPreview(engine::ProcessContext(), Block(print), nullptr));
     QVERIFY(log->Text().find(Sjis("PREVIEW.開始:")) != std::string::npos);
   }
 

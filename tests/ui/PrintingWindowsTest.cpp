@@ -35,7 +35,7 @@ class PrintingWindowsTest : public QObject {
   std::unique_ptr<testsupport::TempDir> dir;
   std::unique_ptr<testsupport::ScopedScriptedDialogs> dialogs;
   testsupport::RecordingPrinter printer;
-  ui::QtPrintingUi qtUi;
+  ui::QtPrintingUi qtUi{engine::ProcessContext()};
 
   engine::TPVLMDEF& Block(int pages) {
     std::string text =
@@ -144,14 +144,14 @@ class PrintingWindowsTest : public QObject {
   // then the printing dialog and its page loop on the program's printer.
   void thePreviewsPrintButtonPrints() {
     ui::StartEngine(engine::ProcessContext());
-    ui::InstallPreview();
+    ui::InstallPreview(engine::ProcessContext());
     engine::TPVLMDEF& b = Block(2);
     b.PrnDlg = true;
     b.Title.Assign("doc");
     const QString pdf = QString::fromStdString(*dir / "out.pdf");
     bool printed = false;
-    preview::SetModalPreviewFactory([&](engine::EngineContext&, engine::TPVLMDEF& block) {
-      auto window = std::make_unique<ui::PreviewWindow>(engine::ProcessContext(), block);
+    const auto window = [&](engine::EngineContext& context, engine::TPVLMDEF& block) {
+      auto window = std::make_unique<ui::PreviewWindow>(context, block);
       ui::PreviewWindow* w = window.get();
       QTimer::singleShot(0, w, [&, w] {
         w->Form().FormCreate();
@@ -166,10 +166,10 @@ class PrintingWindowsTest : public QObject {
         w->close();
       });
       return std::unique_ptr<preview::ModalPreview>(std::move(window));
-    });
-    QVERIFY(preview::ShowPreview(engine::ProcessContext(), b));
+    };
+    QVERIFY(preview::ShowPreview(engine::ProcessContext(), b, window));
     QVERIFY(printed);
-    ui::EnginePrinter()->Printer().setOutputFileName(QString());
+    ui::EnginePrinter(engine::ProcessContext())->Printer().setOutputFileName(QString());
     QFile out(pdf);
     QVERIFY2(out.open(QIODevice::ReadOnly), "the job was written");
     const QByteArray bytes = out.readAll();
@@ -181,7 +181,7 @@ class PrintingWindowsTest : public QObject {
 
   // A file loaded into the preview is the one printed; the block keeps its own file.
   void aLoadedFilePrintsAndTheBlockKeepsItsFile() {
-    ui::InstallPreview();
+    ui::InstallPreview(engine::ProcessContext());
     engine::TPVLMDEF& b = Block(2);
     const std::string own = b.DataFile.str();
     const std::string loaded = *dir / "loaded.vlm";
@@ -191,8 +191,8 @@ class PrintingWindowsTest : public QObject {
                "TEXT;100;100;x3;\r\n";
     b.ImageOut = true;
     std::string fileDuringPrint;
-    preview::SetModalPreviewFactory([&](engine::EngineContext&, engine::TPVLMDEF& block) {
-      auto window = std::make_unique<ui::PreviewWindow>(engine::ProcessContext(), block);
+    const auto window = [&](engine::EngineContext& context, engine::TPVLMDEF& block) {
+      auto window = std::make_unique<ui::PreviewWindow>(context, block);
       ui::PreviewWindow* w = window.get();
       QTimer::singleShot(0, w, [&, w] {
         w->Form().FormCreate();
@@ -204,9 +204,8 @@ class PrintingWindowsTest : public QObject {
         w->close();
       });
       return std::unique_ptr<preview::ModalPreview>(std::move(window));
-    });
-    preview::ShowPreview(engine::ProcessContext(), b);
-    preview::SetModalPreviewFactory(nullptr);
+    };
+    preview::ShowPreview(engine::ProcessContext(), b, window);
     QCOMPARE(printer.Sheets(), (std::vector<std::string>{"x1", "x2", "x3"}));
     QCOMPARE(b.DataFile.str(), own);
     QCOMPARE(fileDuringPrint, own);

@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include "engine/EngineContext.h"
+#include "engine/EngineState.h"
 #include "support/TestSystem.h"
 #include "ui/FaceMap.h"
 #include "ui/QtPrinter.h"
@@ -114,6 +116,31 @@ class QtPrinterTest : public QObject {
       QVERIFY2(options.split(QLatin1Char(' ')).contains(QLatin1String(c.sides)),
                qPrintable(QStringLiteral("%1: %2").arg(c.sides, options)));
     }
+  }
+
+  // Each engine has its printer: a queue chosen in one context leaves the other's as it was,
+  // and an engine started without its printer makes one only when a paper asks for its area.
+  void eachEngineHasItsOwnPrinter() {
+    engine::EngineContext first, second, drawing;
+    QVERIFY(!ui::EnginePrinter(first));
+    ui::StartEngine(first);
+    ui::StartEngine(second);
+    ui::StartEngine(drawing, ui::EngineStart::WithoutPrinter);
+    QVERIFY(first.state.EngineReady && second.state.EngineReady);
+    QVERIFY(ui::EnginePrinter(first) && ui::EnginePrinter(second));
+    QVERIFY(ui::EnginePrinter(first) != ui::EnginePrinter(second));
+    QVERIFY(!ui::EnginePrinter(drawing));
+    drawing.printableArea();
+    QVERIFY(ui::EnginePrinter(drawing));
+    const int queues = int(ui::EnginePrinter(first)->PrinterNames().size());
+    if (queues < 1) return;
+    ui::EnginePrinter(first)->SelectPrinter(queues - 1);
+    ui::EnginePrinter(second)->SelectDefaultPrinter();
+    QCOMPARE(ui::EnginePrinter(first)->CurrentPrinterIndex(), queues - 1);
+    QCOMPARE(ui::EnginePrinter(second)->CurrentPrinterIndex(),
+             ui::QtPrinterBackend().CurrentPrinterIndex());
+    engine::EngineShutDown(first);
+    engine::EngineShutDown(second);
   }
 };
 

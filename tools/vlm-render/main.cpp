@@ -80,8 +80,11 @@ bool Print(engine::EngineContext& context, const std::string& printFile, const s
   b.PrinterNum = index;
   b.Copie = copies;
   b.Collate = collate ? 1 : 0;
-  ui::InstallPrinting(context, true);
-  return engine::StartPrint(context, b);
+  const std::unique_ptr<engine::PrintingUi> printing = ui::MakePrintingUi(context, true);
+  context.printingUi = printing.get();
+  const bool printed = engine::StartPrint(context, b);
+  context.printingUi = nullptr;
+  return printed;
 }
 
 // The form file the pages are drawn on: --form, else the header's; empty for none.
@@ -242,14 +245,13 @@ int main(int argc, char** argv) {
     ui::QtMessagesLog qtMessagesLog(*context);
     // Every box the engine shows goes to standard error.
     platform::BatchDialogs dialogs(std::cerr);
-    platform::SetCurrentDialogs(&dialogs);
+    const platform::DialogsInUse dialogsInUse(dialogs);
     try {
       status = Render(*context, o, png, pdf, queue, title, copies, collate);
     } catch (...) {
       std::cerr << "vlm-render: " << shownName << ": " << ui::CurrentExceptionText() << "\n";
       status = 1;
     }
-    platform::SetCurrentDialogs(nullptr);
     engine::EngineShutDown(*context);
   } catch (...) {
     std::cerr << "vlm-render: " << shownName << ": " << ui::CurrentExceptionText() << "\n";
