@@ -51,11 +51,14 @@ void RouteQtMessagesToLog() {
   qInstallMessageHandler(ToLog);
 }
 
-void QtMessagesLogTo(engine::EngineContext* context) {
-  logContext = context;
-  if (!logContext) return;
+QtMessagesLog::QtMessagesLog(engine::EngineContext& context) {
+  logContext = &context;
   for (const std::string& text : kept) Log(text);
   kept.clear();
+}
+
+QtMessagesLog::~QtMessagesLog() {
+  logContext = nullptr;
 }
 
 }  // namespace ui

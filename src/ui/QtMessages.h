@@ -9,18 +9,16 @@ struct EngineContext;
 namespace ui {
 
 // Installs the routing; call before the application object is created. Messages are kept
-// until QtMessagesLogTo names a context, as the log's folder cannot be asked for while Qt
+// until a QtMessagesLog names a context, as the log's folder cannot be asked for while Qt
 // starts.
 void RouteQtMessagesToLog();
-// The messages go to the log of this engine context from now on, kept ones first; none (when
-// the context ends): they are kept again.
-void QtMessagesLogTo(engine::EngineContext* context);
 
-// Qt's messages go to the context's log for the life of this object.
+// Qt's messages go to the context's log for the life of this object, kept ones first; after
+// it they are kept again.
 class QtMessagesLog {
  public:
-  explicit QtMessagesLog(engine::EngineContext& context) { QtMessagesLogTo(&context); }
-  ~QtMessagesLog() { QtMessagesLogTo(nullptr); }
+  explicit QtMessagesLog(engine::EngineContext& context);
+  ~QtMessagesLog();
   QtMessagesLog(const QtMessagesLog&) = delete;
   QtMessagesLog& operator=(const QtMessagesLog&) = delete;
 };
