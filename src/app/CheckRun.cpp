@@ -12,8 +12,7 @@
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
 #include "data/DatabaseKey.h"
-#include "data/ServerRoundTrips.h"
-#include "data/ServerSilence.h"
+#include "data/ServersSeen.h"
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
 #include "platform/OrderedWorkers.h"
@@ -187,26 +186,22 @@ void TForm1::CheckDatasets(int count) {
   const size_t datasets = static_cast<size_t>(std::max(count, 0));
   const int workers = static_cast<int>(
       std::min<size_t>(static_cast<size_t>(CheckWorkerCount()), std::max<size_t>(datasets, 1)));
-  // A server that timed out once in this run is not waited for again by any worker. It outlives
-  // the workers' data modules, whose connections may still note it as they close.
-  data::ServerSilence silence;
-  // Whether reading at once pays goes by the shortest round trip of the whole run, not by one
-  // connection's first transaction, which a busy processor may have kept waiting.
-  data::ServerRoundTrips roundTrips;
+  // A server that timed out once in this run is not waited for again by any worker, and whether
+  // reading at once pays goes by the shortest round trip of the whole run, not by one
+  // connection's first transaction, which a busy processor may have kept waiting. It outlives
+  // the workers' data modules, whose connections may still note a silence as they close.
+  data::ServersSeen servers;
   // For the run the one data module notes silent servers in it, and the check of a dataset goes
   // on in the transaction its accounting information was read in (a round trip less).
   struct RunScope {
     data::TDM& dm;
     ~RunScope() {
-      dm.Silence = nullptr;
-      dm.IBDatabaseDAT.Silence = nullptr;
-      dm.RoundTrips = nullptr;
-      dm.IBDatabaseDAT.RoundTrips = nullptr;
+      dm.Servers = nullptr;
+      dm.IBDatabaseDAT.Servers = nullptr;
       dm.RetainAfterAccInfo = false;
     }
   } runScope{*data::DM};
-  data::DM->Silence = &silence;
-  data::DM->RoundTrips = &roundTrips;
+  data::DM->Servers = &servers;
   data::DM->RetainAfterAccInfo = true;
   // One worker checks on this thread with the one data module, as the tool always has; more
   // check on threads of their own, each with a data module of its own.
@@ -214,8 +209,7 @@ void TForm1::CheckDatasets(int count) {
   if (workers > 1) {
     for (int w = 0; w < workers; ++w) {
       pool.push_back(std::make_unique<CheckWorker>());
-      pool.back()->dm.Silence = &silence;
-      pool.back()->dm.RoundTrips = &roundTrips;
+      pool.back()->dm.Servers = &servers;
       pool.back()->dm.ReadAtOnce = data::DM->ReadAtOnce;
       pool.back()->dm.RetainAfterAccInfo = true;
     }

@@ -107,8 +107,7 @@ bool TDM::fnAccDatConnected(const std::string& hostName, const std::string& data
   try {
     IBDatabaseDAT.Close();
     Prepare(IBDatabaseDAT, host, folder, kUserDatabaseFile);
-    IBDatabaseDAT.Silence = Silence;
-    IBDatabaseDAT.RoundTrips = RoundTrips;
+    IBDatabaseDAT.Servers = Servers;
     IBDatabaseDAT.Open();
     return IBDatabaseDAT.Connected();
   } catch (...) {

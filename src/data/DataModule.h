@@ -29,8 +29,7 @@ std::string DatabaseNameFor(uint8_t connectMode, const std::string& host, const 
                             const std::string& file);
 
 struct TACCINF;
-class ServerRoundTrips;
-class ServerSilence;
+class ServersSeen;
 
 class TDM {
  public:
@@ -63,12 +62,10 @@ class TDM {
   // Connections.
   bool fnAccDefConnected(const std::string& hostName, bool showErrors);
   bool fnAccDatConnected(const std::string& hostName, const std::string& dataDir);
-  // Where the dataset connection notes and looks up servers gone silent (the check run's,
-  // shared by its workers); none outside a run.
-  ServerSilence* Silence = nullptr;
-  // Where the dataset connection pools its round trips with the other connections to its
-  // server (the check run's, shared by its workers); none outside a run.
-  ServerRoundTrips* RoundTrips = nullptr;
+  // Where the dataset connection notes and looks up servers gone silent, and pools its round
+  // trips with the other connections to its server (the check run's, shared by its workers);
+  // none outside a run.
+  ServersSeen* Servers = nullptr;
   // Why the last connect that failed did (the engine's message on one line, CP932); shown by
   // nobody here, so that batch mode can say it.
   std::string LastConnectError;

@@ -14,8 +14,7 @@
 
 #include "data/IBError.h"
 #include "data/IBQuery.h"
-#include "data/ServerRoundTrips.h"
-#include "data/ServerSilence.h"
+#include "data/ServersSeen.h"
 #include "data/WireWatch.h"
 #include "platform/Paths.h"
 
@@ -138,10 +137,11 @@ void TIBDatabase::Open() {
   UseUtf8FileNames();
   const std::string name = platform::OsPath(DatabaseName);
   if (LocalOnly) RefuseUnresolvable(name);
-  const std::string server = LocalOnly || !Silence ? std::string() : ServerOf(DatabaseName);
+  server_ = LocalOnly ? std::string() : ServerOf(DatabaseName);
+  const std::string server = Servers ? server_ : std::string();
   if (!server.empty()) {
     // Not another wait on a server that timed out already in this run.
-    if (std::optional<EIBError> silent = Silence->SilentWith(server)) throw *silent;
+    if (std::optional<EIBError> silent = Servers->SilentWith(server)) throw *silent;
   }
   const auto start = std::chrono::steady_clock::now();
   ISC_STATUS_ARRAY status;
@@ -162,7 +162,7 @@ void TIBDatabase::Open() {
       const bool timedOut = ConnectTimeout > 0 && network &&
                             waited >= std::chrono::milliseconds(ConnectTimeout * 900);
       if (!server.empty() && (timedOut || attach.CutOff())) {
-        Silence->Note(server, error);
+        Servers->NoteSilent(server, error);
       }
       throw;
     }
@@ -170,17 +170,16 @@ void TIBDatabase::Open() {
 }
 
 std::chrono::microseconds TIBDatabase::RoundTrip() const {
-  if (!RoundTrips || roundTrip_.count() == 0) return roundTrip_;
-  return std::min(roundTrip_, RoundTrips->Shortest(ServerOf(DatabaseName)));
+  if (!Servers || roundTrip_.count() == 0) return roundTrip_;
+  return std::min(roundTrip_, Servers->ShortestRoundTrip(server_));
 }
 
 void TIBDatabase::NoteWireTimeout() {
-  const std::string server = LocalOnly || !Silence ? std::string() : ServerOf(DatabaseName);
-  if (server.empty()) return;
-  Silence->Note(server, EIBError("Unable to complete network request to host \"" + server +
-                                     "\".\r\nThe server did not answer within " +
-                                     std::to_string(WireTimeout) + " s",
-                                 -902, isc_network_error));
+  if (!Servers || server_.empty()) return;
+  Servers->NoteSilent(server_, EIBError("Unable to complete network request to host \"" + server_ +
+                                            "\".\r\nThe server did not answer within " +
+                                            std::to_string(WireTimeout) + " s",
+                                        -902, isc_network_error));
 }
 
 void TIBDatabase::Close() {
@@ -258,7 +257,7 @@ void TIBTransaction::StartTransaction() {
     std::chrono::microseconds& shortest = database_->roundTrip_;
     if (shortest.count() == 0 || took < shortest)
       shortest = std::max(took, std::chrono::microseconds(1));
-    if (database_->RoundTrips) database_->RoundTrips->Note(ServerOf(database_->DatabaseName), took);
+    if (database_->Servers) database_->Servers->NoteRoundTrip(database_->server_, took);
   }
 }
 

@@ -12,8 +12,7 @@ namespace data {
 
 class TIBTransaction;
 class TIBQuery;
-class ServerRoundTrips;
-class ServerSilence;
+class ServersSeen;
 struct WireSlot;
 
 class TIBDatabase {
@@ -40,12 +39,10 @@ class TIBDatabase {
   // client side is closed (a server gone silent); 0: no bound. Local attachments are not
   // watched.
   int WireTimeout = 0;
-  // Where a server's silence is noted and looked up (the check run's, shared by its workers);
-  // none: every attachment waits out its own time-out.
-  ServerSilence* Silence = nullptr;
-  // Where the round trips to the server are pooled (the check run's, shared by its workers);
-  // none: this connection's own are all it goes by.
-  ServerRoundTrips* RoundTrips = nullptr;
+  // Where the server's silence and round trips are noted and looked up (the check run's,
+  // shared by its workers); none: every attachment waits out its own time-out, and this
+  // connection's own round trips are all it goes by.
+  ServersSeen* Servers = nullptr;
 
   void Open();
   // Rolls back an active transaction of this connection and releases its statements.
@@ -60,7 +57,7 @@ class TIBDatabase {
   void NoteWireTimeout();
 
   // The shortest start of a transaction seen on this server connection, or on any connection to
-  // its server that shares RoundTrips: a round trip on the network and next to no work of the
+  // its server that shares Servers: a round trip on the network and next to no work of the
   // server's; zero before the first and for local files.
   std::chrono::microseconds RoundTrip() const;
 
@@ -80,6 +77,7 @@ class TIBDatabase {
   std::set<TIBQuery*> queries_;
   std::shared_ptr<WireSlot> wireSlot_;
   std::chrono::microseconds roundTrip_{0};
+  std::string server_;  // ServerOf(DatabaseName) at the last Open; empty for a local one
 };
 
 class TIBTransaction {

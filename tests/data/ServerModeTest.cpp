@@ -9,8 +9,7 @@
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
 #include "data/IBError.h"
-#include "data/ServerRoundTrips.h"
-#include "data/ServerSilence.h"
+#include "data/ServersSeen.h"
 #include "fixture/Dataset.h"
 #include "platform/Cp932.h"
 #include "support/DataFixture.h"
@@ -105,18 +104,18 @@ TEST_F(ServerModeTest, ReadsAreMadeAtOnceWhereRoundTripsCost) {
   // In a run, a connection goes by the shortest round trip any connection to its server saw:
   // another worker's quick answer shows that this one's slow start was the processor's.
   DM->ReadAtOnce = TDM::Reading::AtOnceOverANetwork;
-  ServerRoundTrips pooled;
-  DM->IBDatabaseDAT.RoundTrips = &pooled;
+  ServersSeen pooled;
+  DM->IBDatabaseDAT.Servers = &pooled;
   ASSERT_TRUE(DM->fnGetAccInfo());
   EXPECT_TRUE(DM->AccInfoReadAtOnce) << "nobody saw a quicker one";
-  EXPECT_GE(pooled.Shortest(ServerOf(DM->IBDatabaseDAT.DatabaseName)),
+  EXPECT_GE(pooled.ShortestRoundTrip(ServerOf(DM->IBDatabaseDAT.DatabaseName)),
             std::chrono::milliseconds(2));
-  pooled.Note(ServerOf(DM->IBDatabaseDAT.DatabaseName), std::chrono::microseconds(80));
-  pooled.Note("elsewhere/3050", std::chrono::microseconds(1));
+  pooled.NoteRoundTrip(ServerOf(DM->IBDatabaseDAT.DatabaseName), std::chrono::microseconds(80));
+  pooled.NoteRoundTrip("elsewhere/3050", std::chrono::microseconds(1));
   EXPECT_EQ(DM->IBDatabaseDAT.RoundTrip(), std::chrono::microseconds(80));
   ASSERT_TRUE(DM->fnGetAccInfo());
   EXPECT_FALSE(DM->AccInfoReadAtOnce);
-  DM->IBDatabaseDAT.RoundTrips = nullptr;
+  DM->IBDatabaseDAT.Servers = nullptr;
   EXPECT_GE(DM->IBDatabaseDAT.RoundTrip(), std::chrono::milliseconds(2)) << "its own again";
   DM->IBDatabaseDAT.Close();
 
@@ -162,7 +161,7 @@ TEST_F(ServerModeTest, ACallThatGetsNoAnswerFailsWithinTheWireTimeout) {
   EXPECT_TRUE(dialogs.shown.empty()) << "a lost connection is a database error: not shown";
 }
 
-TEST(ServerSilence, ServerOfADatabaseName) {
+TEST(ServersSeen, ServerOfADatabaseName) {
   const struct {
     const char* name;
     const char* server;
@@ -175,21 +174,39 @@ TEST(ServerSilence, ServerOfADatabaseName) {
   for (const auto& c : cases) EXPECT_EQ(ServerOf(c.name), c.server) << c.name;
 }
 
+// One record per server holds both what a run saw of it: the first silence, and the shortest
+// round trip; another server's are its own.
+TEST(ServersSeen, EachServerKeepsItsFirstSilenceAndItsShortestRoundTrip) {
+  using std::chrono::microseconds;
+  ServersSeen seen;
+  EXPECT_EQ(seen.ShortestRoundTrip("fs01"), microseconds(0)) << "none before the first";
+  EXPECT_FALSE(seen.SilentWith("fs01"));
+  for (int took : {900, 300, 0, 700}) seen.NoteRoundTrip("fs01", microseconds(took));
+  EXPECT_EQ(seen.ShortestRoundTrip("fs01"), microseconds(1)) << "an instant counts as 1 µs";
+  seen.NoteRoundTrip("fs02", microseconds(5000));
+  seen.NoteSilent("fs02", EIBError("first", -902, 335544721));
+  seen.NoteSilent("fs02", EIBError("second", -902, 335544721));
+  ASSERT_TRUE(seen.SilentWith("fs02"));
+  EXPECT_EQ(seen.SilentWith("fs02")->Message, "first");
+  EXPECT_EQ(seen.ShortestRoundTrip("fs02"), microseconds(5000)) << "silence keeps the round trip";
+  EXPECT_FALSE(seen.SilentWith("fs01")) << "another server is not silent";
+}
+
 // A server that accepts and never answers: the first attachment waits out its time-out, and
 // every later one in the run fails at once with the same error. Another server still gets its
 // own wait, and one that refuses at once is never taken for silent.
-TEST(ServerSilence, ASilentServerIsWaitedForOnce) {
+TEST(ServersSeen, ASilentServerIsWaitedForOnce) {
   using Clock = std::chrono::steady_clock;
   int silentPort = 0, otherPort = 0;
   const int silent = testsupport::ListenOnLoopback(silentPort);
   const int other = testsupport::ListenOnLoopback(otherPort);
-  ServerSilence silence;
+  ServersSeen silence;
   auto attach = [&](const std::string& host, double& seconds) -> std::string {
     TIBDatabase db;
     db.DatabaseName = host + ":/srv/corvant/VOSKEN.fdb";
     db.Params = {"user_name=KASTOR", "password=tovala"};
     db.ConnectTimeout = 1;
-    db.Silence = &silence;
+    db.Servers = &silence;
     const auto start = Clock::now();
     try {
       db.Open();
@@ -226,13 +243,13 @@ TEST(ServerSilence, ASilentServerIsWaitedForOnce) {
 TEST_F(ServerModeTest, AnAttachmentCutOffMidwayFailsWithinItsTimeouts) {
   testsupport::FreezingProxy proxy;
   proxy.FreezeAfterFirstAnswer();
-  ServerSilence silence;
+  ServersSeen silence;
   TIBDatabase db;
   db.DatabaseName = "localhost/" + std::to_string(proxy.Port()) + ":" + dir / "0003/VOSKEN.fdb";
   db.Params = {"user_name=KASTOR", "password=tovala"};
   db.ConnectTimeout = 1;
   db.WireTimeout = 1;
-  db.Silence = &silence;
+  db.Servers = &silence;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(db.Open(), EIBError);
   const double seconds =
