@@ -53,13 +53,7 @@ DialogsInUse::~DialogsInUse() {
   current = previous_;
 }
 
-BoxRecorder::BoxRecorder() : previous_(current) {
-  current = this;
-}
-
-BoxRecorder::~BoxRecorder() {
-  current = previous_;
-}
+BoxRecorder::BoxRecorder() : previous_(current) {}
 
 Dialogs& BoxRecorder::Next() {
   if (!previous_) throw std::logic_error("no dialog service set");

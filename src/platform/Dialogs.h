@@ -61,7 +61,6 @@ class BoxRecorder : public Dialogs {
     std::string caption, text;
   };
   BoxRecorder();
-  ~BoxRecorder() override;
   BoxRecorder(const BoxRecorder&) = delete;
   BoxRecorder& operator=(const BoxRecorder&) = delete;
 
@@ -81,6 +80,7 @@ class BoxRecorder : public Dialogs {
  private:
   Dialogs& Next();
   Dialogs* previous_;
+  DialogsInUse inUse_{*this};
   std::vector<Box> boxes_;
 };
 

@@ -1,23 +1,10 @@
 #include "support/ProcessEngine.h"
 
 namespace engine {
-namespace {
-EngineContext* installed = nullptr;
-}  // namespace
-
 EngineContext& ProcessContext() {
-  if (installed) return *installed;
   // Left standing at exit: its printer may belong to a windowing system already shut down.
   static EngineContext& fallback = *new EngineContext;
   return fallback;
-}
-
-ProcessContextScope::ProcessContextScope(EngineContext& context) : previous_(installed) {
-  installed = &context;
-}
-
-ProcessContextScope::~ProcessContextScope() {
-  installed = previous_;
 }
 
 EngineState& Engine() {

@@ -12,20 +12,8 @@
 
 namespace engine {
 
-// The process's one context: the one installed by a ProcessContextScope, else a default one.
+// The process's one context, made at its first use.
 EngineContext& ProcessContext();
-
-// Installs a context as the process's one for its lifetime.
-class ProcessContextScope {
- public:
-  explicit ProcessContextScope(EngineContext& context);
-  ~ProcessContextScope();
-  ProcessContextScope(const ProcessContextScope&) = delete;
-  ProcessContextScope& operator=(const ProcessContextScope&) = delete;
-
- private:
-  EngineContext* previous_;
-};
 
 // The process context's state, block and form tables.
 EngineState& Engine();
