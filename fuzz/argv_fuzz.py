@@ -63,7 +63,7 @@ for i in range(runs):
     if p.returncode < 0 or (p.returncode != 0 and not p.stderr.strip()):
         print("FAULT", p.returncode, program, args, p.stderr[-300:])
         failures += 1
-    elif (program == "balance-check" and b"--json" in args and b"usage:" not in p.stderr and
+    elif (program == "balance-check" and b"--json" in args and b"--help' for the options" not in p.stderr and
           not {b"--help", b"-h", b"--version"} & set(args)):
         try:
             json.loads(p.stdout)

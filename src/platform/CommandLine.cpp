@@ -20,6 +20,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv,
                             std::span<const KnownOption> options) {
   CommandLine line;
   bool operandsOnly = false;
+  std::vector<std::string_view> seen;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     // A lone "-" names standard input or output by custom: an operand.
@@ -38,6 +39,12 @@ CommandLine ReadCommandLine(int argc, const char* const* argv,
       line.error = "unknown option " + std::string(name);
       return line;
     }
+    // The second of two would silently win over the first: neither is taken.
+    if (std::find(seen.begin(), seen.end(), known->name) != seen.end()) {
+      line.error = std::string(name) + " is given twice";
+      return line;
+    }
+    seen.push_back(known->name);
     if (!known->takesValue) {
       if (equals != std::string_view::npos) {
         line.error = std::string(name) + " takes no value";
@@ -48,9 +55,11 @@ CommandLine ReadCommandLine(int argc, const char* const* argv,
     }
     if (equals != std::string_view::npos) {
       line.arguments.push_back({std::string(name), std::string(a.substr(equals + 1))});
-    } else if (i + 1 < argc) {
+    } else if (i + 1 < argc && argv[i + 1][0] != '-') {
       line.arguments.push_back({std::string(name), argv[++i]});
     } else {
+      // "--pdf --json" is a forgotten value, not a file named "--json": such a name is given
+      // after "=" ("--pdf=./--json").
       line.error = std::string(name) + " needs a value";
       return line;
     }
@@ -66,10 +75,17 @@ std::optional<int> WholeNumber(const std::string& text, int low, int high) {
   return static_cast<int>(n);
 }
 
-int RefuseCommandLine(std::ostream& err, std::string_view program, std::string_view why,
-                      std::string_view usage) {
-  err << program << ": " << why << "\n" << usage;
+int RefuseCommandLine(std::ostream& err, std::string_view program, std::string_view why) {
+  err << "Try '" << program << " --help' for the options.\n" << program << ": " << why << "\n";
   return 2;
+}
+
+std::string OutputFileProblem(const CommandArgument& argument) {
+  if (argument.value == "-") {
+    return argument.option +
+           " - would be standard output, which takes no file: name a file (./- for one named -)";
+  }
+  return {};
 }
 
 }  // namespace platform

@@ -27,15 +27,20 @@ struct CommandLine {
 };
 
 // Reads argv[1..argc-1] against the options' table. An option's value is the next argument
-// whatever it holds (as getopt takes it) unless given after "=". The first fault ends the reading.
+// unless it begins with "-" (then the value is missing), or follows "=" whatever it holds. An
+// option given twice is a fault. The first fault ends the reading.
 CommandLine ReadCommandLine(int argc, const char* const* argv,
                             std::span<const KnownOption> options);
 
 // An option's whole-number value from low to high, all of the text; nothing otherwise.
 std::optional<int> WholeNumber(const std::string& text, int low, int high);
 
-// Says why a command line is wrong ("PROGRAM: WHY"), then the usage; the status to end with (2).
-int RefuseCommandLine(std::ostream& err, std::string_view program, std::string_view why,
-                      std::string_view usage);
+// Says why a command line is wrong: a hint to --help, then "PROGRAM: WHY" as the last line;
+// the status to end with (2).
+int RefuseCommandLine(std::ostream& err, std::string_view program, std::string_view why);
+
+// Why an option's value cannot name an output file ("-", which reads as standard output); empty
+// when it can.
+std::string OutputFileProblem(const CommandArgument& argument);
 
 }  // namespace platform

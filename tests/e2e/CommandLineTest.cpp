@@ -2,6 +2,7 @@
 // an unknown option on standard error with status 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,22 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
       {VLM_RENDER_BIN, {"--pdf=x.pdf", "--dpi=many", "p.vlm"}, 2, "", "--dpi takes a whole number"},
       {VLM_RENDER_BIN, {"--pdf=x.pdf", "--pages=3-1", "p.vlm"}, 2, "", "--pages takes A-B"},
       {VLM_RENDER_BIN, {"--pdf=x.pdf", "a.vlm", "b.vlm"}, 2, "", "unexpected argument b.vlm"},
+      // A value that looks like an option is a value forgotten, not a file named so.
+      {BALANCE_CHECK_BIN, {"--batch", "--pdf", "--json"}, 2, "", "--pdf needs a value"},
+      {BALANCE_CHECK_BIN, {"--batch", "--report", "--pdf", "x.pdf"}, 2, "", "--report needs a"},
+      {BALANCE_CHECK_BIN, {"--batch", "--print", "-PDF"}, 2, "", "--print needs a value"},
+      {BALANCE_CHECK_BIN, {"--batch", "--workers", "-2"}, 2, "", "--workers needs a value"},
+      {BALANCE_CHECK_BIN, {"--batch", "--pdf", "-"}, 2, "", "--pdf needs a value"},
+      {BALANCE_CHECK_BIN, {"--batch", "--pdf=-"}, 2, "", "--pdf - would be standard output"},
+      {BALANCE_CHECK_BIN, {"--batch", "--report=-"}, 2, "", "--report - would be standard"},
+      {BALANCE_CHECK_BIN, {"--batch", "--pdf", "a.pdf", "--pdf", "b.pdf"}, 2, "", "--pdf is given"},
+      {BALANCE_CHECK_BIN, {"--batch", "--batch"}, 2, "", "--batch is given twice"},
+      {VLM_RENDER_BIN, {"--pdf", "--gray", "p.vlm"}, 2, "", "--pdf needs a value"},
+      {VLM_RENDER_BIN, {"--pdf=-", "p.vlm"}, 2, "", "--pdf - would be standard output"},
+      {VLM_RENDER_BIN, {"--png=a%d.png", "--png=b%d.png", "p.vlm"}, 2, "", "--png is given twice"},
+      {VLM_RENDER_BIN, {"p.vlm"}, 2, "", "one of --png, --pdf and --print is needed"},
+      {VLM_RENDER_BIN, {"--pdf=x.pdf", "--png=p%d.png", "p.vlm"}, 2, "", "one of --png, --pdf"},
+      {VLM_RENDER_BIN, {"--pdf=x.pdf"}, 2, "", "a PRINTFILE is needed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program + " " + c.args.back());
@@ -55,8 +72,11 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
       EXPECT_EQ(r.err, "");
     } else {
       EXPECT_EQ(r.out, "");
-      EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
-      EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
+      // The reason is the last line, a hint to --help may stand before it; never the usage.
+      const size_t lastLine = r.err.rfind('\n', r.err.size() - 2) + 1;
+      EXPECT_NE(r.err.find(c.errHas, lastLine), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("usage:"), std::string::npos) << r.err;
+      EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
     }
   }
 }

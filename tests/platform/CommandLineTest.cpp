@@ -34,9 +34,13 @@ TEST(CommandLineTest, ReadsOptionsAsGnuToolsDo) {
       // The value is everything after the first "=", which may itself hold "=" or be empty.
       {{"--report=a=b.vlm"}, {"--report=a=b.vlm"}},
       {{"--report="}, {"--report="}},
-      // A separate value is taken whatever it looks like, as getopt takes it.
-      {{"--report", "--batch"}, {"--report=--batch"}},
-      {{"--report", "-"}, {"--report=-"}},
+      // A separate value may not look like an option: that is a value forgotten. After "="
+      // it may hold anything.
+      {{"--report", "--batch"}, {"error: --report needs a value"}},
+      {{"--report", "-"}, {"error: --report needs a value"}},
+      {{"--workers", "-4"}, {"error: --workers needs a value"}},
+      {{"--report=--batch"}, {"--report=--batch"}},
+      {{"--report=./-x"}, {"--report=./-x"}},
       {{"-h"}, {"-h="}},
       // Operands: plain words, a lone "-", and after "--" anything, "--" included.
       {{"file.vlm", "-"}, {"file.vlm", "-"}},
@@ -52,6 +56,10 @@ TEST(CommandLineTest, ReadsOptionsAsGnuToolsDo) {
       {{"-h=1"}, {"error: unknown option -h=1"}},
       {{"--work", "4"}, {"error: unknown option --work"}},
       {{"---batch"}, {"error: unknown option ---batch"}},
+      // The second of two would silently win: neither is taken.
+      {{"--batch", "--batch"}, {"error: --batch is given twice"}},
+      {{"--report=a", "--report", "b"}, {"error: --report is given twice"}},
+      {{"--workers", "2", "--workers=3"}, {"error: --workers is given twice"}},
   };
   for (const auto& c : cases) {
     std::string shown;

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   std::string wrong = line.error;
   if (wrong.empty() && folders.size() > 1) wrong = "unexpected argument " + folders[1];
   if (wrong.empty() && (folders.empty() || folders[0].empty())) wrong = "a FOLDER is needed";
-  if (!wrong.empty()) return platform::RefuseCommandLine(std::cerr, name, wrong, usage);
+  if (!wrong.empty()) return platform::RefuseCommandLine(std::cerr, name, wrong);
   std::error_code error;
   // The installation's files name each other: they must hold where the tool is started from.
   const std::filesystem::path root = std::filesystem::absolute(folders[0], error);
@@ -93,9 +93,10 @@ int main(int argc, char** argv) {
   }
   const std::string unmade = "the demo installation was not made in " + root.string() + ": ";
   // The embedded engine needs a lock folder this user may use before its first database.
-  const std::string noEngine = data::PrepareEmbeddedLockFolder();
-  if (!noEngine.empty()) {
-    std::cerr << name << ": " << unmade << noEngine << "\n";
+  const data::EngineLockFolder engineLock = data::PrepareEmbeddedLockFolder();
+  if (!engineLock.note.empty()) std::cerr << name << ": " << engineLock.note << "\n";
+  if (!engineLock.error.empty()) {
+    std::cerr << name << ": " << unmade << engineLock.error << "\n";
     return 1;
   }
   try {

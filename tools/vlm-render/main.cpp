@@ -162,13 +162,17 @@ int main(int argc, char** argv) {
                                                        {"--gray"}};
   const platform::CommandLine line = platform::ReadCommandLine(argc, argv, kOptions);
   auto wrong = [](const std::string& why) {
-    return platform::RefuseCommandLine(std::cerr, "vlm-render", why, kUsage);
+    return platform::RefuseCommandLine(std::cerr, "vlm-render", why);
   };
   if (!line.error.empty()) return wrong(line.error);
   for (const platform::CommandArgument& arg : line.arguments) {
     const std::string& a = arg.option;
     const std::string& v = arg.value;
     std::optional<int> number;
+    if (a == "--png" || a == "--pdf") {
+      const std::string problem = platform::OutputFileProblem(arg);
+      if (!problem.empty()) return wrong(problem);
+    }
     if (a == "--dpi" || a == "--zoom" || a == "--copies" || a == "--workers") {
       if (!(number = WholeNumber(v))) return wrong(a + " takes a whole number of 1 or more");
     }
@@ -215,11 +219,8 @@ int main(int argc, char** argv) {
     }
   }
   const int outputs = !png.empty() + !pdf.empty() + !queue.empty();
-  if (o.printFile.empty() || outputs != 1 || o.dpi <= 0 || o.zoom <= 0 || o.firstPage < 1 ||
-      o.lastPage < o.firstPage) {
-    std::cerr << kUsage;
-    return 2;
-  }
+  if (outputs != 1) return wrong("one of --png, --pdf and --print is needed, and only one");
+  if (o.printFile.empty()) return wrong("a PRINTFILE is needed");
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::string shownName = o.printFile;
   if (!queue.empty()) {
