@@ -72,8 +72,13 @@ ConfigurationResult RunConfiguration(platform::SystemInfo& system, core::TSystem
 
   def.IniFileName = platform::UpperPath(JoinPath(productDir, "ZEDEDAZIDAVU.INI"));
 
-  if (platform::FileExists(def.IniFileName)) {
-    platform::IniFile ini = platform::IniFile::Load(def.IniFileName);
+  const platform::IniFile::Opened opened = platform::IniFile::Open(def.IniFileName);
+  if (!opened.error.empty()) {
+    // Taken as missing, it would silently make the run a LOCAL one.
+    result.EndRequested = true;
+    result.EndReason = "configuration file " + def.IniFileName + " cannot be read: " + opened.error;
+  } else if (opened.exists) {
+    const platform::IniFile& ini = opened.file;
     std::string connect = Trim(ini.ReadString("APPLICATION", "CONNECT"));
     if (connect == "0") {
       mode = core::kConnectLocal;

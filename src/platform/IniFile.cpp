@@ -1,8 +1,13 @@
 #include "platform/IniFile.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/Cp932.h"
+#include "platform/FileWrite.h"
 #include "platform/Paths.h"
 
 namespace platform {
@@ -16,15 +21,45 @@ std::string_view TrimBlanks(std::string_view s) {
 
 }  // namespace
 
-IniFile IniFile::Load(const std::string& cp932Path) {
-  std::ifstream in(OsPath(cp932Path), std::ios::binary);
-  if (!in) return {};
+IniFile::Opened IniFile::Open(const std::string& cp932Path) {
+  Opened opened;
+  // O_NONBLOCK: a FIFO in the file's place must not hang the start.
+  const int fd = open(OsPath(cp932Path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    opened.exists = errno != ENOENT;
+    if (opened.exists) opened.error = ErrorText(errno);
+    return opened;
+  }
+  opened.exists = true;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    opened.error = S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file";
+    close(fd);
+    return opened;
+  }
   // A configuration file is a few kilobytes: what lies beyond the cap is not read, so a huge
   // file cannot take the machine's memory.
   std::string text(kMaxBytes, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  return Parse(text);
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = read(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      opened.error = ErrorText(errno);
+      close(fd);
+      return opened;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+  text.resize(done);
+  opened.file = Parse(text);
+  return opened;
+}
+
+IniFile IniFile::Load(const std::string& cp932Path) {
+  return Open(cp932Path).file;
 }
 
 IniFile IniFile::Parse(std::string_view text) {

@@ -11,7 +11,12 @@ namespace platform {
 
 class IniFile {
  public:
-  // Reads the file's first kMaxBytes; an unreadable or missing file gives an empty one.
+  struct Opened;
+  // Reads the file's first kMaxBytes. A missing file is told apart from one that is there but
+  // cannot be read or is no regular file (a folder, a FIFO, a device, a link loop): such a file
+  // is never taken as missing, and a FIFO or device is never waited on.
+  static Opened Open(const std::string& cp932Path);
+  // The same, an unreadable or missing file giving an empty one.
   static IniFile Load(const std::string& cp932Path);
   static constexpr size_t kMaxBytes = 1 << 20;
   static IniFile Parse(std::string_view text);
@@ -26,6 +31,12 @@ class IniFile {
     std::string value;
   };
   std::vector<Entry> entries_;
+};
+
+struct IniFile::Opened {
+  bool exists = false;
+  std::string error;  // why a file that is there cannot be read (English); empty if it was read
+  IniFile file;
 };
 
 }  // namespace platform

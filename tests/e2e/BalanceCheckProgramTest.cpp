@@ -1,5 +1,7 @@
 // The balance-check program run as a process, as an operator or a script starts it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QGuiApplication>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "e2e/ProgramTest.h"
 #include "engine/PrintFile.h"
@@ -126,6 +129,43 @@ TEST_F(ProgramTest, InvalidConnectValueEndsTheStartUp) {
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
 }
 
+// A configuration that is there but is no file to read never passes for a missing one, which
+// would make the run a LOCAL one without a word; a FIFO or a device is never waited on.
+TEST_F(ProgramTest, AConfigurationThatIsNoRegularFileEndsTheStartUp) {
+  const std::string ini = programData / "DADIDEVEVU/ZAIMU/ZEDEDAZIDAVU.INI";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char* why;
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(ini.c_str(), 0644), 0); }, "is not a regular file"},
+      {"a folder", [&] { std::filesystem::create_directory(ini); }, "is a folder, not a file"},
+      {"a link loop", [&] { std::filesystem::create_symlink(ini, ini); }, "symbolic link"},
+      {"/dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", ini); }, "not a regular"},
+      {"unreadable",
+       [&] {
+         WriteIni("[APPLICATION]\r\nCONNECT=0\r\n");
+         std::filesystem::permissions(ini, std::filesystem::perms::none);
+       },
+       geteuid() == 0 ? nullptr : "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(ini);
+    c.make();
+    if (!c.why) continue;  // root reads any file
+    const Result r = RunBatch();
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.out, "");
+    const std::string reason =
+        "balance-check: ended at start-up: configuration file " + ini + " cannot be read: ";
+    EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.why, r.err.find(reason)), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("接続しました"), std::string::npos) << "no LOCAL run: " << r.err;
+  }
+  std::filesystem::remove_all(ini);
+}
+
 TEST_F(ProgramTest, MissingSystemDatabaseEndsTheStartUp) {
   std::filesystem::remove_all(programData / "DADIDEVEVU");
   Result r = RunBatch();
@@ -147,7 +187,7 @@ TEST_F(ProgramTest, CommandLineMistakesAndNoDisplay) {
 
   Result unknown = Run({"--bogus"}, Env());
   EXPECT_EQ(unknown.exitCode, 2);
-  EXPECT_NE(unknown.err.find("usage: balance-check"), std::string::npos);
+  EXPECT_NE(unknown.err.find("Try 'balance-check --help'"), std::string::npos) << unknown.err;
 
   Result noDisplay = Run({}, Env());
   EXPECT_EQ(noDisplay.exitCode, 2);
