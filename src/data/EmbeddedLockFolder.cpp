@@ -1,7 +1,9 @@
 #include "data/EmbeddedLockFolder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <firebird/Interface.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/FileWrite.h"
 #include "platform/UserFolders.h"
@@ -40,17 +43,131 @@ std::string ConfiguredServerMode() {
   return mode;
 }
 
+// The Firebird server's account, when the machine has one.
+struct ServerAccount {
+  bool known = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+ServerAccount FirebirdAccount() {
+  std::vector<char> buffer(16384);
+  struct passwd pw;
+  struct passwd* found = nullptr;
+  if (getpwnam_r("firebird", &pw, buffer.data(), buffer.size(), &found) != 0 || !found) return {};
+  return {true, found->pw_uid, found->pw_gid};
+}
+
+bool TrustedOwner(uid_t uid, const ServerAccount& server) {
+  return uid == 0 || uid == geteuid() || (server.known && uid == server.uid);
+}
+
+std::string OwnerName(uid_t uid) {
+  std::vector<char> buffer(16384);
+  struct passwd pw;
+  struct passwd* found = nullptr;
+  if (getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) == 0 && found) {
+    return found->pw_name;
+  }
+  return "user " + std::to_string(uid);
+}
+
+// Whether users other than the folder's trusted owners may write in it: everyone, or a group
+// that is neither root's, the server's nor this user's own.
+bool OthersWrite(const struct stat& st, const ServerAccount& server) {
+  if (st.st_mode & S_IWOTH) return true;
+  if (!(st.st_mode & S_IWGRP)) return false;
+  return st.st_gid != 0 && !(server.known && st.st_gid == server.gid) &&
+         !(st.st_uid == geteuid() && st.st_gid == getegid());
+}
+
+// Why a folder above the lock folder lets others move what is below it: it is not a trusted
+// user's, or others may write in it without the sticky bit that keeps their hands off the
+// entries of others.
+std::string AncestorDistrust(const std::string& folder, const ServerAccount& server) {
+  char* real = realpath(folder.c_str(), nullptr);
+  if (!real) return folder + ": " + platform::ErrorText(errno);
+  std::string path = real;
+  free(real);
+  for (;;) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return path + ": " + platform::ErrorText(errno);
+    if (!TrustedOwner(st.st_uid, server)) return path + ": belongs to " + OwnerName(st.st_uid);
+    if (OthersWrite(st, server) && !(st.st_mode & S_ISVTX))
+      return path + ": other users may write in it";
+    if (path == "/") return {};
+    const size_t slash = path.find_last_of('/');
+    path = slash == 0 ? "/" : path.substr(0, slash);
+  }
+}
+
+// A symbolic link among the folder's entries, which the engine would open and write through.
+std::string PlantedLink(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {};  // what cannot be read is told by the access checks
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return {};
+  }
+  std::string found;
+  while (const dirent* entry = readdir(dir)) {
+    struct stat st;
+    if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+      found = folder + ": holds a symbolic link, " + entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+// Root makes a missing shared folder as the server does, so that nobody else can make it first
+// and plant links in it: 0770, the server's account's.
+void MakeSharedFolder(const std::string& folder, const ServerAccount& server) {
+  if (mkdir(folder.c_str(), 0770) != 0) return;
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  if (server.known) (void)!fchown(fd, server.uid, server.gid);
+  fchmod(fd, 0770);
+  close(fd);
+}
+
 }  // namespace
 
+std::string LockFolderDistrust(const std::string& folder) {
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0) {
+    return errno == ENOENT ? std::string() : folder + ": " + platform::ErrorText(errno);
+  }
+  if (S_ISLNK(st.st_mode)) return folder + ": a symbolic link";
+  if (!S_ISDIR(st.st_mode)) return folder + ": not a folder";
+  const ServerAccount server = FirebirdAccount();
+  if (!TrustedOwner(st.st_uid, server)) {
+    return folder + ": belongs to " + OwnerName(st.st_uid) +
+           ", not to root, the Firebird server or this user";
+  }
+  if (OthersWrite(st, server)) {
+    return folder + ": other users may write in it";
+  }
+  const size_t slash = folder.find_last_of('/');
+  const std::string parent =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : folder.substr(0, slash));
+  std::string why = AncestorDistrust(parent, server);
+  if (why.empty()) why = PlantedLink(folder);
+  return why;
+}
+
 bool LockFolderUsable(const std::string& folder, std::string* why) {
+  const std::string distrust = LockFolderDistrust(folder);
+  if (!distrust.empty()) {
+    if (why) *why = distrust;
+    return false;
+  }
   struct stat st;
   if (stat(folder.c_str(), &st) != 0) {
     if (errno == ENOENT && geteuid() == 0) return true;
     if (why) *why = folder + ": " + platform::ErrorText(errno);
-    return false;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    if (why) *why = folder + ": not a folder";
     return false;
   }
   if (!Accessible(folder, R_OK | W_OK | X_OK, why)) return false;
@@ -58,25 +175,44 @@ bool LockFolderUsable(const std::string& folder, std::string* why) {
   return access(init.c_str(), F_OK) != 0 || Accessible(init, R_OK | W_OK, why);
 }
 
-std::string PrepareEmbeddedLockFolder() {
+EngineLockFolder PrepareEmbeddedLockFolder() {
+  EngineLockFolder result;
   const char* configured = std::getenv("FIREBIRD_LOCK");
   const std::string shared = configured && *configured ? configured : kDefaultEngineLockFolder;
+  if (geteuid() == 0) MakeSharedFolder(shared, FirebirdAccount());
   std::string why;
-  if (LockFolderUsable(shared, &why)) return {};
+  if (LockFolderUsable(shared, &why)) return result;
+  const std::string distrust = LockFolderDistrust(shared);
+  if (!distrust.empty()) {
+    result.note = "the database engine's lock folder is not used, as it is not to be trusted (" +
+                  distrust + "): the engine works in a folder of the user's own";
+  }
+  std::vector<std::string> steps = {"balance-check", "firebird"};
   std::string base = platform::RuntimeFolder();
-  if (base.empty()) base = platform::CacheFolder();
+  if (base.empty()) {
+    platform::FolderBase cache = platform::CacheFolder();
+    base = cache.folder;
+    steps.insert(steps.begin(), cache.steps.begin(), cache.steps.end());
+  }
   const std::string head =
       "the database engine's lock folder is not usable by this user (" + why + ")";
-  if (base.empty()) return head + ", and there is no folder of the user's for one of its own";
-  const std::string own = base + "/balance-check/firebird";
-  const std::string unmade = platform::PrivateFolder(own);
-  if (!unmade.empty()) return head + ", and no folder of its own could be made: " + unmade;
+  if (base.empty()) {
+    result.error = head + ", and there is no folder of the user's for one of its own";
+    return result;
+  }
+  std::string unmade;
+  const std::string own = platform::OwnFolderBelow(base, steps, &unmade);
+  if (own.empty()) {
+    result.error = head + ", and no folder of its own could be made: " + unmade;
+    return result;
+  }
   setenv("FIREBIRD_LOCK", own.c_str(), 1);
   const std::string mode = ConfiguredServerMode();
-  if (mode.empty() || mode == "super" || mode == "threadeddedicated") return {};
-  return head + ", and with ServerMode = " + mode +
-         " in firebird.conf the engine shares databases through that folder: a folder of its "
-         "own would not keep other processes out";
+  if (mode.empty() || mode == "super" || mode == "threadeddedicated") return result;
+  result.error = head + ", and with ServerMode = " + mode +
+                 " in firebird.conf the engine shares databases through that folder: a folder of "
+                 "its own would not keep other processes out";
+  return result;
 }
 
 }  // namespace data

@@ -49,11 +49,8 @@ std::string HostSystemInfo::DocumentsFolder() {
 }
 
 std::string HostSystemInfo::StateFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && *state == '/') return FromOsPath(std::string(state) + "/balance-check");
-  const std::string home = HomeDirectory();
-  if (home.empty()) return {};
-  return FromOsPath(home + "/.local/state/balance-check");
+  const std::string state = platform::StateFolder();
+  return state.empty() ? std::string() : FromOsPath(state);
 }
 
 std::string HostSystemInfo::LogonUserName() {

@@ -20,7 +20,7 @@ class SystemInfo {
   // The full path of the running program file.
   virtual std::string ProgramFile() = 0;
   // The user's folder for the program's state and logs ($XDG_STATE_HOME/balance-check, else
-  // $HOME/.local/state/balance-check); empty when there is none.
+  // $HOME/.local/state/balance-check), each step the user's own; empty when none may be trusted.
   virtual std::string StateFolder() { return {}; }
   // Seconds a database attachment may take: $BALANCE_CHECK_CONNECT_TIMEOUT, else 30.
   virtual int ConnectTimeout() { return 30; }

@@ -2,17 +2,75 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <vector>
 
 #include "platform/FileWrite.h"
 
 namespace platform {
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Why PATH (followed) is no folder of this user's that only the user may write in.
+std::string BaseProblem(const std::string& path) {
+  if (path.empty() || path.front() != '/') return path + ": not an absolute path";
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return path + ": " + ErrorText(errno);
+  if (!S_ISDIR(st.st_mode)) return path + ": not a folder";
+  std::string why;
+  OnlyUserWrites(st, path, &why);
+  return why;
+}
+
+// Why PATH cannot be the runtime folder: the XDG base directories ask for 0700 and the owner.
+std::string RuntimeProblem(const std::string& path) {
+  std::string why = BaseProblem(path);
+  if (!why.empty()) return why;
+  struct stat st;
+  stat(path.c_str(), &st);
+  if ((st.st_mode & 077) != 0) return path + ": other users may enter it (it must be 0700)";
+  return {};
+}
+
+// Why the existing steps of FOLDER below BASE are not each a real folder of the user's own.
+std::string StepsProblem(std::string folder, const std::vector<std::string>& steps) {
+  for (const std::string& step : steps) {
+    folder += "/" + step;
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0)
+      return errno == ENOENT ? "" : folder + ": " + ErrorText(errno);
+    if (S_ISLNK(st.st_mode)) return folder + ": a symbolic link";
+    if (!S_ISDIR(st.st_mode)) return folder + ": not a folder";
+    std::string why;
+    if (!OnlyUserWrites(st, folder, &why)) return why;
+  }
+  return {};
+}
+
+std::string StateProblem(const std::string& base, const std::vector<std::string>& steps) {
+  const std::string why = BaseProblem(base);
+  return why.empty() ? StepsProblem(base, steps) : why;
+}
+
+}  // namespace
+
+bool OnlyUserWrites(const struct stat& st, const std::string& path, std::string* why) {
+  std::string problem;
+  if (st.st_uid != geteuid()) {
+    problem = path + ": belongs to another user";
+  } else if ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && st.st_gid != getegid())) {
+    problem = path + ": other users may write in it";
+  }
+  if (why && !problem.empty()) *why = problem;
+  return problem.empty();
+}
 
 std::string HomeDirectory() {
   const char* env = std::getenv("HOME");
@@ -29,41 +87,90 @@ std::string HomeDirectory() {
 }
 
 std::string RuntimeFolder() {
-  const char* env = std::getenv("XDG_RUNTIME_DIR");
-  if (env && *env) return env;
+  const std::string env = Env("XDG_RUNTIME_DIR");
+  if (!env.empty() && RuntimeProblem(env).empty()) return env;
   const std::string session = "/run/user/" + std::to_string(geteuid());
   struct stat st;
-  if (lstat(session.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) {
+  if (lstat(session.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && RuntimeProblem(session).empty()) {
     return session;
   }
   return {};
 }
 
-std::string CacheFolder() {
-  const char* env = std::getenv("XDG_CACHE_HOME");
-  if (env && *env == '/') return env;
+FolderBase CacheFolder() {
+  const std::string env = Env("XDG_CACHE_HOME");
+  if (!env.empty() && BaseProblem(env).empty()) return {env, {}};
   const std::string home = HomeDirectory();
-  return home.empty() ? std::string() : home + "/.cache";
+  if (home.empty() || !BaseProblem(home).empty()) return {};
+  return {home, {".cache"}};
 }
 
-std::string PrivateFolder(const std::string& folder) {
-  std::error_code ignored;  // a parent that cannot be made shows in the mkdir below
-  std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), ignored);
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return folder + ": " + ErrorText(errno);
-  // Opened without following a link: a link planted in its place is not this user's folder.
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return folder + ": " + ErrorText(errno);
-  struct stat st;
-  std::string why;
-  if (fstat(fd, &st) != 0) {
-    why = folder + ": " + ErrorText(errno);
-  } else if (st.st_uid != geteuid()) {
-    why = folder + ": belongs to another user";
-  } else if ((st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0) {
-    why = folder + ": " + ErrorText(errno);
+std::string StateFolder() {
+  const std::string env = Env("XDG_STATE_HOME");
+  if (!env.empty() && StateProblem(env, {"balance-check"}).empty()) return env + "/balance-check";
+  const std::string home = HomeDirectory();
+  const std::vector<std::string> steps = {".local", "state", "balance-check"};
+  if (home.empty() || !StateProblem(home, steps).empty()) return {};
+  return home + "/.local/state/balance-check";
+}
+
+std::vector<std::string> RefusedUserFolders() {
+  std::vector<std::string> refused;
+  auto tell = [&refused](const char* name, const std::string& why) {
+    if (!why.empty()) refused.push_back(std::string(name) + " is not used: " + why);
+  };
+  const std::string runtime = Env("XDG_RUNTIME_DIR");
+  if (!runtime.empty()) tell("XDG_RUNTIME_DIR", RuntimeProblem(runtime));
+  const std::string state = Env("XDG_STATE_HOME");
+  if (!state.empty()) tell("XDG_STATE_HOME", StateProblem(state, {"balance-check"}));
+  const std::string cache = Env("XDG_CACHE_HOME");
+  if (!cache.empty()) tell("XDG_CACHE_HOME", BaseProblem(cache));
+  return refused;
+}
+
+std::string OwnFolderBelow(const std::string& base, const std::vector<std::string>& steps,
+                           std::string* why) {
+  const std::string problem = BaseProblem(base);
+  if (!problem.empty()) {
+    if (why) *why = problem;
+    return {};
   }
-  close(fd);
-  return why;
+  int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::string folder = base;
+  std::string error = fd < 0 ? base + ": " + ErrorText(errno) : "";
+  for (size_t i = 0; error.empty() && i < steps.size(); ++i) {
+    const std::string& step = steps[i];
+    folder += "/" + step;
+    const bool last = i + 1 == steps.size();
+    if (mkdirat(fd, step.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = folder + ": " + ErrorText(errno);
+      break;
+    }
+    // Opened without following a link: a link planted in its place is not the user's folder.
+    const int next = openat(fd, step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    close(fd);
+    fd = next;
+    struct stat st;
+    if (fd < 0) {
+      error = folder + ": " +
+              (errno == ELOOP || errno == ENOTDIR ? std::string("a symbolic link or no folder")
+                                                  : ErrorText(errno));
+    } else if (fstat(fd, &st) != 0) {
+      error = folder + ": " + ErrorText(errno);
+    } else if (!last) {
+      OnlyUserWrites(st, folder, &error);
+    } else if (st.st_uid != geteuid()) {
+      error = folder + ": belongs to another user";
+    } else if ((st.st_mode & 077) != 0 && fchmod(fd, 0700) != 0) {
+      error = folder + ": " + ErrorText(errno);
+    }
+  }
+  if (fd >= 0) close(fd);
+  if (!error.empty()) {
+    if (why) *why = error;
+    return {};
+  }
+  return folder;
 }
 
 }  // namespace platform

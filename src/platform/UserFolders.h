@@ -1,23 +1,51 @@
-// The running user's own folders (file-system names, UTF-8).
+// The running user's own folders (file-system names, UTF-8). A folder is trusted by its owner,
+// never because the user can write there: each one is the user's own, no one else may write in
+// it, and a step below a trusted folder is never a symbolic link to elsewhere.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
+#include <vector>
 
 namespace platform {
 
 // $HOME, else the account's home directory; empty when neither is known.
 std::string HomeDirectory();
 
-// The user's runtime folder: $XDG_RUNTIME_DIR, else /run/user/UID when it exists as a folder of
-// this user's (a scheduled job or a service has no session variables, but the same folder);
-// empty when there is none.
+// The user's runtime folder: $XDG_RUNTIME_DIR when it is absolute, a folder of this user's and
+// closed to everyone else (0700, as the XDG base directories ask), else /run/user/UID on the same
+// terms (a scheduled job or a service has no session variables, but the same folder); empty when
+// there is none.
 std::string RuntimeFolder();
 
-// The user's cache folder: $XDG_CACHE_HOME (absolute), else $HOME/.cache; empty without a home.
-std::string CacheFolder();
+// The user's cache folder and the steps below it that the tool may make: $XDG_CACHE_HOME when it
+// is absolute and the user's own, else $HOME with ".cache"; no folder without a home.
+struct FolderBase {
+  std::string folder;              // empty: none
+  std::vector<std::string> steps;  // made below it, each the user's own
+};
+FolderBase CacheFolder();
 
-// Makes FOLDER (and its missing parents) and leaves FOLDER a real folder of this user's that
-// only this user may enter (0700). Empty when it is, else why not.
-std::string PrivateFolder(const std::string& folder);
+// The user's state folder for the tool, $XDG_STATE_HOME/balance-check (absolute, the user's own),
+// else ~/.local/state/balance-check; empty when neither may be trusted. The steps that exist are
+// checked (real folders, the user's own, no one else may write); the others are made when first
+// needed, below a folder that only the user may write in.
+std::string StateFolder();
+
+// Why settings of the environment that name the user's folders are not followed, one line each
+// ("XDG_RUNTIME_DIR=rel: not an absolute path"); empty when all are (or are unset).
+std::vector<std::string> RefusedUserFolders();
+
+// Whether a folder's status is that of the user's own that no one else may write in (the group
+// only when it is the user's own group); why not, when not.
+bool OnlyUserWrites(const struct stat& st, const std::string& path, std::string* why);
+
+// Makes STEPS below BASE, one after another, where they are missing, and leaves the last a real
+// folder of this user's that only this user may enter (0700); a step is never followed through a
+// symbolic link and never another user's. BASE itself must be the user's own and not writable by
+// others. The folder made; empty with WHY when it cannot be.
+std::string OwnFolderBelow(const std::string& base, const std::vector<std::string>& steps,
+                           std::string* why);
 
 }  // namespace platform

@@ -27,6 +27,7 @@
 #include "platform/FileWrite.h"
 #include "platform/PrintSystem.h"
 #include "platform/SystemInfo.h"
+#include "platform/UserFolders.h"
 #include "platform/Version.h"
 #include "report/Vellomar.h"
 #include "ui/Application.h"
@@ -289,7 +290,7 @@ int RunProgram(int argc, char** argv) {
       {"--version"}};
   const platform::CommandLine line = platform::ReadCommandLine(argc, argv, kOptions);
   auto wrong = [](const std::string& why) {
-    return platform::RefuseCommandLine(std::cerr, "balance-check", why, kUsage);
+    return platform::RefuseCommandLine(std::cerr, "balance-check", why);
   };
   if (!line.error.empty()) return wrong(line.error);
   for (const platform::CommandArgument& a : line.arguments) {
@@ -300,6 +301,10 @@ int RunProgram(int argc, char** argv) {
     // An empty value would silently ask for nothing: refused like a missing one.
     if ((text || a.option == "--workers") && a.value.empty()) {
       return wrong(a.option + " takes no empty value");
+    }
+    if (a.option == "--report" || a.option == "--pdf") {
+      const std::string problem = platform::OutputFileProblem(a);
+      if (!problem.empty()) return wrong(problem);
     }
     if (text) {
       *text = a.value;
@@ -323,8 +328,7 @@ int RunProgram(int argc, char** argv) {
   }
   const BatchOptions& b = options.batchOptions;
   if ((b.WantsCheckList() || b.json) && !options.batch) {
-    std::cerr << "balance-check: --json, --report, --pdf and --print go with --batch\n" << kUsage;
-    return 2;
+    return wrong("--json, --report, --pdf and --print go with --batch");
   }
   const bool batch = options.batch;
   if (batch && !HasEnv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -333,10 +337,15 @@ int RunProgram(int argc, char** argv) {
                  "use balance-check --batch\n";
     return 2;
   }
+  // What the environment names but the tool may not trust is said, and passed over.
+  for (const std::string& refused : platform::RefusedUserFolders()) {
+    std::cerr << "balance-check: " << refused << "\n";
+  }
   // Before any thread: the embedded engine fixes its lock folder at its first use.
-  const std::string noEngine = data::PrepareEmbeddedLockFolder();
-  if (!noEngine.empty()) {
-    SayWhyEnded(options, platform::Utf8ToCp932(noEngine));
+  const data::EngineLockFolder engineLock = data::PrepareEmbeddedLockFolder();
+  if (!engineLock.note.empty()) std::cerr << "balance-check: " << engineLock.note << "\n";
+  if (!engineLock.error.empty()) {
+    SayWhyEnded(options, platform::Utf8ToCp932(engineLock.error));
     return 2;
   }
   int qtArgc = 1;

@@ -63,7 +63,8 @@ TEST_F(StartupGuardsTest, TheToolsLockLastsAsLongAsTheGuard) {
 }
 
 TEST_F(StartupGuardsTest, UnusableLockFolderIsAnErrorNotASecondCopy) {
-  testsupport::ScopedEnv missing("XDG_RUNTIME_DIR", runtime / "missing");
+  // A folder in the tool lock's place: no lock can be made, and nobody holds one.
+  std::filesystem::create_directory(runtime / "KORAVIK_TOOLS.lock");
   StartupGuard guard = RunStartupGuards();
   EXPECT_EQ(guard.outcome, StartupGuard::LockFailed);
   ASSERT_EQ(dialogs.shown.size(), 1u);

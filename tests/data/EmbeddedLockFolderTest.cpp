@@ -49,24 +49,33 @@ class EmbeddedLockFolderTest : public ::testing::Test {
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to try as another user";
     ASSERT_NE(Nobody(), nullptr);
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    // Open to all as /tmp is: sticky, so that no one may move another's entries.
+    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
   }
   testsupport::TempDir dir;
 };
 
-TEST_F(EmbeddedLockFolderTest, AFolderIsUsableWhenTheUserMayWorkInIt) {
+TEST_F(EmbeddedLockFolderTest, AFolderIsUsableWhenItIsTrustedAndTheUserMayWorkInIt) {
   const std::string folder = dir / "firebird";
+  const uid_t nobody = Nobody()->pw_uid;
   const struct {
     const char* what;
     mode_t mode;      // of the folder; 0: none
+    uid_t owner;      // of the folder
     mode_t initMode;  // of its fb_init (root's); 0: none
-    bool usableByOthers;
+    bool link;        // a symbolic link planted in it
+    bool usableByRoot, usableByNobody;
   } cases[] = {
-      {"the server's, 0770", 0770, 0, false},
-      {"open to all", 0777, 0, true},
-      {"open to all, with another user's engine file", 0777, 0660, false},
-      {"open to all, with an engine file open to all", 0777, 0666, true},
-      {"missing: only root's engine makes it", 0, 0, false},
+      {"the server's, 0770", 0770, 0, 0, false, true, false},
+      // Anyone may plant links where anyone may write: trusted by nobody.
+      {"open to all", 0777, 0, 0, false, false, false},
+      {"open to all and sticky", 01777, 0, 0, false, false, false},
+      {"open to all, with an engine file open to all", 0777, 0, 0666, false, false, false},
+      // Another user's folder is that user's alone to use.
+      {"nobody's own", 0700, nobody, 0, false, false, true},
+      {"nobody's own, with a planted link", 0700, nobody, 0, true, false, false},
+      {"root's, with a planted link", 0755, 0, 0, true, false, false},
+      {"missing: only root's engine makes it", 0, 0, 0, false, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -74,18 +83,28 @@ TEST_F(EmbeddedLockFolderTest, AFolderIsUsableWhenTheUserMayWorkInIt) {
     if (c.mode) {
       ASSERT_EQ(mkdir(folder.c_str(), c.mode), 0);
       ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+      ASSERT_EQ(chown(folder.c_str(), c.owner, c.owner ? Nobody()->pw_gid : 0), 0);
     }
     if (c.initMode) {
       testsupport::WriteFile(folder + "/fb_init", "");
       ASSERT_EQ(chmod((folder + "/fb_init").c_str(), c.initMode), 0);
     }
-    EXPECT_TRUE(LockFolderUsable(folder)) << "root may use any";
-    EXPECT_EQ(AsNobody([&] { return LockFolderUsable(folder) ? 1 : 0; }), c.usableByOthers);
+    if (c.link) std::filesystem::create_symlink(dir / "victim", folder + "/fb_init");
+    EXPECT_EQ(LockFolderUsable(folder), c.usableByRoot);
+    EXPECT_EQ(AsNobody([&] { return LockFolderUsable(folder) ? 1 : 0; }), c.usableByNobody);
   }
   testsupport::WriteFile(dir / "file", "");
   std::string why;
   EXPECT_FALSE(LockFolderUsable(dir / "file", &why));
   EXPECT_NE(why.find("not a folder"), std::string::npos) << why;
+  // A folder of trust below one that others may write in without the sticky bit: others may
+  // move it away and put their own in its place.
+  const std::string open = dir / "open";
+  ASSERT_EQ(mkdir(open.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  ASSERT_EQ(mkdir((open + "/firebird").c_str(), 0700), 0);
+  EXPECT_FALSE(LockFolderUsable(open + "/firebird", &why));
+  EXPECT_NE(why.find(open + ": other users may write in it"), std::string::npos) << why;
 }
 
 // In a fresh process: the engine fixes its lock folder at its first use.
@@ -104,7 +123,7 @@ TEST_F(EmbeddedLockFolderTest, AShutOutUserGetsAFolderOfItsOwnAndCanWorkThere) {
         setenv("HOME", home.c_str(), 1);
         unsetenv("XDG_RUNTIME_DIR");
         unsetenv("XDG_CACHE_HOME");
-        const std::string refused = PrepareEmbeddedLockFolder();
+        const std::string refused = PrepareEmbeddedLockFolder().error;
         const std::string own = home + "/.cache/balance-check/firebird";
         struct stat st;
         if (!refused.empty() || std::getenv("FIREBIRD_LOCK") != own ||
@@ -126,15 +145,15 @@ TEST_F(EmbeddedLockFolderTest, AShutOutUserGetsAFolderOfItsOwnAndCanWorkThere) {
 
 TEST_F(EmbeddedLockFolderTest, AUsableFolderIsLeftAsItIs) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string shared = dir / "open-lock";
-  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
-  ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+  const std::string shared = dir / "own-lock";
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chown(shared.c_str(), Nobody()->pw_uid, Nobody()->pw_gid), 0);
   EXPECT_EXIT(
       {
         BecomeNobody();
         setenv("FIREBIRD_LOCK", shared.c_str(), 1);
         const bool left =
-            PrepareEmbeddedLockFolder().empty() && std::getenv("FIREBIRD_LOCK") == shared;
+            PrepareEmbeddedLockFolder().error.empty() && std::getenv("FIREBIRD_LOCK") == shared;
         std::exit(left ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
@@ -159,7 +178,7 @@ TEST_F(EmbeddedLockFolderTest, AnEngineThatSharesThroughItsLockFolderGetsNone) {
         setenv("FIREBIRD_LOCK", shared.c_str(), 1);
         setenv("HOME", home.c_str(), 1);
         unsetenv("XDG_RUNTIME_DIR");
-        std::cerr << PrepareEmbeddedLockFolder() << "\n";
+        std::cerr << PrepareEmbeddedLockFolder().error << "\n";
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "server-lock: Permission denied.*ServerMode = classic");

@@ -3,6 +3,7 @@
 // a database another process has open all work as for root.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QProcess>
@@ -20,7 +21,8 @@ class AnotherUserTest : public ::testing::Test {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run the programs as another user";
     nobody = getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    // Open to all as /tmp is: sticky, so that no one may move another's entries.
+    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
     std::filesystem::create_directories(home);
     ASSERT_EQ(chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     // The server's folder: its own user's, closed to everyone else (root excepted).

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 
+#include "platform/UserFolders.h"
 #include "support/TestSystem.h"
 
 using platform::NamedLock;
@@ -69,7 +70,8 @@ TEST_F(NamedLockTest, AnUnreadableLockIsToldFromTheKernelsLockList) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to probe as another user";
   struct passwd* nobody = getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
-  std::filesystem::permissions(runtime.path(), std::filesystem::perms::all);
+  // The prober's own runtime folder, in which another user's (root's) product keeps its lock.
+  ASSERT_EQ(chown(runtime.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
   const std::string path = runtime / "KORAVIK000.lock";
   int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
@@ -173,7 +175,8 @@ TEST_F(NamedLockTest, CreateInAReadOnlyFolderSaysWhy) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to try as another user";
   struct passwd* nobody = getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
-  std::filesystem::permissions(runtime.path(), std::filesystem::perms(0555));
+  ASSERT_EQ(chown(runtime.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  std::filesystem::permissions(runtime.path(), std::filesystem::perms(0500));
   pid_t child = fork();
   if (child == 0) {
     if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(3);
@@ -197,12 +200,33 @@ TEST_F(NamedLockTest, AFifoInTheLocksPlaceNeitherHangsNorCounts) {
   EXPECT_NE(created.error.find("is not a regular file"), std::string::npos) << created.error;
 }
 
-TEST_F(NamedLockTest, CreateInAMissingFolderSaysWhy) {
-  testsupport::ScopedEnv missing("XDG_RUNTIME_DIR", runtime / "missing");
-  NamedLock::Created created = NamedLock::Create("X");
-  EXPECT_FALSE(created.lock);
-  EXPECT_FALSE(created.heldElsewhere);
-  EXPECT_NE(created.error.find("missing/X.lock"), std::string::npos) << created.error;
+// A runtime folder is trusted by its owner and mode, never because the user can write there:
+// one that is relative, missing, open to others or another user's is passed over, and said.
+TEST_F(NamedLockTest, AnUntrustedRuntimeFolderIsNotUsed) {
+  const std::string open = runtime / "open";
+  std::filesystem::create_directory(open);
+  std::filesystem::permissions(open, std::filesystem::perms::all);
+  const std::string link = runtime / "link";
+  std::filesystem::create_symlink(open, link);
+  const struct {
+    std::string folder, why;
+  } cases[] = {
+      {"relative", "relative: not an absolute path"},
+      {runtime / "missing", "missing: No such file or directory"},
+      {open, "open: other users may write in it"},
+      {link, "link: other users may write in it"},
+      {"/", geteuid() == 0 ? "/: other users may enter it (it must be 0700)"
+                           : "/: belongs to another user"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    testsupport::ScopedEnv set("XDG_RUNTIME_DIR", c.folder);
+    EXPECT_EQ(NamedLock::PathFor("X").rfind(c.folder + "/", 0), std::string::npos);
+    const std::vector<std::string> refused = platform::RefusedUserFolders();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].rfind("XDG_RUNTIME_DIR is not used: ", 0), 0u) << refused[0];
+    EXPECT_NE(refused[0].find(c.why), std::string::npos) << refused[0];
+  }
 }
 
 // A symbolic link in a lock's place (planted by another user in a shared /tmp) is never
