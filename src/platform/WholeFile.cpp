@@ -1,9 +1,12 @@
 #include "platform/WholeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +45,47 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether NAME is one of this tool's temporary files for the output OUTPUT: "." OUTPUT "~" and
+// the six characters mkstemp puts in.
+bool TemporaryOf(const std::string& name, const std::string& output) {
+  if (name.size() != output.size() + 8 || name[0] != '.' ||
+      name.compare(1, output.size(), output) != 0 || name[output.size() + 1] != '~') {
+    return false;
+  }
+  for (size_t i = output.size() + 2; i < name.size(); ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return true;
+}
+
+// Removes the temporary files of OUTPUT in FOLDER that a killed run left: the user's own
+// regular files that no live writer holds locked (a writer locks its file from its making to its
+// rename).
+void RemoveStaleTemporaries(const std::string& folder, const std::string& output) {
+  const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  DIR* dir = fdopendir(dirFd);
+  if (!dir) {
+    close(dirFd);
+    return;
+  }
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!TemporaryOf(name, output)) continue;
+    const int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, named;
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
+      unlinkat(dirFd, name.c_str(), 0);
+    }
+    close(fd);
+  }
+  closedir(dir);
+}
+
 }  // namespace
 
 WholeFileOutput::WholeFileOutput(std::string osPath, Devices devices) : path_(std::move(osPath)) {
@@ -69,13 +113,28 @@ WholeFileOutput::WholeFileOutput(std::string osPath, Devices devices) : path_(st
   }
   // Hidden beside the output, named after it, so that a run killed midway leaves a file whose
   // origin is plain.
-  std::string name = FolderOf(path_) + "/." + NameOf(path_) + "~XXXXXX";
-  fd_ = mkostemp(name.data(), O_CLOEXEC);
+  RemoveStaleTemporaries(FolderOf(path_), NameOf(path_));
+  for (int tries = 0; fd_ < 0 && tries < 8; ++tries) {
+    std::string name = FolderOf(path_) + "/." + NameOf(path_) + "~XXXXXX";
+    fd_ = mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+      error_ = ErrorText(errno);
+      return;
+    }
+    // Locked while it is written, so that no other run takes it for a killed run's. Another
+    // run's sweep may have removed it before the lock: then it is made again.
+    struct stat st;
+    if (flock(fd_, LOCK_EX) != 0 || fstat(fd_, &st) != 0 || st.st_nlink == 0) {
+      close(fd_);
+      fd_ = -1;
+      continue;
+    }
+    writePath_ = name;
+  }
   if (fd_ < 0) {
-    error_ = ErrorText(errno);
+    error_ = "no temporary file could be held beside it";
     return;
   }
-  writePath_ = name;
   // The output keeps the earlier file's permissions, or gets a new file's.
   const mode_t mode =
       exists && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : (0666 & ~CreationMask());
@@ -103,9 +162,14 @@ std::string WholeFileOutput::Commit() {
     close(fd);
     return error_ = ErrorText(error);
   }
-  if (close(fd) != 0) return error_ = ErrorText(errno);
-  if (rename(writePath_.c_str(), path_.c_str()) != 0) return error_ = ErrorText(errno);
+  // Renamed while still open and locked: no other run's sweep can take it for a killed run's.
+  if (rename(writePath_.c_str(), path_.c_str()) != 0) {
+    const int error = errno;
+    close(fd);
+    return error_ = ErrorText(error);
+  }
   committed_ = true;
+  if (close(fd) != 0) return error_ = ErrorText(errno);
   return {};
 }
 

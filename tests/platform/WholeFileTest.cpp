@@ -3,8 +3,11 @@
 // and nothing of the writer's own is left behind.
 #include "platform/WholeFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -115,4 +118,34 @@ TEST(WholeFile, AnAppendNeverGoesThroughALink) {
   std::filesystem::create_symlink(dir / "precious", dir / "x.log");
   EXPECT_EQ(AppendWhole(dir / "x.log", "r"), "is a symbolic link");
   EXPECT_EQ(testsupport::ReadFile(dir / "precious"), "kept");
+}
+
+// A run killed while it wrote leaves its hidden temporary file; the next output of that name
+// removes it, but never one a live writer holds locked, another user's, or a name not of its
+// making.
+TEST(WholeFile, TemporariesOfKilledRunsAreRemovedLiveOnesKept) {
+  testsupport::TempDir dir;
+  for (const char* name : {".list.pdf~Ab3xY9", ".list.pdf~000000", ".list.pdf~held00",
+                           ".list.pdf~short", ".other.pdf~Ab3xY9", ".list.pdf~Ab3xY9z"}) {
+    testsupport::WriteFile(dir / name, "left");
+  }
+  const int held = open((dir / ".list.pdf~held00").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0) << "a live writer's";
+  const bool root = geteuid() == 0;
+  if (root) {
+    testsupport::WriteFile(dir / ".list.pdf~nobody", "another user's");
+    ASSERT_EQ(chown((dir / ".list.pdf~nobody").c_str(), 65534, 65534), 0);
+  }
+  EXPECT_EQ(WriteFileWhole(dir / "list.pdf", "new"), "");
+  std::vector<std::string> expected = {".list.pdf~Ab3xY9z", ".list.pdf~held00", ".list.pdf~short",
+                                       ".other.pdf~Ab3xY9", "list.pdf"};
+  if (root) expected.insert(expected.begin() + 2, ".list.pdf~nobody");
+  EXPECT_EQ(testsupport::FileNames(dir.path()), expected);
+  close(held);
+  // Writing holds the lock itself: a sweep meanwhile leaves the file being written alone.
+  WholeFileOutput output(dir / "list.pdf");
+  ASSERT_EQ(output.Error(), "");
+  EXPECT_EQ(WriteFileWhole(dir / "list.pdf", "again"), "");
+  EXPECT_TRUE(std::filesystem::exists(output.WritePath())) << "swept while being written";
+  EXPECT_FALSE(std::filesystem::exists(dir / ".list.pdf~held00")) << "no longer held";
 }
