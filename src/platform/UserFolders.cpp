@@ -114,10 +114,10 @@ std::string StateFolder() {
   return home + "/.local/state/balance-check";
 }
 
-std::vector<std::string> RefusedUserFolders() {
-  std::vector<std::string> refused;
+std::vector<RefusedFolder> RefusedUserFolders() {
+  std::vector<RefusedFolder> refused;
   auto tell = [&refused](const char* name, const std::string& why) {
-    if (!why.empty()) refused.push_back(std::string(name) + " is not used: " + why);
+    if (!why.empty()) refused.push_back({name, why});
   };
   const std::string runtime = Env("XDG_RUNTIME_DIR");
   if (!runtime.empty()) tell("XDG_RUNTIME_DIR", RuntimeProblem(runtime));

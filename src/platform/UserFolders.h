@@ -33,9 +33,16 @@ FolderBase CacheFolder();
 // needed, below a folder that only the user may write in.
 std::string StateFolder();
 
-// Why settings of the environment that name the user's folders are not followed, one line each
-// ("XDG_RUNTIME_DIR=rel: not an absolute path"); empty when all are (or are unset).
-std::vector<std::string> RefusedUserFolders();
+// A setting of the environment that names a folder of the user's, and why it is not followed.
+struct RefusedFolder {
+  std::string variable;  // "XDG_RUNTIME_DIR"
+  std::string why;       // "rt: not an absolute path"
+  std::string Line() const { return variable + " is not used: " + why; }
+};
+
+// The settings of the environment that name the user's folders but are not followed; empty when
+// all are (or are unset).
+std::vector<RefusedFolder> RefusedUserFolders();
 
 // Whether a folder's status is that of the user's own that no one else may write in (the group
 // only when it is the user's own group); why not, when not.

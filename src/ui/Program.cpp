@@ -337,9 +337,11 @@ int RunProgram(int argc, char** argv) {
                  "use balance-check --batch\n";
     return 2;
   }
-  // What the environment names but the tool may not trust is said, and passed over.
-  for (const std::string& refused : platform::RefusedUserFolders()) {
-    std::cerr << "balance-check: " << refused << "\n";
+  // What the environment names but the tool may not trust is said, and passed over by the
+  // libraries too (Qt would make a relative runtime folder in the working folder).
+  for (const platform::RefusedFolder& refused : platform::RefusedUserFolders()) {
+    std::cerr << "balance-check: " << refused.Line() << "\n";
+    unsetenv(refused.variable.c_str());
   }
   // Before any thread: the embedded engine fixes its lock folder at its first use.
   const data::EngineLockFolder engineLock = data::PrepareEmbeddedLockFolder();

@@ -222,10 +222,11 @@ TEST_F(NamedLockTest, AnUntrustedRuntimeFolderIsNotUsed) {
     SCOPED_TRACE(c.folder);
     testsupport::ScopedEnv set("XDG_RUNTIME_DIR", c.folder);
     EXPECT_EQ(NamedLock::PathFor("X").rfind(c.folder + "/", 0), std::string::npos);
-    const std::vector<std::string> refused = platform::RefusedUserFolders();
+    const std::vector<platform::RefusedFolder> refused = platform::RefusedUserFolders();
     ASSERT_EQ(refused.size(), 1u);
-    EXPECT_EQ(refused[0].rfind("XDG_RUNTIME_DIR is not used: ", 0), 0u) << refused[0];
-    EXPECT_NE(refused[0].find(c.why), std::string::npos) << refused[0];
+    EXPECT_EQ(refused[0].variable, "XDG_RUNTIME_DIR");
+    EXPECT_EQ(refused[0].Line().rfind("XDG_RUNTIME_DIR is not used: ", 0), 0u);
+    EXPECT_NE(refused[0].why.find(c.why), std::string::npos) << refused[0].why;
   }
 }
 
