@@ -2,8 +2,10 @@
 // middle, and with a symbolic link planted in an output's place, a check list, a PDF and PNG
 // pages are the earlier file byte for byte or the whole new one, and a link is replaced, never
 // written through.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 
 #include <QProcess>
 #include <algorithm>
@@ -149,6 +151,29 @@ TEST_F(WholeOutputTest, AKillLeavesTheEarlierOrTheWholeNewFile) {
   for (const std::string& name : testsupport::FileNames(home.path())) {
     EXPECT_TRUE(name[0] != '.' || name.find('~') != std::string::npos) << name;
   }
+  // The next whole run removes what the killed ones left, but not the file a live writer holds.
+  const std::string live = home / ".check.pdf~live00";
+  testsupport::WriteFile(live, "being written");
+  const int held = open(live.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  testsupport::WriteFile(home / "doc.vlm", ManyPages(2));
+  for (const char* left : {".p1.png~a1b2c3", ".p2.png~ZZ9zz9", ".doc.pdf~Q1w2E3"}) {
+    testsupport::WriteFile(home / left, "a killed vlm-render's");
+  }
+  ASSERT_EQ(CheckList(report, pdf).exitCode, 1);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--png", home / "p%d.png", home / "doc.vlm"},
+        std::vector<std::string>{"--pdf", home / "doc.pdf", home / "doc.vlm"}}) {
+    const Result r = e2e::RunRaw(VLM_RENDER_BIN, args,
+                                 {"XDG_RUNTIME_DIR=" + runtime.path(), "HOME=" + home.path()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+  }
+  std::vector<std::string> temporaries;
+  for (const std::string& name : testsupport::FileNames(home.path())) {
+    if (name.find('~') != std::string::npos) temporaries.push_back(name);
+  }
+  EXPECT_EQ(temporaries, std::vector<std::string>{".check.pdf~live00"});
+  close(held);
 }
 
 // A symbolic link planted in an output's place is replaced by the output; what it points at
