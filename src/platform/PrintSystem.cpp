@@ -58,21 +58,24 @@ int Connect(const std::string& address, Clock::time_point deadline, std::string&
     fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd >= 0) result = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
   } else {
-    std::string host = address, port = "631";
-    const size_t colon = address.rfind(':');
-    if (colon != std::string::npos && address.find(']') == std::string::npos) {
-      host = address.substr(0, colon);
-      port = address.substr(colon + 1);
-    }
+    const HostPort where = SplitHostPort(address);
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0 || !found) {
-      why = "unknown host " + host;
+    if (where.host.empty() ||
+        getaddrinfo(where.host.c_str(), where.port.c_str(), &hints, &found) != 0 || !found) {
+      why = "unknown host " + where.host;
       return -1;
     }
-    fd = socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd >= 0) result = connect(fd, found->ai_addr, found->ai_addrlen);
+    // Each address the name has, IPv6 or IPv4, until one takes the connection.
+    for (const addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+      fd = socket(a->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      if (fd < 0) continue;
+      result = connect(fd, a->ai_addr, a->ai_addrlen);
+      if (result == 0 || errno == EINPROGRESS || errno == EAGAIN || !a->ai_next) break;
+      close(fd);
+      fd = -1;
+    }
     freeaddrinfo(found);
   }
   if (fd < 0) {
@@ -97,6 +100,28 @@ int Connect(const std::string& address, Clock::time_point deadline, std::string&
 }
 
 }  // namespace
+
+HostPort SplitHostPort(const std::string& address) {
+  HostPort where{address, "631"};
+  if (!address.empty() && address[0] == '[') {
+    // "[2001:db8::1]" or "[2001:db8::1]:631", as CUPS writes an IPv6 address with a port.
+    const size_t close = address.find(']');
+    if (close == std::string::npos) return {"", ""};
+    where.host = address.substr(1, close - 1);
+    if (close + 1 < address.size()) {
+      if (address[close + 1] != ':') return {"", ""};
+      where.port = address.substr(close + 2);
+    }
+    return where;
+  }
+  // One colon parts host and port; several are a bare IPv6 address.
+  const size_t colon = address.find(':');
+  if (colon != std::string::npos && address.find(':', colon + 1) == std::string::npos) {
+    where.host = address.substr(0, colon);
+    where.port = address.substr(colon + 1);
+  }
+  return where;
+}
 
 std::string PrintSystemAddress() {
   const char* server = std::getenv("CUPS_SERVER");

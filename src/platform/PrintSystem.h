@@ -7,6 +7,14 @@
 
 namespace platform {
 
+// A scheduler's network address as host and port: "host", "host:port", "[v6]", "[v6]:port"
+// or a bare IPv6 address; the port 631 when none is given. An empty host when it cannot be read.
+struct HostPort {
+  std::string host, port;
+  bool operator==(const HostPort&) const = default;
+};
+HostPort SplitHostPort(const std::string& address);
+
 // Where the scheduler is asked: CUPS_SERVER, else the ServerName of ~/.cups/client.conf or
 // /etc/cups/client.conf, else the local socket /run/cups/cups.sock. A name beginning with "/"
 // is a local socket; any other is host[:port] (port 631 by default).

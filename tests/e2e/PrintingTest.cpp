@@ -276,3 +276,33 @@ TEST_F(PrintingTest, ThePrintedSheetsLookAsTheScreensPages) {
   EXPECT_LT(qGray(trailing.pixel(1150, 1150)), 60) << "the form's second page";
   EXPECT_GT(qGray(trailing.pixel(450, 450)), 200) << "without the document";
 }
+
+// A print system named by its IPv6 address, as lpstat and lp take it, is asked and printed to
+// as an IPv4 one is.
+TEST_F(PrintingTest, ASchedulerNamedByItsIpv6AddressPrints) {
+  if (RunProgram("lpstat", {"-h", "[::1]", "-p", "PDF"}, 10000).exitCode != 0) {
+    GTEST_SKIP() << "the scheduler does not listen on IPv6 loopback here";
+  }
+  TempDir home;
+  Output demo = RunProgram(DEMO_INSTALLATION_BIN, {QString::fromStdString(home.path())});
+  ASSERT_EQ(demo.exitCode, 0) << demo.err;
+  for (const char* server : {"[::1]", "[::1]:631"}) {
+    SCOPED_TRACE(server);
+    const std::set<fs::path> before = PdfFiles();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PROGRAMDATA", QString::fromStdString(home / "ProgramData"));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path()));
+    env.insert("HOME", QString::fromStdString(home.path()));
+    env.insert("CUPS_SERVER", server);
+    p.setProcessEnvironment(env);
+    p.start(BALANCE_CHECK_BIN, {"--batch", "--print", "PDF"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const std::string err = p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 4) << err;
+    EXPECT_EQ(err.find("unknown host"), std::string::npos) << err;
+    const std::vector<fs::path> printed = NewPdfs(before, 1);
+    ASSERT_EQ(printed.size(), 1u) << "one job";
+    EXPECT_NE(Text(printed[0]).find("チェックリスト"), std::string::npos);
+  }
+}

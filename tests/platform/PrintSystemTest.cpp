@@ -2,12 +2,15 @@
 #include "platform/PrintSystem.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "support/TestSystem.h"
 
@@ -45,4 +48,58 @@ TEST(PrintSystem, ASchedulerThatNeverAnswersIsNamedWithinTheBound) {
   EXPECT_EQ(
       platform::PrintSystemSilence(dir / "none.sock", 300),
       "the print system at " + dir / "none.sock" + " cannot be reached: No such file or directory");
+}
+
+TEST(PrintSystem, AddressesAreReadAsCupsWritesThem) {
+  const struct {
+    const char* address;
+    platform::HostPort where;
+  } cases[] = {
+      {"printhost", {"printhost", "631"}},
+      {"printhost:6310", {"printhost", "6310"}},
+      {"127.0.0.1:631", {"127.0.0.1", "631"}},
+      {"[::1]", {"::1", "631"}},
+      {"[::1]:6310", {"::1", "6310"}},
+      {"[fe80::1%lo]:631", {"fe80::1%lo", "631"}},
+      {"::1", {"::1", "631"}},
+      {"2001:db8::7", {"2001:db8::7", "631"}},
+      {"[::1", {"", ""}},
+      {"[::1]x", {"", ""}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::SplitHostPort(c.address), c.where) << c.address;
+  }
+}
+
+// A scheduler on IPv6 loopback is asked as one on IPv4 is, in each way its address is written.
+TEST(PrintSystem, ASchedulerOnIpv6IsAsked) {
+  const int fd = socket(AF_INET6, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in6 a{};
+  a.sin6_family = AF_INET6;
+  a.sin6_addr = in6addr_loopback;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    GTEST_SKIP() << "no IPv6 loopback here";
+  }
+  ASSERT_EQ(listen(fd, 8), 0);
+  socklen_t length = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+  const std::string port = std::to_string(ntohs(a.sin6_port));
+  // A scheduler that accepts and answers at once.
+  std::thread answering([fd] {
+    for (int i = 0; i < 1; ++i) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 5000) != 1) return;
+      const int c = accept(fd, nullptr, nullptr);
+      if (c < 0) return;
+      char buffer[512];
+      (void)!recv(c, buffer, sizeof buffer, 0);
+      (void)!send(c, "HTTP/1.1 200 OK\r\n\r\n", 19, MSG_NOSIGNAL);
+      close(c);
+    }
+  });
+  EXPECT_EQ(platform::PrintSystemSilence("[::1]:" + port, 3000), "");
+  answering.join();
+  close(fd);
 }
