@@ -106,6 +106,15 @@ std::string WordDirection(const fs::path& pdf, const QString& word) {
   return width > height ? "across" : "up";
 }
 
+// The environment of a run on the demo installation in HOME, which is also its home.
+QProcessEnvironment DemoEnvironment(const TempDir& home) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PROGRAMDATA", QString::fromStdString(home / "ProgramData"));
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path()));
+  env.insert("HOME", QString::fromStdString(home.path()));
+  return env;
+}
+
 class PrintingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -123,11 +132,7 @@ TEST_F(PrintingTest, TheCheckListPrintsOnACupsQueue) {
   ASSERT_EQ(demo.exitCode, 0) << demo.err;
   const std::set<fs::path> before = PdfFiles();
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("PROGRAMDATA", QString::fromStdString(home / "ProgramData"));
-  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path()));
-  env.insert("HOME", QString::fromStdString(home.path()));
-  p.setProcessEnvironment(env);
+  p.setProcessEnvironment(DemoEnvironment(home));
   p.start(BALANCE_CHECK_BIN,
           {"--batch", "--report", QString::fromStdString(home / "check.vlm"), "--print", "PDF"});
   ASSERT_TRUE(p.waitForFinished(120000));
@@ -290,10 +295,7 @@ TEST_F(PrintingTest, ASchedulerNamedByItsIpv6AddressPrints) {
     SCOPED_TRACE(server);
     const std::set<fs::path> before = PdfFiles();
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PROGRAMDATA", QString::fromStdString(home / "ProgramData"));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.path()));
-    env.insert("HOME", QString::fromStdString(home.path()));
+    QProcessEnvironment env = DemoEnvironment(home);
     env.insert("CUPS_SERVER", server);
     p.setProcessEnvironment(env);
     p.start(BALANCE_CHECK_BIN, {"--batch", "--print", "PDF"});
