@@ -75,10 +75,8 @@ std::string OwnerName(uid_t uid) {
 // Whether users other than the folder's trusted owners may write in it: everyone, or a group
 // that is neither root's, the server's nor this user's own.
 bool OthersWrite(const struct stat& st, const ServerAccount& server) {
-  if (st.st_mode & S_IWOTH) return true;
-  if (!(st.st_mode & S_IWGRP)) return false;
-  return st.st_gid != 0 && !(server.known && st.st_gid == server.gid) &&
-         !(st.st_uid == geteuid() && st.st_gid == getegid());
+  const gid_t own = st.st_uid == geteuid() ? getegid() : 0;
+  return platform::OthersMayWrite(st, {0, server.known ? server.gid : 0, own});
 }
 
 // Why a folder above the lock folder lets others move what is below it: it is not a trusted
@@ -133,23 +131,18 @@ void MakeSharedFolder(const std::string& folder, const ServerAccount& server) {
   close(fd);
 }
 
-}  // namespace
-
-std::string LockFolderDistrust(const std::string& folder) {
+std::string Distrust(const std::string& folder, const ServerAccount& server) {
   struct stat st;
   if (lstat(folder.c_str(), &st) != 0) {
     return errno == ENOENT ? std::string() : folder + ": " + platform::ErrorText(errno);
   }
   if (S_ISLNK(st.st_mode)) return folder + ": a symbolic link";
   if (!S_ISDIR(st.st_mode)) return folder + ": not a folder";
-  const ServerAccount server = FirebirdAccount();
   if (!TrustedOwner(st.st_uid, server)) {
     return folder + ": belongs to " + OwnerName(st.st_uid) +
            ", not to root, the Firebird server or this user";
   }
-  if (OthersWrite(st, server)) {
-    return folder + ": other users may write in it";
-  }
+  if (OthersWrite(st, server)) return folder + ": other users may write in it";
   const size_t slash = folder.find_last_of('/');
   const std::string parent =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : folder.substr(0, slash));
@@ -158,31 +151,42 @@ std::string LockFolderDistrust(const std::string& folder) {
   return why;
 }
 
-bool LockFolderUsable(const std::string& folder, std::string* why) {
-  const std::string distrust = LockFolderDistrust(folder);
-  if (!distrust.empty()) {
-    if (why) *why = distrust;
-    return false;
-  }
+// Why this user may not work in a trusted FOLDER; empty when it may.
+std::string AccessProblem(const std::string& folder) {
   struct stat st;
   if (stat(folder.c_str(), &st) != 0) {
-    if (errno == ENOENT && geteuid() == 0) return true;
-    if (why) *why = folder + ": " + platform::ErrorText(errno);
-    return false;
+    if (errno == ENOENT && geteuid() == 0) return {};
+    return folder + ": " + platform::ErrorText(errno);
   }
-  if (!Accessible(folder, R_OK | W_OK | X_OK, why)) return false;
+  std::string why;
+  if (!Accessible(folder, R_OK | W_OK | X_OK, &why)) return why;
   const std::string init = folder + "/fb_init";
-  return access(init.c_str(), F_OK) != 0 || Accessible(init, R_OK | W_OK, why);
+  if (access(init.c_str(), F_OK) == 0) Accessible(init, R_OK | W_OK, &why);
+  return why;
+}
+
+}  // namespace
+
+std::string LockFolderDistrust(const std::string& folder) {
+  return Distrust(folder, FirebirdAccount());
+}
+
+bool LockFolderUsable(const std::string& folder, std::string* why) {
+  std::string problem = LockFolderDistrust(folder);
+  if (problem.empty()) problem = AccessProblem(folder);
+  if (why && !problem.empty()) *why = problem;
+  return problem.empty();
 }
 
 EngineLockFolder PrepareEmbeddedLockFolder() {
   EngineLockFolder result;
   const char* configured = std::getenv("FIREBIRD_LOCK");
   const std::string shared = configured && *configured ? configured : kDefaultEngineLockFolder;
-  if (geteuid() == 0) MakeSharedFolder(shared, FirebirdAccount());
-  std::string why;
-  if (LockFolderUsable(shared, &why)) return result;
-  const std::string distrust = LockFolderDistrust(shared);
+  const ServerAccount server = FirebirdAccount();
+  if (geteuid() == 0) MakeSharedFolder(shared, server);
+  const std::string distrust = Distrust(shared, server);
+  const std::string why = distrust.empty() ? AccessProblem(shared) : distrust;
+  if (why.empty()) return result;
   if (!distrust.empty()) {
     result.note = "the database engine's lock folder is not used, as it is not to be trusted (" +
                   distrust + "): the engine works in a folder of the user's own";

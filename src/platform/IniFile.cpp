@@ -32,8 +32,14 @@ IniFile::Opened IniFile::Open(const std::string& cp932Path) {
   }
   opened.exists = true;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    opened.error = S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file";
+  if (fstat(fd, &st) != 0) {
+    opened.error = ErrorText(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    opened.error = "is a folder, not a file";
+  } else if (!S_ISREG(st.st_mode)) {
+    opened.error = "is not a regular file";
+  }
+  if (!opened.error.empty()) {
     close(fd);
     return opened;
   }
@@ -56,10 +62,6 @@ IniFile::Opened IniFile::Open(const std::string& cp932Path) {
   text.resize(done);
   opened.file = Parse(text);
   return opened;
-}
-
-IniFile IniFile::Load(const std::string& cp932Path) {
-  return Open(cp932Path).file;
 }
 
 IniFile IniFile::Parse(std::string_view text) {

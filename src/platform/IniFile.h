@@ -16,8 +16,6 @@ class IniFile {
   // cannot be read or is no regular file (a folder, a FIFO, a device, a link loop): such a file
   // is never taken as missing, and a FIFO or device is never waited on.
   static Opened Open(const std::string& cp932Path);
-  // The same, an unreadable or missing file giving an empty one.
-  static IniFile Load(const std::string& cp932Path);
   static constexpr size_t kMaxBytes = 1 << 20;
   static IniFile Parse(std::string_view text);
 

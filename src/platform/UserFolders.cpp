@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -18,25 +19,30 @@ std::string Env(const char* name) {
   return value ? value : "";
 }
 
-// Why PATH (followed) is no folder of this user's that only the user may write in.
-std::string BaseProblem(const std::string& path) {
+// Why a folder's status is not that of the user's own that no one else may write in.
+std::string NotUsersOwn(const struct stat& st, const std::string& path) {
+  if (st.st_uid != geteuid()) return path + ": belongs to another user";
+  if (OthersMayWrite(st, {getegid()})) return path + ": other users may write in it";
+  return {};
+}
+
+// Why PATH (followed) is no folder of this user's that only the user may write in; with
+// closedToOthers, that no one else may even enter (the runtime folder: the XDG base directories
+// ask for 0700).
+std::string BaseProblem(const std::string& path, bool closedToOthers = false) {
   if (path.empty() || path.front() != '/') return path + ": not an absolute path";
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return path + ": " + ErrorText(errno);
   if (!S_ISDIR(st.st_mode)) return path + ": not a folder";
-  std::string why;
-  OnlyUserWrites(st, path, &why);
+  std::string why = NotUsersOwn(st, path);
+  if (why.empty() && closedToOthers && (st.st_mode & 077) != 0) {
+    why = path + ": other users may enter it (it must be 0700)";
+  }
   return why;
 }
 
-// Why PATH cannot be the runtime folder: the XDG base directories ask for 0700 and the owner.
 std::string RuntimeProblem(const std::string& path) {
-  std::string why = BaseProblem(path);
-  if (!why.empty()) return why;
-  struct stat st;
-  stat(path.c_str(), &st);
-  if ((st.st_mode & 077) != 0) return path + ": other users may enter it (it must be 0700)";
-  return {};
+  return BaseProblem(path, true);
 }
 
 // Why the existing steps of FOLDER below BASE are not each a real folder of the user's own.
@@ -48,8 +54,8 @@ std::string StepsProblem(std::string folder, const std::vector<std::string>& ste
       return errno == ENOENT ? "" : folder + ": " + ErrorText(errno);
     if (S_ISLNK(st.st_mode)) return folder + ": a symbolic link";
     if (!S_ISDIR(st.st_mode)) return folder + ": not a folder";
-    std::string why;
-    if (!OnlyUserWrites(st, folder, &why)) return why;
+    const std::string why = NotUsersOwn(st, folder);
+    if (!why.empty()) return why;
   }
   return {};
 }
@@ -61,15 +67,10 @@ std::string StateProblem(const std::string& base, const std::vector<std::string>
 
 }  // namespace
 
-bool OnlyUserWrites(const struct stat& st, const std::string& path, std::string* why) {
-  std::string problem;
-  if (st.st_uid != geteuid()) {
-    problem = path + ": belongs to another user";
-  } else if ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && st.st_gid != getegid())) {
-    problem = path + ": other users may write in it";
-  }
-  if (why && !problem.empty()) *why = problem;
-  return problem.empty();
+bool OthersMayWrite(const struct stat& st, std::initializer_list<gid_t> trustedGroups) {
+  if (st.st_mode & S_IWOTH) return true;
+  if (!(st.st_mode & S_IWGRP)) return false;
+  return std::find(trustedGroups.begin(), trustedGroups.end(), st.st_gid) == trustedGroups.end();
 }
 
 std::string HomeDirectory() {
@@ -158,7 +159,7 @@ std::string OwnFolderBelow(const std::string& base, const std::vector<std::strin
     } else if (fstat(fd, &st) != 0) {
       error = folder + ": " + ErrorText(errno);
     } else if (!last) {
-      OnlyUserWrites(st, folder, &error);
+      error = NotUsersOwn(st, folder);
     } else if (st.st_uid != geteuid()) {
       error = folder + ": belongs to another user";
     } else if ((st.st_mode & 077) != 0 && fchmod(fd, 0700) != 0) {

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,9 @@ struct RefusedFolder {
 // all are (or are unset).
 std::vector<RefusedFolder> RefusedUserFolders();
 
-// Whether a folder's status is that of the user's own that no one else may write in (the group
-// only when it is the user's own group); why not, when not.
-bool OnlyUserWrites(const struct stat& st, const std::string& path, std::string* why);
+// Whether users other than the owner may write in a folder of that status: everyone may, or its
+// group may and is none of the trusted groups.
+bool OthersMayWrite(const struct stat& st, std::initializer_list<gid_t> trustedGroups);
 
 // Makes STEPS below BASE, one after another, where they are missing, and leaves the last a real
 // folder of this user's that only this user may enter (0700); a step is never followed through a

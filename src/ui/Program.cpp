@@ -280,7 +280,6 @@ int Run(Options& options, int& argc, char** argv) {
 
 int RunProgram(int argc, char** argv) {
   platform::ReserveStandardDescriptors();
-  BlockTerminationSignals();
   // A reader gone from standard output is an error to report, not a silent death.
   signal(SIGPIPE, SIG_IGN);
   Options options;

@@ -10,8 +10,9 @@
 
 namespace ui {
 
-// Call first in main, before any thread exists: the three signals stay blocked in every
-// thread, so no system call of the database engine is ever interrupted by them.
+// Call before any library starts and any thread exists (the program's preinit): the three
+// signals stay blocked in every thread, so no system call of the database engine is ever
+// interrupted by them, and one that comes early waits for the termination watch.
 void BlockTerminationSignals();
 
 // Watches for the three signals on a thread of its own, from construction (the application

@@ -36,14 +36,14 @@ TEST(IniFile, AHugeFileIsReadOnlyUpToTheCap) {
   // 3 MiB of comments, then a key no configuration file of the product would hold so late.
   testsupport::WriteFile(tmp / "big.ini",
                          "[A]\r\nK=V\r\n" + std::string(3 << 20, ';') + "\r\n[B]\r\nLATE=1\r\n");
-  IniFile ini = IniFile::Load(tmp / "big.ini");
+  IniFile ini = IniFile::Open(tmp / "big.ini").file;
   EXPECT_EQ(ini.ReadString("a", "k"), "V");
   EXPECT_EQ(ini.ReadString("b", "late"), "") << "past the cap";
 }
 
-TEST(IniFile, LoadReadsAFileAndAMissingOneIsEmpty) {
+TEST(IniFile, OpenReadsAFileAndAMissingOneIsEmpty) {
   testsupport::TempDir tmp;
   testsupport::WriteFile(tmp / "a.ini", "[A]\r\nK=V\r\n");
-  EXPECT_EQ(IniFile::Load(tmp / "a.ini").ReadString("a", "k"), "V");
-  EXPECT_EQ(IniFile::Load(tmp / "none.ini").ReadString("a", "k"), "");
+  EXPECT_EQ(IniFile::Open(tmp / "a.ini").file.ReadString("a", "k"), "V");
+  EXPECT_EQ(IniFile::Open(tmp / "none.ini").file.ReadString("a", "k"), "");
 }
