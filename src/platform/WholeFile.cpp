@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -45,50 +46,66 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Whether NAME is one of this tool's temporary files for the output OUTPUT: "." OUTPUT "~" and
-// the six characters mkstemp puts in.
-bool TemporaryOf(const std::string& name, const std::string& output) {
-  if (name.size() != output.size() + 8 || name[0] != '.' ||
-      name.compare(1, output.size(), output) != 0 || name[output.size() + 1] != '~') {
-    return false;
-  }
-  for (size_t i = output.size() + 2; i < name.size(); ++i) {
-    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
-  }
-  return true;
+// Whether NAME is made as this tool's temporary files are: "." NAME "~" and the six characters
+// mkstemp puts in.
+bool LooksTemporary(const std::string& name) {
+  if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '~') return false;
+  return std::all_of(name.end() - 6, name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
-// Removes the temporary files of OUTPUT in FOLDER that a killed run left: the user's own
-// regular files that no live writer holds locked (a writer locks its file from its making to its
-// rename).
-void RemoveStaleTemporaries(const std::string& folder, const std::string& output) {
-  const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return;
-  DIR* dir = fdopendir(dirFd);
-  if (!dir) {
-    close(dirFd);
-    return;
+// Whether the temporary file NAME was made for the output OUTPUT.
+bool TemporaryOf(const std::string& name, const std::string& output) {
+  return name.size() == output.size() + 8 && name.compare(1, output.size(), output) == 0;
+}
+
+// Removes NAME in the folder when it is the user's own regular file that no live writer holds
+// locked (a writer locks its file from its making to its rename).
+void RemoveIfLeft(int dirFd, const std::string& name) {
+  const int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat held, named;
+  if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+      flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
+    unlinkat(dirFd, name.c_str(), 0);
   }
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (!TemporaryOf(name, output)) continue;
-    const int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat held, named;
-    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
-      unlinkat(dirFd, name.c_str(), 0);
-    }
-    close(fd);
-  }
-  closedir(dir);
+  close(fd);
 }
 
 }  // namespace
 
-WholeFileOutput::WholeFileOutput(std::string osPath, Devices devices) : path_(std::move(osPath)) {
+void LeftTemporaries::RemoveFor(const std::string& osPath) {
+  const std::string folder = FolderOf(osPath), output = NameOf(osPath);
+  const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  auto listed = listed_.find(folder);
+  if (listed == listed_.end()) {
+    // Read once: what killed runs left was there before this run wrote anything.
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+      while (const dirent* entry = readdir(dir)) {
+        if (LooksTemporary(entry->d_name)) names.emplace_back(entry->d_name);
+      }
+      closedir(dir);
+    }
+    listed = listed_.emplace(folder, std::move(names)).first;
+  }
+  std::vector<std::string>& names = listed->second;
+  for (auto it = names.begin(); it != names.end();) {
+    if (TemporaryOf(*it, output)) {
+      RemoveIfLeft(dirFd, *it);
+      it = names.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  close(dirFd);
+}
+
+WholeFileOutput::WholeFileOutput(std::string osPath, Devices devices, LeftTemporaries* left)
+    : path_(std::move(osPath)) {
   if (path_.empty() || path_.back() == '/') {
     error_ = ErrorText(EISDIR);
     return;
@@ -113,7 +130,8 @@ WholeFileOutput::WholeFileOutput(std::string osPath, Devices devices) : path_(st
   }
   // Hidden beside the output, named after it, so that a run killed midway leaves a file whose
   // origin is plain.
-  RemoveStaleTemporaries(FolderOf(path_), NameOf(path_));
+  LeftTemporaries once;
+  (left ? *left : once).RemoveFor(path_);
   for (int tries = 0; fd_ < 0 && tries < 8; ++tries) {
     std::string name = FolderOf(path_) + "/." + NameOf(path_) + "~XXXXXX";
     fd_ = mkostemp(name.data(), O_CLOEXEC);
@@ -174,8 +192,8 @@ std::string WholeFileOutput::Commit() {
 }
 
 std::string WriteFileWhole(const std::string& osPath, const std::string& bytes,
-                           WholeFileOutput::Devices devices) {
-  WholeFileOutput output(osPath, devices);
+                           WholeFileOutput::Devices devices, LeftTemporaries* left) {
+  WholeFileOutput output(osPath, devices, left);
   if (!output.Error().empty()) return output.Error();
   const std::string error = WriteToDescriptor(output.Descriptor(), bytes);
   if (!error.empty()) return error;

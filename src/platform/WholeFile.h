@@ -5,9 +5,23 @@
 // Every name is the file system's (the bytes given, not CP932).
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace platform {
+
+// The hidden temporary files that killed runs left beside their outputs, each folder read once:
+// a run that writes many outputs into one folder (PNG pages) lists it once, not once an output.
+class LeftTemporaries {
+ public:
+  // Removes the temporary files of the output's name that were in its folder when this first
+  // looked there: the user's own regular files that no live writer holds locked.
+  void RemoveFor(const std::string& osPath);
+
+ private:
+  std::map<std::string, std::vector<std::string>> listed_;  // folder: temporaries still there
+};
 
 class WholeFileOutput {
  public:
@@ -16,8 +30,11 @@ class WholeFileOutput {
   // (a log) is refused.
   enum class Devices { WrittenInPlace, Refused };
 
-  // Makes the temporary file for the output; Error() says why when it cannot.
-  explicit WholeFileOutput(std::string osPath, Devices devices = Devices::WrittenInPlace);
+  // Makes the temporary file for the output, held locked until it is renamed, after removing
+  // those a killed run left for the same output (through LEFT, when given, for a run that writes
+  // many); Error() says why when it cannot.
+  explicit WholeFileOutput(std::string osPath, Devices devices = Devices::WrittenInPlace,
+                           LeftTemporaries* left = nullptr);
   // Removes the temporary file unless Commit put it in place.
   ~WholeFileOutput();
   WholeFileOutput(const WholeFileOutput&) = delete;
@@ -41,7 +58,8 @@ class WholeFileOutput {
 
 // Writes the bytes whole or not at all; empty when it worked, else why not.
 std::string WriteFileWhole(const std::string& osPath, const std::string& bytes,
-                           WholeFileOutput::Devices devices = WholeFileOutput::Devices::Refused);
+                           WholeFileOutput::Devices devices = WholeFileOutput::Devices::Refused,
+                           LeftTemporaries* left = nullptr);
 
 // Appends the bytes whole or not at all: a write that fails is cut off again, and a file this
 // call created is removed, so that no empty or half-written record is left; empty when it

@@ -262,6 +262,7 @@ int RenderPng(engine::EngineContext& context, const RenderOptions& o, const Page
     engine::SkipToPage(doc, o.firstPage, false);
   }
   std::vector<std::string> files(count);
+  platform::LeftTemporaries left;  // the pages' folder is read once, not once a page
   bool failed = false;
   const auto work = [&](int worker, size_t item) {
     const int32_t page = o.firstPage + static_cast<int32_t>(item);
@@ -282,7 +283,7 @@ int RenderPng(engine::EngineContext& context, const RenderOptions& o, const Page
       failed = true;
     } else {
       const std::string error = platform::WriteFileWhole(
-          pattern.Name(page), png, platform::WholeFileOutput::Devices::WrittenInPlace);
+          pattern.Name(page), png, platform::WholeFileOutput::Devices::WrittenInPlace, &left);
       failed = !error.empty();
       if (failed && why) *why = pattern.Name(page) + ": " + error;
     }
