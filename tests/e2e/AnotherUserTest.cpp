@@ -2,66 +2,35 @@
 // engine's shared lock folder to itself, and the demo, the check and the engine's protection of
 // a database another process has open all work as for root.
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QProcess>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "e2e/ProgramTest.h"
+#include "e2e/UsersTest.h"
 #include "support/TestSystem.h"
 
 namespace {
 
-class AnotherUserTest : public ::testing::Test {
+class AnotherUserTest : public e2e::UsersTest {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the programs as another user";
-    nobody = getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
-    // Open to all as /tmp is: sticky, so that no one may move another's entries.
-    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
-    std::filesystem::create_directories(home);
-    ASSERT_EQ(chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    UsersTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // The server's folder: its own user's, closed to everyone else (root excepted).
     std::filesystem::create_directories(serverLock);
     std::filesystem::permissions(
         serverLock, std::filesystem::perms::owner_all | std::filesystem::perms::group_all);
   }
 
-  // Runs PROGRAM in FOLDER as the user nobody (or as root), with a bare environment as cron
-  // gives: no session variables.
+  // Runs PROGRAM in FOLDER as the user nobody (or as root), beside the server's lock folder.
   e2e::Result Run(bool asNobody, const std::string& program, const QStringList& args,
                   const std::string& folder) {
-    QProcessEnvironment env;
-    env.insert("HOME", QString::fromStdString(asNobody ? home : dir / "root-home"));
-    env.insert("PATH", "/usr/bin:/bin");
-    env.insert("LANG", "C.UTF-8");
-    env.insert("FIREBIRD_LOCK", QString::fromStdString(serverLock));
-    env.insert("PROGRAMDATA", QString::fromStdString(home + "/demo/ProgramData"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QString::fromStdString(folder));
-    QStringList all = args;
-    QString command = QString::fromStdString(program);
-    if (asNobody) {
-      all = QStringList{"--reuid=" + QString::number(nobody->pw_uid),
-                        "--regid=" + QString::number(nobody->pw_gid), "--clear-groups", command} +
-            args;
-      command = "setpriv";
-    }
-    p.start(command, all);
-    EXPECT_TRUE(p.waitForFinished(60000)) << program << " did not end";
-    return {p.exitCode(), p.readAllStandardOutput().toStdString(),
-            p.readAllStandardError().toStdString()};
+    return UsersTest::Run(asNobody, program, args, {{"FIREBIRD_LOCK", serverLock}}, "", folder);
   }
 
-  testsupport::TempDir dir;
-  const std::string home = dir / "home";
+  const std::string& home = nobodyHome;
   const std::string serverLock = dir / "server-lock";
-  struct passwd* nobody = nullptr;
 };
 
 TEST_F(AnotherUserTest, TheDemoAndTheCheckWorkForAUserTheSharedLockFolderShutsOut) {

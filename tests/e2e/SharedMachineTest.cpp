@@ -12,7 +12,7 @@
 #include <map>
 #include <sstream>
 
-#include "e2e/ProgramTest.h"
+#include "e2e/UsersTest.h"
 #include "support/TestSystem.h"
 
 namespace {
@@ -52,16 +52,11 @@ FileState StateOf(const std::string& path) {
   return {testsupport::ReadFile(path), st.st_uid, static_cast<mode_t>(st.st_mode & 07777)};
 }
 
-class SharedMachineTest : public ::testing::Test {
+class SharedMachineTest : public e2e::UsersTest {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
-    nobody = getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
-    // Open to all as /tmp is: sticky, so that no one may move another's entries.
-    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
-    for (const std::string& h : {rootHome, nobodyHome}) fs::create_directories(h);
-    ASSERT_EQ(chown(nobodyHome.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    UsersTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     const e2e::Result demo = Run(true, DEMO_INSTALLATION_BIN, {"demo"}, {}, "", nobodyHome);
     ASSERT_EQ(demo.exitCode, 0) << demo.err;
     // A dataset whose check fails: its database error is logged in FB_ERROR.TXT. Dropped by
@@ -87,48 +82,6 @@ class SharedMachineTest : public ::testing::Test {
     ASSERT_EQ(lchown((attacker + "/balance-check").c_str(), kAttacker, kAttacker), 0);
   }
 
-  std::string Home(bool asNobody) const { return asNobody ? nobodyHome : rootHome; }
-
-  // Runs PROGRAM as nobody or root with cron's bare environment and the extra entries; with a
-  // script, in a private mount namespace that the script prepares first (as root).
-  e2e::Result Run(bool asNobody, const std::string& program, const QStringList& args,
-                  const std::map<std::string, std::string>& extra,
-                  const std::string& namespaceScript = "", const std::string& folder = "/") {
-    QProcessEnvironment env;
-    env.insert("HOME", QString::fromStdString(Home(asNobody)));
-    env.insert("PATH", "/usr/bin:/bin:/usr/sbin:/sbin");
-    env.insert("LANG", "C.UTF-8");
-    env.insert("PROGRAMDATA", QString::fromStdString(nobodyHome + "/demo/ProgramData"));
-    for (const auto& [name, value] : extra) {
-      env.insert(QString::fromStdString(name), QString::fromStdString(value));
-    }
-    QStringList command = {QString::fromStdString(program)};
-    command += args;
-    if (asNobody) {
-      command = QStringList{"setpriv", "--reuid=" + QString::number(nobody->pw_uid),
-                            "--regid=" + QString::number(nobody->pw_gid), "--clear-groups"} +
-                command;
-    }
-    if (!namespaceScript.empty()) {
-      command = QStringList{"unshare",
-                            "--mount",
-                            "--propagation",
-                            "private",
-                            "sh",
-                            "-c",
-                            QString::fromStdString(namespaceScript) + " && exec \"$@\"",
-                            "sh"} +
-                command;
-    }
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QString::fromStdString(folder));
-    p.start(command.takeFirst(), command);
-    EXPECT_TRUE(p.waitForFinished(120000)) << program << " did not end";
-    return {p.exitCode(), p.readAllStandardOutput().toStdString(),
-            p.readAllStandardError().toStdString()};
-  }
-
   // The program as an installed one, which logs in the user's state folder.
   std::string Installed(bool asNobody) {
     const std::string bin = Home(asNobody) + "/.local/bin";
@@ -142,11 +95,7 @@ class SharedMachineTest : public ::testing::Test {
     return bin + "/balance-check";
   }
 
-  testsupport::TempDir dir;
-  const std::string rootHome = dir / "root-home";
-  const std::string nobodyHome = dir / "nobody-home";
   const std::string attacker = dir / "attacker";
-  struct passwd* nobody = nullptr;
 };
 
 // Before a Firebird server ever ran, another user makes /tmp/firebird (0777) and plants links
