@@ -342,6 +342,11 @@ int RunProgram(int argc, char** argv) {
     std::cerr << "balance-check: " << refused.Line() << "\n";
     unsetenv(refused.variable.c_str());
   }
+  // In place of a refused runtime folder, the one the tool itself takes (/run/user/UID).
+  if (!std::getenv("XDG_RUNTIME_DIR")) {
+    const std::string runtime = platform::RuntimeFolder();
+    if (!runtime.empty()) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  }
   // Before any thread: the embedded engine fixes its lock folder at its first use.
   const data::EngineLockFolder engineLock = data::PrepareEmbeddedLockFolder();
   if (!engineLock.note.empty()) std::cerr << "balance-check: " << engineLock.note << "\n";
