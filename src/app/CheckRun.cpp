@@ -263,6 +263,17 @@ void TForm1::CheckDatasets(int count) {
     // Not being able to look is never the same as finding nothing: such datasets are named.
     v.State = TDatasetState::Unchecked;
     v.FailedAt = TCheckStage::Connection;
+    // Closed however the check ends: the connection counts against what a busy server takes,
+    // and another worker may be waiting for it.
+    struct Detach {
+      data::TIBDatabase& db;
+      ~Detach() {
+        try {
+          db.Close();
+        } catch (...) {
+        }
+      }
+    } detach{dm.IBDatabaseDAT};
     const bool connected = dm.fnAccDatConnected("", d.DataPath);
     r.databaseName = dm.IBDatabaseDAT.DatabaseName;
     if (!connected) {
@@ -288,7 +299,6 @@ void TForm1::CheckDatasets(int count) {
         if (!r.found) v.FailedAt = TCheckStage::OpeningBalances;
       }
     }
-    dm.IBDatabaseDAT.Close();
   };
 
   auto after = [&](size_t i) {

@@ -139,17 +139,27 @@ void TIBDatabase::Open() {
   if (LocalOnly) RefuseUnresolvable(name);
   server_ = LocalOnly ? std::string() : ServerOf(DatabaseName);
   const std::string server = Servers ? server_ : std::string();
-  if (!server.empty()) {
+  for (ServersSeen::Retry retry = ServersSeen::Retry::No;;) {
     // Not another wait on a server that timed out already in this run.
-    if (std::optional<EIBError> silent = Servers->SilentWith(server)) throw *silent;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  ISC_STATUS_ARRAY status;
-  // The connection gets ConnectTimeout, every exchange after it WireTimeout.
-  AttachCall attach(LocalOnly || WireTimeout <= 0 ? 0 : std::max(ConnectTimeout, 0) + WireTimeout);
-  isc_attach_database(status, 0, name.c_str(), &handle_, static_cast<short>(dpb.size()),
-                      dpb.data());
-  if (StatusFailed(status)) {
+    if (!server.empty()) {
+      if (std::optional<EIBError> silent = Servers->SilentWith(server)) throw *silent;
+    }
+    std::optional<ServersSeen::AttachTurn> turn;
+    if (!server.empty()) turn = Servers->BeginAttach(server, retry);
+    const auto start = std::chrono::steady_clock::now();
+    ISC_STATUS_ARRAY status;
+    // The connection gets ConnectTimeout, every exchange after it WireTimeout.
+    AttachCall attach(LocalOnly || WireTimeout <= 0 ? 0
+                                                    : std::max(ConnectTimeout, 0) + WireTimeout);
+    isc_attach_database(status, 0, name.c_str(), &handle_, static_cast<short>(dpb.size()),
+                        dpb.data());
+    if (!StatusFailed(status)) {
+      if (turn) {
+        Servers->Attached(*turn);
+        counted_ = Servers;
+      }
+      return;
+    }
     handle_ = 0;
     try {
       RaiseStatus(status);
@@ -158,13 +168,14 @@ void TIBDatabase::Open() {
       // sooner (refused, reset, unknown host) is not.
       const auto waited = std::chrono::steady_clock::now() - start;
       const bool network =
-          error.IBErrorCode == isc_network_error || error.IBErrorCode == isc_connect_reject;
+          error.IBErrorCode == isc_network_error || error.IBErrorCode == isc_connect_reject ||
+          error.IBErrorCode == isc_net_read_err || error.IBErrorCode == isc_net_write_err;
       const bool timedOut = ConnectTimeout > 0 && network &&
                             waited >= std::chrono::milliseconds(ConnectTimeout * 900);
-      if (!server.empty() && (timedOut || attach.CutOff())) {
-        Servers->NoteSilent(server, error);
-      }
-      throw;
+      const bool silent = timedOut || attach.CutOff();
+      if (!server.empty() && silent) Servers->NoteSilent(server, error);
+      if (turn) retry = Servers->Failed(*turn, network && !silent);
+      if (retry == ServersSeen::Retry::No) throw;
     }
   }
 }
@@ -201,6 +212,8 @@ void TIBDatabase::Close() {
   }
   handle_ = 0;  // a lost connection is closed all the same
   roundTrip_ = std::chrono::microseconds(0);
+  if (counted_) counted_->Closed(server_);
+  counted_ = nullptr;
 }
 
 void TIBDatabase::CreateDatabase(const std::string& name, const std::string& user,

@@ -78,6 +78,7 @@ class TIBDatabase {
   std::shared_ptr<WireSlot> wireSlot_;
   std::chrono::microseconds roundTrip_{0};
   std::string server_;  // ServerOf(DatabaseName) at the last Open; empty for a local one
+  ServersSeen* counted_ = nullptr;  // where this open connection is counted, if anywhere
 };
 
 class TIBTransaction {

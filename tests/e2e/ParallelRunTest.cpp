@@ -15,6 +15,7 @@
 #include "fixture/Installation.h"
 #include "platform/Cp932.h"
 #include "support/DataFixture.h"
+#include "support/DelayingRelay.h"
 #include "support/TestSystem.h"
 
 using fixture::RegisteredDataset;
@@ -42,10 +43,10 @@ class ParallelRunTest : public ProgramTest {
   }
 
   // Through the server: the files are handed to its user, and the tool connects as localhost.
-  bool UseServer() {
+  bool UseServer(const std::string& host = "localhost") {
     if (!testsupport::ServerAnswers()) return false;
     testsupport::GiveFolderToServer(programData.path());
-    inst.WriteIni("1");
+    inst.WriteIni("1", host);
     prefix = "localhost:";
     return true;
   }
@@ -189,4 +190,65 @@ TEST_F(ParallelRunTest, ASignalNamesEveryDatasetTheRunTouched) {
     }
     EXPECT_TRUE(inHand) << "no signal came while the large dataset was in hand";
   }
+}
+
+// A server that takes only three connections at once (the system database's among them) and
+// resets the others, as a busy office server does: the default workers check every dataset,
+// and what the run writes and says is what one worker's run does.
+TEST_F(ParallelRunTest, ABusyServerIsWaitedForNotGivenUpOn) {
+  testsupport::DelayingRelay busy{std::chrono::microseconds(0), 3050, 3};
+  std::vector<RegisteredDataset> all;
+  for (int rec = 1; rec <= 24; ++rec) {
+    all.push_back(Dataset(rec, "会社" + std::to_string(rec), rec % 3 ? "100" : "0"));
+    inst.AddDataset(all.back());
+  }
+  if (!UseServer(busy.Host())) GTEST_SKIP() << "no Firebird server answers on :3050";
+  auto settingsRows = [&] {
+    std::vector<int> rows;
+    for (const RegisteredDataset& d : all) {
+      rows.push_back(AccRegRows(d));
+      fixture::FixtureDb::Open(prefix + inst.FolderOf(d) + "/VOSKEN.fdb")
+          ->Exec("DELETE FROM ACCREG");
+    }
+    return rows;
+  };
+  const Result one = RunProgram({"--batch", "--json", "--workers", "1"});
+  ASSERT_EQ(one.exitCode, 1) << one.err;
+  const json oneDoc = Untimed(one.out);
+  ASSERT_EQ(oneDoc.at("datasets").size(), all.size());
+  for (const json& d : oneDoc.at("datasets")) ASSERT_NE(d.at("state"), "unchecked") << d;
+  const std::vector<int> oneRows = settingsRows();
+  const int resetsBefore = busy.Resets();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const Result many = RunProgram({"--batch", "--json"});
+    EXPECT_EQ(many.exitCode, one.exitCode);
+    EXPECT_EQ(many.err, one.err);
+    EXPECT_EQ(Untimed(many.out), oneDoc);
+    EXPECT_EQ(settingsRows(), oneRows);
+  }
+  EXPECT_GT(busy.Resets(), resetsBefore) << "the workers never found the server busy";
+}
+
+// A server that takes no connection beside the system database's refuses every dataset: each
+// is named as not checked, as one worker names it, and the run does not wait on it.
+TEST_F(ParallelRunTest, AServerThatRefusesEveryDatasetLeavesEachUnchecked) {
+  testsupport::DelayingRelay full{std::chrono::microseconds(0), 3050, 1};
+  for (int rec = 1; rec <= 12; ++rec) inst.AddDataset(Dataset(rec, "会社" + std::to_string(rec)));
+  if (!UseServer(full.Host())) GTEST_SKIP() << "no Firebird server answers on :3050";
+  auto states = [](const Result& r) {
+    std::vector<std::string> seen;
+    const json doc = Untimed(r.out);
+    for (const json& d : doc.at("datasets")) {
+      seen.push_back(d.at("state").get<std::string>() + "/" + d.value("failedAt", ""));
+    }
+    return seen;
+  };
+  const Result one = RunProgram({"--batch", "--json", "--workers", "1"});
+  const Result many = RunProgram({"--batch", "--json", "--workers", "8"});
+  EXPECT_EQ(one.exitCode, 4) << one.err;
+  EXPECT_EQ(many.exitCode, 4) << many.err;
+  EXPECT_EQ(states(one), std::vector<std::string>(12, "unchecked/connection"));
+  EXPECT_EQ(states(many), states(one));
+  EXPECT_NE(many.err.find("12 datasets could not be checked"), std::string::npos) << many.err;
 }

@@ -1,7 +1,8 @@
 // A TCP relay on 127.0.0.1 to the Firebird server that holds every chunk it passes for a set
 // time in each direction, as a network between an office and its server does, and counts the
 // round trips of each connection: a turn is the client speaking again after the server spoke.
-// A connection whose first request names the system database is counted apart.
+// A connection whose first request names the system database is counted apart. A relay may
+// also take only so many connections at once and reset the others, as a busy server does.
 #pragma once
 
 #include <arpa/inet.h>
@@ -30,8 +31,11 @@ class DelayingRelay {
     int otherConnections = 0, otherTrips = 0;
   };
 
-  explicit DelayingRelay(std::chrono::microseconds delayEachWay, int serverPort = 3050)
-      : delay_(delayEachWay), serverPort_(serverPort) {
+  // atMostAtOnce: 0, every connection is relayed; otherwise one more than that many open at
+  // once is reset as soon as it is accepted.
+  explicit DelayingRelay(std::chrono::microseconds delayEachWay, int serverPort = 3050,
+                         int atMostAtOnce = 0)
+      : delay_(delayEachWay), serverPort_(serverPort), atMost_(atMostAtOnce) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a = Loopback(0);
     bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
@@ -53,6 +57,8 @@ class DelayingRelay {
   int Port() const { return port_; }
   // What the client library takes as the host: "localhost/PORT".
   std::string Host() const { return "localhost/" + std::to_string(port_); }
+  // The connections reset because too many were open.
+  int Resets() const { return resets_; }
   // The round trips begun since the last call, and the connections begun.
   Counts Take() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -82,7 +88,18 @@ class DelayingRelay {
       if (poll(&p, 1, 50) <= 0) continue;
       const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
-      relays_.emplace_back([this, client] { Relay(client); });
+      if (atMost_ > 0 && open_ >= atMost_) {
+        const linger reset{1, 0};
+        setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        close(client);
+        ++resets_;
+        continue;
+      }
+      ++open_;
+      relays_.emplace_back([this, client] {
+        Relay(client);
+        --open_;
+      });
     }
   }
 
@@ -183,6 +200,8 @@ class DelayingRelay {
 
   std::chrono::microseconds delay_;
   int serverPort_;
+  int atMost_;
+  std::atomic<int> open_{0}, resets_{0};
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
