@@ -1,6 +1,7 @@
 #include "app/BatchOutcome.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/Cp932.h"
 
@@ -62,6 +63,43 @@ void AddCheckRun(const TCheckRunOutcome& run, BatchOutcome& outcome) {
                                      std::to_string(run.Visited) + " of " +
                                      std::to_string(run.Total) + " registered datasets");
   }
+}
+
+namespace {
+
+// CP932, as a connection's failure is.
+std::string StoppedWhy(const TDatasetInHand& entry) {
+  std::string why =
+      entry.Done ? "stopped before its result was handed on" : "stopped while being checked";
+  if (entry.Stage == TCheckStage::Connection) return why + "; nothing was written into it";
+  if (entry.InformationRead) {
+    return why + "; its missing default settings rows (ACCREG) were written";
+  }
+  return why + "; its missing default settings rows (ACCREG) may have been written";
+}
+
+}  // namespace
+
+TDatasetVisit StoppedInHand(const TDatasetInHand& entry) {
+  TDatasetVisit visit = entry.Entry;
+  visit.State = TDatasetState::Unchecked;
+  visit.FailedAt = entry.Stage;
+  visit.Why = StoppedWhy(entry);
+  return visit;
+}
+
+std::string StoppedInHandLine(const std::vector<TDatasetInHand>& entries) {
+  if (entries.empty()) return {};
+  std::string names;
+  for (const TDatasetInHand& entry : entries) {
+    char rec[16];
+    std::snprintf(rec, sizeof rec, "[%3d] ", entry.Entry.REC);
+    names += (names.empty() ? "" : ", ") + std::string(rec) +
+             platform::Cp932ToUtf8(entry.Entry.Name) + " (" + StoppedWhy(entry) + ")";
+  }
+  return OutputLine(std::to_string(entries.size()) +
+                    (entries.size() == 1 ? " dataset was" : " datasets were") +
+                    " in hand when the run ended: " + names);
 }
 
 }  // namespace app

@@ -41,4 +41,10 @@ class BatchOutcome {
 // The statuses a finished (or stopped) check run gives.
 void AddCheckRun(const TCheckRunOutcome& run, BatchOutcome& outcome);
 
+// An entry still in a worker's hands when a stop could not wait for it, as the document names
+// it: not checked, at the stage it had reached, with what was written into its database.
+TDatasetVisit StoppedInHand(const TDatasetInHand& entry);
+// The line of standard error naming such entries (UTF-8); empty for none.
+std::string StoppedInHandLine(const std::vector<TDatasetInHand>& entries);
+
 }  // namespace app

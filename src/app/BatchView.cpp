@@ -1,5 +1,7 @@
 #include "app/BatchView.h"
 
+#include <algorithm>
+
 #include "app/BatchOutcome.h"
 #include "platform/Cp932.h"
 
@@ -14,6 +16,7 @@ void BatchView::Memo1Cleared() {
   memo_.clear();
   // A run starts by clearing the text area.
   datasets_.clear();
+  inHand_.clear();
 }
 
 void BatchView::Memo1EntryAdded(const std::string& line) {
@@ -24,19 +27,30 @@ void BatchView::Memo1EntryAdded(const std::string& line) {
 }
 
 void BatchView::DatasetFinished(const TDatasetVisit& visit) {
-  if (keeps_ != Keeps::Datasets) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  datasets_.push_back(visit);
+  // Entries are handed on in catalogue order: the first one held with these texts is it.
+  const auto held = std::find_if(inHand_.begin(), inHand_.end(), [&](const TDatasetInHand& h) {
+    return h.Entry.REC == visit.REC && h.Entry.Name == visit.Name &&
+           h.Entry.DataPath == visit.DataPath;
+  });
+  if (held != inHand_.end()) inHand_.erase(held);
+  if (keeps_ == Keeps::Datasets) datasets_.push_back(visit);
 }
 
-std::vector<TDatasetVisit> BatchView::DatasetsSoFar() const {
+void BatchView::DatasetInHand(const TDatasetInHand& entry) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return datasets_;
+  auto at = std::lower_bound(inHand_.begin(), inHand_.end(), entry.Index,
+                             [](const TDatasetInHand& h, size_t index) { return h.Index < index; });
+  if (at != inHand_.end() && at->Index == entry.Index) {
+    *at = entry;
+  } else {
+    inHand_.insert(at, entry);
+  }
 }
 
-std::vector<std::string> BatchView::MemoSoFar() const {
+BatchView::SoFar BatchView::Snapshot() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return memo_;
+  return {memo_, datasets_, inHand_};
 }
 
 std::string MemoText(const TForm1& form) {

@@ -20,12 +20,17 @@ class BatchView : public TForm1View {
   void Memo1Cleared() override;
   void Memo1EntryAdded(const std::string& line) override;
   void DatasetFinished(const TDatasetVisit& visit) override;
+  void DatasetInHand(const TDatasetInHand& entry) override;
 
-  // Memo1's lines so far in UTF-8 (kept with Keeps::Memo); safe to call from another thread.
-  std::vector<std::string> MemoSoFar() const;
-  // The entries the run finished so far (kept with Keeps::Datasets); safe to call from another
-  // thread.
-  std::vector<TDatasetVisit> DatasetsSoFar() const;
+  // What a run stopped from outside writes when it cannot wait for its end.
+  struct SoFar {
+    std::vector<std::string> memo;        // Memo1's lines in UTF-8 (kept with Keeps::Memo)
+    std::vector<TDatasetVisit> datasets;  // the entries finished (kept with Keeps::Datasets)
+    // The entries the workers hold, in catalogue order: all after the last finished one.
+    std::vector<TDatasetInHand> inHand;
+  };
+  // Taken at once, so that no entry is in neither list; safe to call from another thread.
+  SoFar Snapshot() const;
 
  private:
   std::ostream& err_;
@@ -33,6 +38,7 @@ class BatchView : public TForm1View {
   mutable std::mutex mutex_;
   std::vector<std::string> memo_;
   std::vector<TDatasetVisit> datasets_;
+  std::vector<TDatasetInHand> inHand_;  // in catalogue order
 };
 
 // Memo1's lines in UTF-8, each ended by a line feed and kept on its line.

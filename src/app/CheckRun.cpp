@@ -260,6 +260,19 @@ void TForm1::CheckDatasets(int count) {
     const catalogue::TDataListRec d = catalogue.GetDataset(static_cast<int>(i)).Data;
     if (!named(d)) return;  // Skipped
     data::TDM& dm = pool.empty() ? *data::DM : pool[static_cast<size_t>(worker)]->dm;
+    // A stop that cannot wait for this worker names the entry with the stage it had reached.
+    TDatasetInHand hand;
+    hand.Index = i;
+    hand.Entry.REC = d.REC;
+    hand.Entry.Name = d.ENTTEXT;
+    hand.Entry.TradeName = d.SHOUGOU;
+    hand.Entry.Period = d.PeriodText;
+    hand.Entry.DataPath = d.DataPath;
+    auto reached = [&](TCheckStage stage) {
+      hand.Stage = stage;
+      View().DatasetInHand(hand);
+    };
+    reached(TCheckStage::Connection);
     // Not being able to look is never the same as finding nothing: such datasets are named.
     v.State = TDatasetState::Unchecked;
     v.FailedAt = TCheckStage::Connection;
@@ -274,6 +287,14 @@ void TForm1::CheckDatasets(int count) {
         }
       }
     } detach{dm.IBDatabaseDAT};
+    struct Done {
+      TDatasetInHand& hand;
+      TForm1View& view;
+      ~Done() {
+        hand.Done = true;
+        view.DatasetInHand(hand);
+      }
+    } done{hand, View()};
     const bool connected = dm.fnAccDatConnected("", d.DataPath);
     r.databaseName = dm.IBDatabaseDAT.DatabaseName;
     if (!connected) {
@@ -281,9 +302,11 @@ void TForm1::CheckDatasets(int count) {
       return;
     }
     v.FailedAt = TCheckStage::AccountingInformation;
+    reached(TCheckStage::AccountingInformation);
     const bool read = dm.fnGetAccInfo();
     if (!pool.empty()) r.info = dm.Info;
     if (read) {
+      hand.InformationRead = true;
       v.VersionRead = true;
       v.VerMajor = dm.Info.AccVerMajor;
       v.VerMinor1 = dm.Info.AccVerMinor1;
@@ -291,6 +314,7 @@ void TForm1::CheckDatasets(int count) {
       v.State = TDatasetState::NotConcerned;
       v.FailedAt = TCheckStage::None;
       if (dm.Info.AccVerMajor > 5) {
+        reached(TCheckStage::OpeningBalances);
         r.looked = true;
         r.found = app::CheckOpeningBalances(dm, r.accounts, OwnRowsReadingOn(dm), &v.Accounts);
         v.State = !r.found           ? TDatasetState::Unchecked

@@ -1,6 +1,7 @@
 // What the check run came to for one catalogue entry, for the batch check's JSON document.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,18 @@ struct TDatasetVisit {
   int VerMajor = 0, VerMinor1 = 0, VerMinor2 = 0;
   std::vector<TFoundAccount> Accounts;
   bool operator==(const TDatasetVisit&) const = default;
+};
+
+// An entry a worker has taken up and not yet handed on: what a stop that cannot wait for it
+// names, with what the check may have written into its database by then.
+struct TDatasetInHand {
+  size_t Index = 0;                             // in the catalogue
+  TDatasetVisit Entry;                          // its catalogue texts
+  TCheckStage Stage = TCheckStage::Connection;  // the stage begun last
+  // The accounting information was read: the default settings rows (ACCREG) that were
+  // missing have been written.
+  bool InformationRead = false;
+  bool Done = false;  // the worker finished it; its result is not handed on yet
 };
 
 }  // namespace app

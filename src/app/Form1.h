@@ -51,6 +51,9 @@ class TForm1View {
   virtual void RunningChanged(bool /*running*/) {}
   // A catalogue entry finished (also one passed over), as LastRun.Datasets records it.
   virtual void DatasetFinished(const TDatasetVisit& /*visit*/) {}
+  // A worker took up a named entry, began a stage of its check or finished it; called on the
+  // worker's thread, beside the window's, before the entry's DatasetFinished.
+  virtual void DatasetInHand(const TDatasetInHand& /*entry*/) {}
 };
 
 class TForm1 {

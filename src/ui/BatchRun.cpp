@@ -169,11 +169,12 @@ std::string WriteStandardOutput(const std::string& text) {
   return error.empty() ? error : "standard output could not be written: " + error;
 }
 
-std::string EndedRunDocument(const BatchOptions& options, int status, const std::string& reason,
+std::string EndedRunDocument(const BatchOptions& options, int status,
+                             std::vector<std::string> reasons,
                              const std::vector<app::TDatasetVisit>* datasets) {
   app::CheckRunFacts facts = Facts(options, status, false);
   facts.datasets = datasets;
-  facts.reasons = {reason};
+  facts.reasons = std::move(reasons);
   return app::CheckRunDocument(facts);
 }
 

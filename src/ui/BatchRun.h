@@ -39,8 +39,9 @@ std::string WriteStandardOutput(const std::string& text);
 
 // The JSON document of a batch check that ends without a run of its own: at start-up
 // (datasets none), or at a termination signal while a database call hangs (the entries
-// finished so far). reason is UTF-8, as standard error gives it.
-std::string EndedRunDocument(const BatchOptions& options, int status, const std::string& reason,
+// finished so far). reasons are UTF-8, as standard error gives them, the final one last.
+std::string EndedRunDocument(const BatchOptions& options, int status,
+                             std::vector<std::string> reasons,
                              const std::vector<app::TDatasetVisit>* datasets);
 
 }  // namespace ui

@@ -119,15 +119,26 @@ void WriteAll(int fd, const std::string& bytes) {
       "the print system did not "
       "return within " +
       std::to_string(kStopGraceMs / 1000) + " s";
+  const app::BatchView::SoFar soFar = view.Snapshot();
+  const std::string inHand = app::StoppedInHandLine(soFar.inHand);
+  std::vector<std::string> reasons;
+  if (!inHand.empty()) reasons.push_back(inHand);
+  reasons.push_back(reason);
   if (options.batch && options.batchOptions.json) {
-    const std::vector<app::TDatasetVisit> finished = view.DatasetsSoFar();
+    // The entries the workers still hold follow those finished: every dataset the run may have
+    // written into is named.
+    std::vector<app::TDatasetVisit> named = soFar.datasets;
+    for (const app::TDatasetInHand& held : soFar.inHand) {
+      named.push_back(app::StoppedInHand(held));
+    }
     WriteAll(STDOUT_FILENO,
-             EndedRunDocument(options.batchOptions, app::kBatchStopped, reason, &finished));
+             EndedRunDocument(options.batchOptions, app::kBatchStopped, reasons, &named));
   } else if (options.batch) {
     std::string out;
-    for (const std::string& line : view.MemoSoFar()) out += line + "\n";
+    for (const std::string& line : soFar.memo) out += line + "\n";
     WriteAll(STDOUT_FILENO, out);
   }
+  if (!inHand.empty()) WriteAll(STDERR_FILENO, "balance-check: " + inHand + "\n");
   WriteAll(STDERR_FILENO, "balance-check: " + reason + "\n");
   _exit(app::kBatchStopped);
 }
@@ -145,7 +156,7 @@ void SayWhyEnded(const Options& options, const std::string& cp932Reason) {
   std::string unwritten;
   if (options.batch && options.batchOptions.json) {
     unwritten = WriteStandardOutput(
-        EndedRunDocument(options.batchOptions, app::kBatchStartupEnded, reason, nullptr));
+        EndedRunDocument(options.batchOptions, app::kBatchStartupEnded, {reason}, nullptr));
   }
   std::cerr << "balance-check: " << reason << std::endl;
   if (!unwritten.empty()) std::cerr << "balance-check: " << unwritten << std::endl;

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "app/BatchView.h"
+
 #include "platform/Cp932.h"
 
 using namespace app;
@@ -63,4 +65,78 @@ TEST(BatchOutcome, ACheckRunGivesItsStatuses) {
     AddCheckRun(failed, outcome);
     EXPECT_EQ(outcome.Status(), kBatchStopped) << "nothing was checked, never 0";
   }
+}
+
+namespace {
+
+TDatasetInHand Held(size_t index, int rec, TCheckStage stage) {
+  TDatasetInHand h;
+  h.Index = index;
+  h.Entry.REC = rec;
+  h.Entry.Name = platform::Sjis("会社") + std::to_string(rec);
+  h.Entry.DataPath = "/srv/corvant/" + std::to_string(rec);
+  h.Stage = stage;
+  return h;
+}
+
+}  // namespace
+
+// The entries the workers hold, as a stop that cannot wait takes them: in catalogue order
+// whatever order the workers report in, each at its latest stage, gone once handed on.
+TEST(BatchView, KeepsTheEntriesInHandUntilTheyAreHandedOn) {
+  std::ostringstream err;
+  BatchView view(err, BatchView::Keeps::Datasets);
+  view.Memo1Cleared();
+  view.DatasetInHand(Held(3, 4, TCheckStage::Connection));
+  view.DatasetInHand(Held(1, 2, TCheckStage::Connection));
+  view.DatasetInHand(Held(2, 3, TCheckStage::Connection));
+  view.DatasetInHand(Held(1, 2, TCheckStage::OpeningBalances));
+  TDatasetVisit second = Held(1, 2, TCheckStage::None).Entry;
+  second.State = TDatasetState::Checked;
+  view.DatasetFinished(second);
+
+  const BatchView::SoFar soFar = view.Snapshot();
+  ASSERT_EQ(soFar.datasets.size(), 1u);
+  EXPECT_EQ(soFar.datasets[0].REC, 2);
+  std::vector<int> held;
+  for (const TDatasetInHand& h : soFar.inHand) held.push_back(h.Entry.REC);
+  EXPECT_EQ(held, (std::vector<int>{3, 4}));
+  view.Memo1Cleared();
+  EXPECT_TRUE(view.Snapshot().inHand.empty()) << "a new run holds nothing";
+}
+
+TEST(BatchView, AnEntryInHandIsNamedWithWhatWasWrittenIntoIt) {
+  const struct {
+    TCheckStage stage;
+    bool read, done;
+    const char* why;
+  } cases[] = {
+      {TCheckStage::Connection, false, false,
+       "stopped while being checked; nothing was written into it"},
+      {TCheckStage::AccountingInformation, false, false,
+       "stopped while being checked; its missing default settings rows (ACCREG) may have been "
+       "written"},
+      {TCheckStage::AccountingInformation, true, true,
+       "stopped before its result was handed on; its missing default settings rows (ACCREG) "
+       "were written"},
+      {TCheckStage::OpeningBalances, true, false,
+       "stopped while being checked; its missing default settings rows (ACCREG) were written"},
+  };
+  std::vector<TDatasetInHand> all;
+  for (const auto& c : cases) {
+    TDatasetInHand h = Held(all.size(), static_cast<int>(all.size()) + 1, c.stage);
+    h.InformationRead = c.read;
+    h.Done = c.done;
+    const TDatasetVisit v = StoppedInHand(h);
+    EXPECT_EQ(v.State, TDatasetState::Unchecked);
+    EXPECT_EQ(v.FailedAt, c.stage);
+    EXPECT_EQ(v.Why, c.why);
+    EXPECT_EQ(v.Name, h.Entry.Name);
+    all.push_back(h);
+  }
+  const std::string line = StoppedInHandLine(all);
+  EXPECT_EQ(line.rfind("4 datasets were in hand when the run ended: [  1] 会社1 (stopped while", 0),
+            0u)
+      << line;
+  EXPECT_EQ(StoppedInHandLine({}), "");
 }

@@ -252,3 +252,61 @@ TEST_F(ParallelRunTest, AServerThatRefusesEveryDatasetLeavesEachUnchecked) {
   EXPECT_EQ(states(many), states(one));
   EXPECT_NE(many.err.find("12 datasets could not be checked"), std::string::npos) << many.err;
 }
+
+// SIGTERM 2 s into a run on four workers whose first dataset crawls (every exchange on its
+// connection is held 300 ms each way), far longer than the 3 s a stop waits: the run ends on
+// the grace, and the document and standard error name every dataset the workers held, each one
+// whose settings rows were written among them, in catalogue order and as stopped.
+TEST_F(ParallelRunTest, AStopThatCannotWaitNamesTheDatasetsInHand) {
+  std::vector<RegisteredDataset> all;
+  for (int rec = 1; rec <= 8; ++rec) {
+    all.push_back(Dataset(rec, "会社" + std::to_string(rec)));
+    inst.AddDataset(all.back());
+  }
+  testsupport::DelayingRelay crawling{
+      std::chrono::milliseconds(300), 3050, 0,
+      "/" + std::filesystem::path(inst.FolderOf(all[0])).filename().string() + "/"};
+  if (!UseServer(crawling.Host())) GTEST_SKIP() << "no Firebird server answers on :3050";
+  QProcess p;
+  std::string err;
+  ASSERT_TRUE(
+      e2e::StartUntilConnected(p, program, {"--batch", "--json", "--workers", "4"}, Env(), err))
+      << "the run did not start: " << err;
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(60000));
+  err += p.readAllStandardError().toStdString();
+  EXPECT_EQ(p.exitCode(), 5) << err;
+  const json doc = json::parse(p.readAllStandardOutput().toStdString(), nullptr, false);
+  ASSERT_FALSE(doc.is_discarded());
+
+  std::set<int> touched;
+  for (const RegisteredDataset& d : all) {
+    if (AccRegRows(d) > 0) touched.insert(d.rec);
+  }
+  std::vector<int> named;
+  for (const json& d : doc.at("datasets")) {
+    named.push_back(d.at("rec").get<int>());
+    SCOPED_TRACE(named.back());
+    EXPECT_EQ(d.at("state"), "unchecked");
+    EXPECT_EQ(d.at("reason").get<std::string>().rfind("stopped ", 0), 0u) << d;
+    const bool written = touched.count(named.back()) > 0;
+    EXPECT_EQ(d.at("reason").get<std::string>().find("nothing was written") == std::string::npos,
+              written || d.at("failedAt") != "connection")
+        << d;
+  }
+  EXPECT_TRUE(std::is_sorted(named.begin(), named.end())) << "in catalogue order";
+  ASSERT_FALSE(named.empty());
+  EXPECT_EQ(named.front(), 1) << "the crawling dataset is in hand";
+  for (int rec : touched) {
+    EXPECT_NE(std::find(named.begin(), named.end(), rec), named.end())
+        << "dataset " << rec << " has its settings rows written and is not named";
+  }
+  EXPECT_NE(err.find("in hand when the run ended: [  1] 会社1 (stopped while being checked"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.rfind("balance-check: the run stopped before its end: a termination signal"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(doc.at("reasons").size(), 2u) << doc.at("reasons");
+}

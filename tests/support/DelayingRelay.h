@@ -32,10 +32,14 @@ class DelayingRelay {
   };
 
   // atMostAtOnce: 0, every connection is relayed; otherwise one more than that many open at
-  // once is reset as soon as it is accepted.
+  // once is reset as soon as it is accepted. onlyTo: when set, only connections whose first
+  // request names a database with this in its name are held; the others pass at once.
   explicit DelayingRelay(std::chrono::microseconds delayEachWay, int serverPort = 3050,
-                         int atMostAtOnce = 0)
-      : delay_(delayEachWay), serverPort_(serverPort), atMost_(atMostAtOnce) {
+                         int atMostAtOnce = 0, std::string onlyTo = {})
+      : delay_(delayEachWay),
+        serverPort_(serverPort),
+        atMost_(atMostAtOnce),
+        onlyTo_(std::move(onlyTo)) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a = Loopback(0);
     bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
@@ -112,6 +116,7 @@ class DelayingRelay {
     const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a = Loopback(serverPort_);
     bool system = false;
+    bool held = onlyTo_.empty();
     if (connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
       NoDelay(client);
       NoDelay(server);
@@ -162,13 +167,15 @@ class DelayingRelay {
             if (head.size() < 4096) {
               head.append(buffer, static_cast<size_t>(std::min<ssize_t>(n, 4096)));
               system = system || Contains(head, "VOSKENDEF.FDB");
+              held = held || Contains(head, onlyTo_.c_str());
             }
             if (serverSpoke) Count(system, first);
             serverSpoke = false;
           } else {
             serverSpoke = true;
           }
-          queued[d].push_back({Clock::now() + delay_, std::string(buffer, static_cast<size_t>(n))});
+          const auto delay = held ? delay_ : std::chrono::microseconds(0);
+          queued[d].push_back({Clock::now() + delay, std::string(buffer, static_cast<size_t>(n))});
         }
       }
     }
@@ -201,6 +208,7 @@ class DelayingRelay {
   std::chrono::microseconds delay_;
   int serverPort_;
   int atMost_;
+  std::string onlyTo_;
   std::atomic<int> open_{0}, resets_{0};
   int listener_ = -1;
   int port_ = 0;
