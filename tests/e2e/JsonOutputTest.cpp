@@ -86,25 +86,6 @@ std::vector<std::string> ReasonLines(const std::string& err) {
   return reasons;
 }
 
-// What the schema finds wrong with the document; empty when it accepts it.
-std::string SchemaErrors(const std::string& document) {
-  testsupport::TempDir dir;
-  testsupport::WriteFile(dir / "doc.json", document);
-  QProcess p;
-  p.start("python3", {"-c",
-                      "import json, sys, jsonschema\n"
-                      "schema = json.load(open(sys.argv[1]))\n"
-                      "jsonschema.Draft202012Validator.check_schema(schema)\n"
-                      "v = jsonschema.Draft202012Validator(schema)\n"
-                      "errors = [e.message for e in v.iter_errors(json.load(open(sys.argv[2])))]\n"
-                      "print('\\n'.join(errors)); sys.exit(1 if errors else 0)\n",
-                      QStringLiteral(RESULT_SCHEMA), QString::fromStdString(dir / "doc.json")});
-  if (!p.waitForFinished(60000)) return "the validator did not end";
-  if (p.exitCode() == 0) return {};
-  return "schema: " + p.readAllStandardOutput().toStdString() +
-         p.readAllStandardError().toStdString();
-}
-
 class JsonOutputTest : public ProgramTest {
  protected:
   fixture::Installation inst{programData.path()};

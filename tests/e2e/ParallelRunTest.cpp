@@ -277,7 +277,9 @@ TEST_F(ParallelRunTest, AStopThatCannotWaitNamesTheDatasetsInHand) {
   ASSERT_TRUE(p.waitForFinished(60000));
   err += p.readAllStandardError().toStdString();
   EXPECT_EQ(p.exitCode(), 5) << err;
-  const json doc = json::parse(p.readAllStandardOutput().toStdString(), nullptr, false);
+  const std::string out = p.readAllStandardOutput().toStdString();
+  EXPECT_EQ(SchemaErrors(out), "") << out;
+  const json doc = json::parse(out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded());
 
   std::set<int> touched;

@@ -46,6 +46,9 @@ Result RunRaw(const std::string& program, const std::vector<std::string>& args,
 
 // Starts the program and returns once its check run has connected to the system database
 // (its status line on standard error, which is read into err); false when it did not get there.
+// What the result document's schema finds wrong with the document; empty when it accepts it.
+std::string SchemaErrors(const std::string& document);
+
 bool StartUntilConnected(QProcess& p, const std::string& program, const QStringList& args,
                          const QProcessEnvironment& env, std::string& err);
 
@@ -107,4 +110,5 @@ class ProgramTest : public ::testing::Test {
 
 using e2e::ProgramTest;
 using e2e::Result;
+using e2e::SchemaErrors;
 using e2e::SilentServer;
