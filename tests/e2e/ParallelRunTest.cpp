@@ -2,7 +2,9 @@
 // several catalogue entries gets its settings rows once, and a run stopped by a signal names
 // every dataset it opened (and wrote settings rows into), with their boxes and error logs.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <chrono>
@@ -55,10 +57,36 @@ class ParallelRunTest : public ProgramTest {
     return testsupport::CountRows(prefix + inst.FolderOf(d) + "/VOSKEN.fdb", "ACCREG");
   }
 
-  Result RunProgram(const QStringList& args) {
+  Result RunProgram(const QStringList& args) { return RunProgramAs(false, args); }
+
+  // As root or as the user nobody, whose home is a folder of its own and who has no session
+  // folder; the installation's files are the server's and open to all.
+  Result RunProgramAs(bool asNobody, QStringList args) {
+    QProcessEnvironment env = Env();
+    QString command = QString::fromStdString(program);
+    if (asNobody) {
+      const struct passwd* nobody = getpwnam("nobody");
+      EXPECT_NE(nobody, nullptr);
+      if (!nobody) return {};
+      const std::string nobodyHome = home / "nobody";
+      std::filesystem::create_directories(nobodyHome);
+      EXPECT_EQ(chown(nobodyHome.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+      for (const std::string& p : {home.path(), home / "tools", home / "tools/bin"}) {
+        std::filesystem::permissions(
+            p, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                   std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                   std::filesystem::perms::others_exec);
+      }
+      env.insert("HOME", QString::fromStdString(nobodyHome));
+      env.remove("XDG_RUNTIME_DIR");
+      args = QStringList{"--reuid=" + QString::number(nobody->pw_uid),
+                         "--regid=" + QString::number(nobody->pw_gid), "--clear-groups", command} +
+             args;
+      command = "setpriv";
+    }
     QProcess p;
-    p.setProcessEnvironment(Env());
-    p.start(QString::fromStdString(program), args);
+    p.setProcessEnvironment(env);
+    p.start(command, args);
     EXPECT_TRUE(p.waitForFinished(60000)) << "balance-check did not end";
     return {p.exitCode(), p.readAllStandardOutput().toStdString(),
             p.readAllStandardError().toStdString()};
@@ -212,22 +240,27 @@ TEST_F(ParallelRunTest, ABusyServerIsWaitedForNotGivenUpOn) {
     }
     return rows;
   };
-  const Result one = RunProgram({"--batch", "--json", "--workers", "1"});
-  ASSERT_EQ(one.exitCode, 1) << one.err;
-  const json oneDoc = Untimed(one.out);
-  ASSERT_EQ(oneDoc.at("datasets").size(), all.size());
-  for (const json& d : oneDoc.at("datasets")) ASSERT_NE(d.at("state"), "unchecked") << d;
-  const std::vector<int> oneRows = settingsRows();
-  const int resetsBefore = busy.Resets();
-  for (int round = 0; round < 3; ++round) {
-    SCOPED_TRACE(round);
-    const Result many = RunProgram({"--batch", "--json"});
-    EXPECT_EQ(many.exitCode, one.exitCode);
-    EXPECT_EQ(many.err, one.err);
-    EXPECT_EQ(Untimed(many.out), oneDoc);
-    EXPECT_EQ(settingsRows(), oneRows);
+  // The user changes nothing of it: as root, and as a normal user when the test may be one.
+  for (const bool asNobody : {false, true}) {
+    SCOPED_TRACE(asNobody ? "as nobody" : "as root");
+    if (asNobody && geteuid() != 0) continue;
+    const Result one = RunProgramAs(asNobody, {"--batch", "--json", "--workers", "1"});
+    ASSERT_EQ(one.exitCode, 1) << one.err;
+    const json oneDoc = Untimed(one.out);
+    ASSERT_EQ(oneDoc.at("datasets").size(), all.size());
+    for (const json& d : oneDoc.at("datasets")) ASSERT_NE(d.at("state"), "unchecked") << d;
+    const std::vector<int> oneRows = settingsRows();
+    const int resetsBefore = busy.Resets();
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      const Result many = RunProgramAs(asNobody, {"--batch", "--json"});
+      EXPECT_EQ(many.exitCode, one.exitCode);
+      EXPECT_EQ(many.err, one.err);
+      EXPECT_EQ(Untimed(many.out), oneDoc);
+      EXPECT_EQ(settingsRows(), oneRows);
+    }
+    EXPECT_GT(busy.Resets(), resetsBefore) << "the workers never found the server busy";
   }
-  EXPECT_GT(busy.Resets(), resetsBefore) << "the workers never found the server busy";
 }
 
 // A server that takes no connection beside the system database's refuses every dataset: each
