@@ -23,6 +23,8 @@ PACKAGES=(
   fonts-ipafont fonts-ocr-b fonts-liberation2 fontconfig
   # Qt's own Japanese texts for its standard dialogs; pictures for the preview's buttons
   qt6-translations-l10n adwaita-icon-theme
+  # tests: the desktop's own theme (GTK's Adwaita, light and dark) through Qt's GTK theme
+  qt6-gtk-platformtheme
   # tests on a real X server: Xvfb, a window manager, and tools to read its windows
   xvfb openbox x11-utils xdotool
   # tests on a headless Wayland compositor

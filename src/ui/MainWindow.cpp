@@ -20,19 +20,15 @@
 #include "ui/FaceMap.h"
 #include "ui/QtText.h"
 #include "ui/SpeedButton.h"
+#include "ui/ToolPalette.h"
 
 namespace ui {
 namespace {
 
-const QColor kButtonFace(0xF0, 0xF0, 0xF0);
 const QString kWindowFace = QString::fromUtf8("ＭＳ Ｐゴシック");
 const QString kMemoFace = QString::fromUtf8("ＭＳ ゴシック");
 // Close during a run: the datasets in hand are finished first.
 const char* const kStoppingText = "チェックを中止しています。確認中のデータが終わると終了します。";
-
-// Flat controls on the button face: one thin frame line, no 3-D edge.
-const char* const kFlatStyle =
-    "QLineEdit, QPlainTextEdit { background: #F0F0F0; border: 1px solid #646464; }";
 
 // A speed button that Tab reaches; its tooltip names it and its key, if it has one.
 SpeedButton* CommandButton(QWidget* parent, const char* name, const char* text, QRect place,
@@ -68,19 +64,29 @@ MainWindow::MainWindow(app::TForm1& form, QWidget* parent) : QWidget(parent), fo
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, kButtonFace);
-  pal.setColor(QPalette::Button, kButtonFace);
-  setPalette(pal);
   setAutoFillBackground(true);
   setFont(MakeFont(kWindowFace, 15));
-  setStyleSheet(QString::fromLatin1(kFlatStyle));
+  ApplyFace();
   BuildControls();
   ShowFormState();
   form_.SetView(this);
   // The window's caption and controls are the product's; the version is one key away.
   auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(about, &QShortcut::activated, this, &MainWindow::ShowAbout);
+}
+
+void MainWindow::ApplyFace() {
+  // Flat controls on the button face: one thin frame line, no 3-D edge.
+  const QPalette face = FacePalette(QGuiApplication::palette());
+  // The style sheet first: polishing under a new one puts back the palette set before it.
+  setStyleSheet(FlatFieldsStyle(face));
+  setPalette(face);
+}
+
+bool MainWindow::event(QEvent* event) {
+  // The desktop's theme changed (light to dark, say): the face follows it.
+  if (event->type() == QEvent::ApplicationPaletteChange) ApplyFace();
+  return QWidget::event(event);
 }
 
 void MainWindow::ShowAbout() {

@@ -41,8 +41,11 @@ class MainWindow : public QWidget, public app::TForm1View {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
+  // The window's colours over the desktop's palette.
+  void ApplyFace();
   void BuildControls();
   void ShowFormState();
   // Close during a run: the status bar says that the run is stopping.

@@ -37,11 +37,12 @@ class DirectionMemo : public QFrame {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF dot(14, 12);
-    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    const QColor ink = palette().color(QPalette::WindowText);
+    p.setPen(QPen(ink, 1, Qt::DotLine));
     p.drawLine(QPointF(4, dot.y()), QPointF(width() - 4, dot.y()));
     p.drawLine(QPointF(dot.x(), 4), QPointF(dot.x(), height() - 4));
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(Qt::black);
+    p.setPen(QPen(ink, 1));
+    p.setBrush(ink);
     p.drawEllipse(dot, 2.5, 2.5);
     auto arrow = [&](QPointF from, QPointF to, QPointF wing1, QPointF wing2) {
       p.drawLine(from, to);

@@ -29,6 +29,7 @@
 #include "ui/QtText.h"
 #include "ui/SpeedButton.h"
 #include "ui/ThemeIcons.h"
+#include "ui/ToolPalette.h"
 
 namespace ui {
 
@@ -222,9 +223,7 @@ QLabel* LoweredPanel(const char* name, int left, int width, QWidget* parent) {
   label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   label->setAlignment(Qt::AlignCenter);
   label->setAutoFillBackground(true);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  label->setPalette(palette);
+  label->setPalette(ReadOutPalette(label->palette()));
   return label;
 }
 
@@ -297,7 +296,7 @@ void PreviewWindow::BuildSpeedBar() {
   }
   QToolButton* jump = buttons_[Control::PgJump];
   QPalette red = jump->palette();
-  red.setColor(QPalette::ButtonText, Qt::red);
+  red.setColor(QPalette::ButtonText, WarningText(red));
   jump->setPalette(red);
   buttons_[Control::ImageOpenCancel]->setEnabled(false);
   dispZoom_ = LoweredPanel("DispZoom", 318, 47, speedBar_);

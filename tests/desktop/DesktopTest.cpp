@@ -35,6 +35,7 @@
 #include "platform/Cp932.h"
 #include "platform/Version.h"
 #include "preview/ShowPreview.h"
+#include "support/Pixels.h"
 #include "support/ProcessEngine.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
@@ -418,6 +419,48 @@ class DesktopTest : public QObject {
       QVERIFY2(!AsksForMaximise(*w), qPrintable(XProperty(*w, "_MOTIF_WM_HINTS")));
     }
     QVERIFY(AllowedActions(main).contains(QStringLiteral("MINIMIZE")));
+  }
+
+  // A dark palette set through Qt: the main window takes its face and every text reads on it
+  // (WCAG AA, 4.5:1); back on a light palette, the product's light grey face returns.
+  void theMainWindowFollowsADarkPalette() {
+    const QPalette light = QApplication::palette();
+    // The other tests find the palette they started with, whatever happens here.
+    struct Restore {
+      QPalette palette;
+      ~Restore() { QApplication::setPalette(palette); }
+    } restore{light};
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2A, 0x2A, 0x2A));
+    for (QPalette::ColorRole text : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+      dark.setColor(text, QColor(0xEE, 0xEE, 0xEC));
+    }
+    dark.setColor(QPalette::Base, QColor(0x2D, 0x2D, 0x2D));
+    QApplication::setPalette(dark);
+    MainWindowFixture fixture;
+    ui::MainWindow& main = fixture.main;
+    fixture.form.Memo1Add(platform::Sjis("[  1][2023/04/01～2024/03/31] 山田商店"));
+    fixture.form.SetStatusText(platform::Sjis("エラーチェックが終了しました。"));
+    fixture.form.SetEditText(1, "/srv/corvant/0001");
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    SaveScreen(QStringLiteral("main-dark-palette"));
+    const QImage shown = main.grab().toImage();
+    const struct {
+      const char* what;
+      QRect area;
+    } areas[] = {
+        {"the findings", QRect(22, 122, 500, 60)},
+        {"the status bar", QRect(2, shown.height() - 26, 500, 24)},
+        {"the data path", QRect(112, 17, 300, 19)},
+        {"the caption データパス", QRect(19, 17, 88, 20)},
+        {"残高チェック", QRect(561, 121, 98, 31)},
+    };
+    QVERIFY(qGray(shown.pixel(5, 100)) < 100);
+    for (const auto& a : areas) {
+      QVERIFY2(testsupport::TextContrast(shown, a.area) >= 4.5, a.what);
+    }
+    QApplication::setPalette(light);
+    QTRY_COMPARE(main.grab().toImage().pixel(5, 100) & 0xFFFFFF, 0xF0F0F0u);
   }
 
   // F1 in the main window shows the program's version in a box over it, on the screen.

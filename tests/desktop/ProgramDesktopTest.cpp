@@ -20,6 +20,7 @@
 #include "platform/Cp932.h"
 #include "support/DataFixture.h"
 #include "support/DelayingRelay.h"
+#include "support/Pixels.h"
 
 namespace {
 
@@ -91,6 +92,8 @@ void SaveScreen(const QString& what) {
   QGuiApplication::primaryScreen()->grabWindow(0).save(
       QStringLiteral(SCREENSHOT_DIR "/program-desktop-%1.png").arg(what));
 }
+
+using testsupport::TextContrast;
 
 class ProgramDesktopTest : public ProgramTest {
  protected:
@@ -265,6 +268,83 @@ TEST_F(ProgramDesktopTest, CloseDuringALongRunAnswersAtOnce) {
   EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
   EXPECT_LT(far.Take().otherConnections, kDatasets)
       << "the datasets after the close are not opened";
+}
+
+// Under the desktop's dark theme (GTK's Adwaita:dark through Qt's GTK theme) every text of the
+// main window after a run, of the preview's bar and of the margin dialog reads against its own
+// background (WCAG AA: 4.5:1), and the page stays white paper.
+TEST_F(ProgramDesktopTest, EveryTextReadsUnderADarkTheme) {
+  if (!QFile::exists(QStringLiteral("/usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/"
+                                    "libqgtk3.so"))) {
+    GTEST_SKIP() << "no GTK theme for Qt (qt6-gtk-platformtheme)";
+  }
+  inst.AddDataset(fixture::SampleDataset(1, platform::Sjis("データ"), "100"));
+  QProcessEnvironment env = WindowEnv();
+  env.insert("QT_QPA_PLATFORMTHEME", "gtk3");
+  env.insert("GTK_THEME", "Adwaita:dark");
+  const unsigned long window = StartWindow(env);
+  ASSERT_NE(window, 0u) << program.readAllStandardError().toStdString();
+  Keys({QStringLiteral("F5")});
+  QThread::msleep(2500);
+  SaveScreen(QStringLiteral("dark-main"));
+  const QImage main = Grab(window);
+  ASSERT_GE(main.width(), 670);
+  const struct {
+    const char* what;
+    QRect area;
+  } mainAreas[] = {
+      {"the findings", QRect(22, 122, 500, 200)},
+      {"the status bar", QRect(2, main.height() - 26, 500, 24)},
+      {"the caption データパス", QRect(19, 17, 88, 20)},
+      {"the caption 商号", QRect(19, 41, 88, 20)},
+      {"the caption 会計期間", QRect(19, 65, 88, 20)},
+      {"残高チェック", QRect(561, 121, 98, 31)},
+  };
+  const QRgb face = main.pixel(5, 100);
+  EXPECT_LT(qGray(face), 100) << "the window takes the dark theme's face";
+  for (const auto& a : mainAreas) {
+    EXPECT_GE(TextContrast(main, a.area), 4.5) << a.what;
+  }
+
+  Keys({QStringLiteral("ctrl+p")});
+  unsigned long preview = 0;
+  for (const auto start = Clock::now(); !preview && SecondsSince(start) < 20;) {
+    const QList<unsigned long> found = WindowsNamed(kListCaption);
+    if (!found.isEmpty()) preview = found.back();
+  }
+  ASSERT_NE(preview, 0u) << "the list did not open";
+  QThread::msleep(1500);
+  SaveScreen(QStringLiteral("dark-preview"));
+  const QImage bar = Grab(preview);
+  EXPECT_GE(TextContrast(bar, QRect(320, 5, 43, 20)), 4.5) << "the zoom";
+  EXPECT_GE(TextContrast(bar, QRect(547, 5, 88, 20)), 4.5) << "the page";
+  EXPECT_EQ(bar.pixel(bar.width() / 2, bar.height() / 2) & 0xFFFFFF, 0xFFFFFFu)
+      << "the page is white paper";
+
+  Activate(preview);
+  XTool(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(preview),
+         QStringLiteral("99"), QStringLiteral("15"), QStringLiteral("click"), QStringLiteral("1")});
+  unsigned long margins = 0;
+  for (const auto start = Clock::now(); !margins && SecondsSince(start) < 10;) {
+    const QList<unsigned long> found = WindowsNamed(QString::fromUtf8("設定"));
+    if (!found.isEmpty()) margins = found.back();
+  }
+  ASSERT_NE(margins, 0u) << "the margin dialog did not open";
+  QThread::msleep(800);
+  SaveScreen(QStringLiteral("dark-margins"));
+  const QImage dialog = Grab(margins);
+  const struct {
+    const char* what;
+    QRect area;
+  } fields[] = {
+      {"上", QRect(14 + 89, 9 + 34, 28, 18)},
+      {"左", QRect(14 + 27, 9 + 69, 28, 18)},
+      {"縦補正", QRect(12 + 90, 160 + 26, 28, 18)},
+      {"横補正", QRect(12 + 90, 160 + 50, 28, 18)},
+      {"the directions", QRect(14 + 88, 9 + 56, 89, 53)},
+  };
+  for (const auto& f : fields) EXPECT_GE(TextContrast(dialog, f.area), 4.5) << f.what;
 }
 
 int main(int argc, char** argv) {

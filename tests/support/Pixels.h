@@ -1,10 +1,14 @@
-// Reading pictures of pages back: hatch directions, colour distances, and small bitmaps to draw.
+// Reading pictures back: hatch directions, colour distances, how a text reads against its
+// background, and small bitmaps to draw.
 #pragma once
 
 #include <QImage>
 #include <QRect>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,39 @@ inline int HatchDirection(const QImage& image, QRect area, int reach = 4) {
 inline int ColourDistance(QRgb a, QRgb b) {
   return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
          std::abs(qBlue(a) - qBlue(b));
+}
+
+// WCAG's contrast ratio of two colours, 1 to 21.
+inline double Contrast(QRgb a, QRgb b) {
+  auto luminance = [](QRgb c) {
+    auto channel = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How a text in the area reads: the contrast of its strongest pixel against the area's own
+// background (its most frequent colour); 1 where nothing stands out.
+inline double TextContrast(const QImage& image, const QRect& area) {
+  std::map<QRgb, int> counts;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y) | 0xFF000000];
+  }
+  QRgb background = 0;
+  int most = 0;
+  for (const auto& [colour, count] : counts) {
+    if (count > most) {
+      background = colour;
+      most = count;
+    }
+  }
+  double best = 1;
+  for (const auto& entry : counts) best = std::max(best, Contrast(entry.first, background));
+  return best;
 }
 
 // A one-row bitmap file of 24 bits with the pixels given, left to right.
