@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -139,8 +140,10 @@ void MainWindow::BuildControls() {
   memoFont.setFixedPitch(true);
   memo1_->setFont(memoFont);
   memo1_->setAccessibleName(QString::fromUtf8("チェック結果"));
-  // Tab leaves the text for the buttons; the arrows and page keys scroll it.
+  // Tab leaves the text for the buttons; the arrows and page keys move a caret through it,
+  // which shows where the focus is, and Ctrl+Home / Ctrl+End go to its top and end.
   memo1_->setTabChangesFocus(true);
+  memo1_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
   button1_ = CommandButton(this, "Button1", "残高チェック", QRect(560, 120, 100, 33),
                            QKeySequence(Qt::Key_F5));
@@ -211,9 +214,19 @@ void MainWindow::Button2EnabledChanged(bool enabled) {
 }
 
 void MainWindow::RunningChanged(bool running) {
+  // The control that started the run (残高チェック, or the findings for F5) loses the focus
+  // to 閉じる while its button is disabled, and gets it back at the end: the next Enter runs
+  // the check again rather than closing the window.
+  if (running) {
+    QWidget* focused = QApplication::focusWidget();
+    focusBeforeRun_ = focused && isAncestorOf(focused) ? focused : nullptr;
+  }
   // A run is not started again, nor its half-made list previewed, while it goes.
   button1_->setEnabled(!running);
   button2_->setEnabled(!running && form_.Button2Enabled());
+  if (!running && focusBeforeRun_ && focusBeforeRun_->isEnabled()) {
+    focusBeforeRun_->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void MainWindow::ShowStopping() {

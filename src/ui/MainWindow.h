@@ -1,6 +1,7 @@
 // The main window "コンバートデータ残高エラーチェック": a thin view over TForm1.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "app/Form1.h"
@@ -60,6 +61,7 @@ class MainWindow : public QWidget, public app::TForm1View {
   QStatusBar* statusBar_ = nullptr;
   QLabel* statusText_ = nullptr;
   QProgressBar* progress_ = nullptr;
+  QPointer<QWidget> focusBeforeRun_;  // where the focus was when the run began
 };
 
 }  // namespace ui

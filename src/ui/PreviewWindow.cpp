@@ -216,6 +216,34 @@ const SpeedBarEntry kButtons[] = {
      "CurrentPage"},
 };
 
+// A frame in the focus colour over the page area while the page has the focus: drawn over it,
+// so the area keeps its size and the zoom that fits it.
+class FocusFrame : public QWidget {
+ public:
+  explicit FocusFrame(QScrollArea* area) : QWidget(area), area_(area) {
+    setObjectName(QStringLiteral("PageFocusFrame"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+  }
+  // The area's focus or size changed.
+  void Follow() {
+    setGeometry(area_->rect());
+    setVisible(area_->hasFocus());
+    raise();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+  }
+
+ private:
+  QScrollArea* area_;
+};
+
 QLabel* LoweredPanel(const char* name, int left, int width, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
@@ -263,7 +291,7 @@ PreviewWindow::PreviewWindow(engine::EngineContext& context, engine::TPVLMDEF& b
   scrollBox_->setFocusPolicy(Qt::StrongFocus);
   scrollBox_->setAccessibleName(QString::fromUtf8("印刷可能範囲"));
   scrollBox_->installEventFilter(this);
-  setFocusPolicy(Qt::StrongFocus);
+  pageFocus_ = new FocusFrame(scrollBox_);
   BuildShortcuts();
 }
 
@@ -604,6 +632,11 @@ bool PreviewWindow::GoOnPastTheEdge(bool forward, bool vertical) {
 }
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scrollBox_ &&
+      (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut ||
+       event->type() == QEvent::Resize)) {
+    static_cast<FocusFrame*>(pageFocus_)->Follow();
+  }
   if (watched == scrollBox_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;

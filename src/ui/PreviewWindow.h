@@ -102,6 +102,7 @@ class PreviewWindow : public QDialog, public preview::PreviewView, public previe
   QLabel* wherePage_ = nullptr;
   QWidget* speedBar_ = nullptr;
   QScrollArea* scrollBox_ = nullptr;
+  QWidget* pageFocus_ = nullptr;  // the page area's focus frame
   QWidget* content_ = nullptr;
   QFrame* paperPanel_ = nullptr;
   PaintBox* paintBox_ = nullptr;

@@ -270,6 +270,31 @@ TEST_F(ProgramDesktopTest, CloseDuringALongRunAnswersAtOnce) {
       << "the datasets after the close are not opened";
 }
 
+// Enter on 残高チェック runs the check; at its end the focus is back on 残高チェック (not on
+// 閉じる, the one button enabled during the run), so Enter again runs it again and the program
+// goes on. Each run opens the dataset once, which the relay before the server counts.
+TEST_F(ProgramDesktopTest, EnterTwiceRunsTheCheckTwice) {
+  if (!testsupport::ServerAnswers()) GTEST_SKIP() << "no Firebird server answers on :3050";
+  inst.AddDataset(fixture::SampleDataset(1, platform::Sjis("データ"), "100"));
+  testsupport::GiveFolderToServer(programData.path());
+  testsupport::DelayingRelay relay{std::chrono::milliseconds(0)};
+  WriteIni("[APPLICATION]\r\nCONNECT=1\r\n[SERVER]\r\nHOSTNAME=" + relay.Host() +
+           "\r\nSYSDIR=" + inst.SystemFolder() + "\r\n");
+  const unsigned long window = StartWindow(WindowEnv());
+  ASSERT_NE(window, 0u) << program.readAllStandardError().toStdString();
+  QThread::msleep(500);
+  relay.Take();
+  // The findings have the focus at start; Tab goes to 残高チェック.
+  Keys({QStringLiteral("Tab"), QStringLiteral("Return")});
+  QThread::msleep(2500);
+  EXPECT_EQ(relay.Take().otherConnections, 1) << "Enter ran the check";
+  SaveScreen(QStringLiteral("after-enter"));
+  Keys({QStringLiteral("Return")});
+  QThread::msleep(2500);
+  EXPECT_EQ(program.state(), QProcess::Running) << "the second Enter closed the window";
+  EXPECT_EQ(relay.Take().otherConnections, 1) << "the second Enter ran the check again";
+}
+
 // Under the desktop's dark theme (GTK's Adwaita:dark through Qt's GTK theme) every text of the
 // main window after a run, of the preview's bar and of the margin dialog reads against its own
 // background (WCAG AA: 4.5:1), and the page stays white paper.

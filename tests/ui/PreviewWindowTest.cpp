@@ -559,6 +559,18 @@ class PreviewWindowTest : public QObject {
         QVERIFY2(reached.contains(QString::fromLatin1(name)), name);
       }
       QVERIFY2(!reached.contains(QStringLiteral("ImageOpenCancel")), "a disabled button");
+      QVERIFY2(!reached.contains(QStringLiteral("ImageDispForm")),
+               "the window itself is no stop: a stop there shows nothing");
+      // The page shows that it has the focus by a frame over its area, which keeps its size.
+      QWidget* frame = w.ScrollBox()->findChild<QWidget*>(QStringLiteral("PageFocusFrame"));
+      QVERIFY(frame);
+      w.ScrollBox()->setFocus();
+      QTRY_VERIFY(frame->isVisible());
+      QCOMPARE(frame->geometry(), w.ScrollBox()->rect());
+      const QImage framed = w.ScrollBox()->grab().toImage();
+      QCOMPARE(framed.pixelColor(framed.width() / 2, 1), w.palette().color(QPalette::Highlight));
+      w.Button(Control::PrintButton)->setFocus();
+      QTRY_VERIFY(!frame->isVisible());
       const std::pair<Control, const char*> names[] = {
           {Control::PrintButton, "印刷"},
           {Control::PgJump, "ﾍﾟｰｼﾞ指定"},
