@@ -390,9 +390,17 @@ void TImageDispForm::Bottom_PageClick() {
 }
 
 void TImageDispForm::PgJumpClick() {
+  JumpAsking("1");
+}
+
+void TImageDispForm::PgJumpFromShown() {
+  JumpAsking(std::to_string(context_.state.PreviewPage));
+}
+
+void TImageDispForm::JumpAsking(const std::string& offered) {
   Logged(context_, "ImageDispForm.PgJumpClick", [&] {
     const std::optional<std::string> answer = platform::CurrentDialogs().InputBox(
-        Sjis("ページ指定"), Sjis("表示したいページ番号を入力してください"), "1");
+        Sjis("ページ指定"), Sjis("表示したいページ番号を入力してください"), offered);
     const int32_t page = engine::ParseIntField(answer ? *answer : "1", 1);
     if (page >= 1 && page <= context_.state.PreviewPageCount) {
       context_.state.PreviewPage = page;

@@ -94,6 +94,8 @@ class TImageDispForm {
   void Top_PageClick();
   void Bottom_PageClick();
   void PgJumpClick();
+  // The same box with the page shown filled in (the go-to-page key).
+  void PgJumpFromShown();
 
   void PrintButtonClick();
   void CurrentPageClick();
@@ -124,6 +126,8 @@ class TImageDispForm {
   Tfmyohaku* MarginDialog = nullptr;
 
  private:
+  // The page box, offering a page; the page answered is shown.
+  void JumpAsking(const std::string& offered);
   struct Fit {
     bool found = false;
     int32_t step = 0, width = 0, height = 0;

@@ -372,6 +372,8 @@ void PreviewWindow::BuildShortcuts() {
       {QKeySequence(Qt::CTRL | Qt::Key_0), Control::SpeedButton3},
       {QKeySequence(Qt::CTRL | Qt::Key_P), Control::PrintButton},
       {QKeySequence(Qt::CTRL | Qt::Key_W), Control::CloseButton},
+      {QKeySequence(Qt::CTRL | Qt::Key_Home), Control::TopPage},
+      {QKeySequence(Qt::CTRL | Qt::Key_End), Control::LastPage},
   };
   for (const auto& [sequence, control] : keys) {
     auto* shortcut = new QShortcut(sequence, this);
@@ -381,6 +383,14 @@ void PreviewWindow::BuildShortcuts() {
       if (button->isEnabled() && button->isVisibleTo(button->window())) button->click();
     });
   }
+  // Go to a page, offering the page shown.
+  auto* jump = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
+  connect(jump, &QShortcut::activated, this, [this] {
+    if (!Button(Control::PgJump)->isEnabled()) return;
+    const int32_t page = form_.PreviewPage();
+    form_.PgJumpFromShown();
+    if (form_.PreviewPage() != page) ScrollTo(HorizontalScroll(), 0);
+  });
 }
 
 void PreviewWindow::ShowModal() {
@@ -583,12 +593,18 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event) {
   // Keys without Ctrl or Alt; Shift and the keypad's own mark do not count (+ takes Shift on
   // many layouts).
   const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+  // Shift+Space goes back a page, as in other viewers.
+  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::ShiftModifier) {
+    QToolButton* back = Button(Control::PrevPage);
+    if (back->isEnabled()) back->click();
+    return;
+  }
   const std::pair<int, Control> keys[] = {
       {Qt::Key_Escape, Control::CloseButton},  {Qt::Key_PageUp, Control::PrevPage},
       {Qt::Key_PageDown, Control::NextPage},   {Qt::Key_Home, Control::TopPage},
       {Qt::Key_End, Control::LastPage},        {Qt::Key_Space, Control::NextPage},
       {Qt::Key_Backspace, Control::PrevPage},  {Qt::Key_Plus, Control::ZoomInButton},
-      {Qt::Key_Minus, Control::ZoomOutButton},
+      {Qt::Key_Minus, Control::ZoomOutButton}, {Qt::Key_F, Control::ZoomJustButton},
   };
   for (const auto& [key, control] : keys) {
     if (event->key() == key && mods == Qt::NoModifier) {

@@ -324,10 +324,21 @@ class DesktopTest : public QObject {
         QProcess::startDetached(QStringLiteral("xdotool"),
                                 {QStringLiteral("key"), QString::fromLatin1(key)});
       };
+      // "+" from the fitted zoom goes one step of the zoom's scale up, as the button does.
+      const int fitted = w.DispZoom()->text().chopped(1).toInt();
+      QVERIFY(fitted >= 50);
+      type("plus");
+      QTRY_COMPARE(w.DispZoom()->text(), QStringLiteral("%1%").arg(fitted + 10));
+      QTest::qWait(300);
+      QCOMPARE(w.DispZoom()->text(), QStringLiteral("%1%").arg(fitted + 10));
+      type("F");
+      QTRY_COMPARE(w.DispZoom()->text(), QStringLiteral("%1%").arg(fitted));
       const std::tuple<const char*, const char*, const char*> steps[] = {
-          {"ctrl+0", "100%", "1/3"},    {"plus", "110%", "1/3"},        {"minus", "100%", "1/3"},
-          {"KP_Add", "110%", "1/3"},    {"KP_Subtract", "100%", "1/3"}, {"space", "100%", "2/3"},
-          {"BackSpace", "100%", "1/3"},
+          {"ctrl+0", "100%", "1/3"},      {"plus", "110%", "1/3"},
+          {"minus", "100%", "1/3"},       {"KP_Add", "110%", "1/3"},
+          {"KP_Subtract", "100%", "1/3"}, {"space", "100%", "2/3"},
+          {"BackSpace", "100%", "1/3"},   {"ctrl+End", "100%", "3/3"},
+          {"shift+space", "100%", "2/3"}, {"ctrl+Home", "100%", "1/3"},
       };
       for (const auto& [key, zoom, where] : steps) {
         type(key);

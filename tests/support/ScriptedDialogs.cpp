@@ -27,7 +27,8 @@ bool ScriptedDialogs::Question(const std::string& text, const std::string& capti
 std::optional<std::string> ScriptedDialogs::InputBox(const std::string& caption,
                                                      const std::string& prompt,
                                                      const std::string& defaultValue) {
-  shown.push_back({ShownDialog::Input, caption, prompt});
+  shown.push_back(
+      {ShownDialog::Input, caption, prompt, platform::MessageIcon::Information, defaultValue});
   return Next(inputAnswers, std::optional<std::string>(defaultValue));
 }
 

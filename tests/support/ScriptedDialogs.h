@@ -15,6 +15,7 @@ struct ShownDialog {
   std::string caption;  // CP932
   std::string text;     // CP932; the prompt for an input box
   platform::MessageIcon icon = platform::MessageIcon::Information;
+  std::string value = {};  // an input box's default value
 };
 
 class ScriptedDialogs : public platform::Dialogs {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QtTest>
@@ -339,6 +340,38 @@ class MainWindowTest : public QObject {
     Control<QToolButton>("Button3")->setFocus();
     QTest::keyClick(Control<QToolButton>("Button3"), Qt::Key_Return);
     QTRY_VERIFY(control.Terminated());
+    catalogue::FDATASENTAKU.reset();
+  }
+
+  // The findings show a caret where the focus is, and Ctrl+End / Ctrl+Home go to their end and
+  // top; a run started from them (F5) gives them the focus back, one started by Enter on
+  // 残高チェック gives it back to 残高チェック.
+  void theFindingsTakeTheKeysOfAText() {
+    auto* memo = Control<QPlainTextEdit>("Memo1");
+    for (int i = 0; i < 200; ++i) form->Memo1Add("line " + std::to_string(i));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    memo->setFocus();
+    QTRY_VERIFY(memo->hasFocus());
+    QVERIFY(memo->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    QScrollBar* v = memo->verticalScrollBar();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QVERIFY(memo->textCursor().atEnd());
+    QVERIFY2(v->value() >= v->maximum() - 1, "the end is shown");
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    QVERIFY(memo->textCursor().atStart());
+    QCOMPARE(v->value(), 0);
+
+    catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
+    QTest::keyClick(memo, Qt::Key_F5);
+    QTRY_VERIFY(Control<QToolButton>("Button1")->isEnabled());
+    QTRY_VERIFY(memo->hasFocus());
+    auto* button1 = Control<QToolButton>("Button1");
+    button1->setFocus();
+    QTest::keyClick(button1, Qt::Key_Return);
+    QTRY_VERIFY(button1->isEnabled());
+    QTRY_VERIFY(button1->hasFocus());
     catalogue::FDATASENTAKU.reset();
   }
 

@@ -484,6 +484,49 @@ class PreviewWindowTest : public QObject {
     QVERIFY(closedByKey);
   }
 
+  // The keys of other viewers: Shift+Space goes back a page, Ctrl+End / Ctrl+Home to the last
+  // and first, F fits the page as the fit button does, and Ctrl+G asks for a page offering the
+  // one shown (the button offers page 1).
+  void keysOfOtherViewers() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(3));
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      w.resize(900, 700);
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      QWidget* page = w.ScrollBox();
+      QTRY_VERIFY(page->hasFocus());
+      w.Button(Control::ZoomJustButton)->click();
+      const QString fitted = Zoom(w);
+      w.Button(Control::SpeedButton3)->click();
+      const struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString zoom;
+        const char* where;
+      } steps[] = {
+          {Qt::Key_End, Qt::ControlModifier, QStringLiteral("100%"), "3/3"},
+          {Qt::Key_Space, Qt::ShiftModifier, QStringLiteral("100%"), "2/3"},
+          {Qt::Key_Home, Qt::ControlModifier, QStringLiteral("100%"), "1/3"},
+          {Qt::Key_Space, Qt::ShiftModifier, QStringLiteral("100%"), "1/3"},
+          {Qt::Key_F, Qt::NoModifier, fitted, "1/3"},
+          {Qt::Key_Space, Qt::NoModifier, fitted, "2/3"},
+      };
+      for (const auto& s : steps) {
+        QTest::keyClick(page, static_cast<Qt::Key>(s.key), s.mods);
+        QCOMPARE(Zoom(w), s.zoom);
+        QCOMPARE(Where(w), QString::fromLatin1(s.where));
+      }
+      dialogs->inputAnswers.push_back("3");
+      QTest::keyClick(page, Qt::Key_G, Qt::ControlModifier);
+      QCOMPARE(dialogs->shown.back().caption, Sjis("ページ指定"));
+      QCOMPARE(dialogs->shown.back().value, "2");
+      QCOMPARE(Where(w), QStringLiteral("3/3"));
+      w.Button(Control::PgJump)->click();
+      QCOMPARE(dialogs->shown.back().value, "1");
+    }));
+  }
+
   // At 200 % a page is taller than the window: a page turned to by key or button is shown from
   // its top, and the wheel goes on past a page's end to the next page's top and back past its
   // top to the previous page's end.
