@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -55,9 +56,19 @@ SpeedButton* CommandButton(QWidget* parent, const char* name, const char* text, 
   return button;
 }
 
+// A plain top-level widget is a nameless "client" to assistive technology; the main window is
+// a frame with its title.
+QAccessibleInterface* MainWindowAccessible(const QString& key, QObject* object) {
+  if (key != QLatin1String("ui::MainWindow")) return nullptr;
+  auto* widget = qobject_cast<QWidget*>(object);
+  return widget ? new QAccessibleWidget(widget, QAccessible::Window) : nullptr;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(app::TForm1& form, QWidget* parent) : QWidget(parent), form_(form) {
+  static const bool accessible = (QAccessible::installFactory(MainWindowAccessible), true);
+  (void)accessible;
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromUtf8("コンバートデータ残高エラーチェック"));
   setFixedSize(kClientWidth, kClientHeight);
@@ -110,6 +121,7 @@ void MainWindow::BuildControls() {
   // Panel5 takes no input, yet its controls keep their normal look (not greyed).
   auto* panel5 = new QWidget(this);
   panel5->setObjectName(QStringLiteral("Panel5"));
+  panel5->setAccessibleName(QString::fromUtf8("確認中のデータ"));
   panel5->setGeometry(0, 0, kClientWidth, 97);
   panel5->setAttribute(Qt::WA_TransparentForMouseEvents);
 

@@ -274,8 +274,10 @@ PreviewWindow::PreviewWindow(engine::EngineContext& context, engine::TPVLMDEF& b
   scrollBox_->setFrameShape(QFrame::NoFrame);
   content_ = new QWidget;
   content_->setObjectName(QStringLiteral("ScrollContent"));
+  content_->setAccessibleName(QString::fromUtf8("ページ表示"));
   paperPanel_ = new QFrame(content_);
   paperPanel_->setObjectName(QStringLiteral("PaperPanel"));
+  paperPanel_->setAccessibleName(QString::fromUtf8("用紙"));
   paperPanel_->setFrameStyle(QFrame::Box | QFrame::Plain);
   paperPanel_->setLineWidth(1);
   paperPanel_->setAutoFillBackground(true);
@@ -300,6 +302,7 @@ PreviewWindow::~PreviewWindow() = default;
 void PreviewWindow::BuildSpeedBar() {
   speedBar_ = new QWidget(this);
   speedBar_->setObjectName(QStringLiteral("SpeedBar"));
+  speedBar_->setAccessibleName(QString::fromUtf8("操作ボタン"));
   speedBar_->setGeometry(0, 0, width(), 30);
   const QFont buttonFont = MakeFont(QString::fromUtf8("ＭＳ Ｐゴシック"), 12);
   for (const SpeedBarEntry& b : kButtons) {
@@ -431,12 +434,15 @@ void PreviewWindow::MoveWherePage(int32_t left) {
   wherePage_->move(left, wherePage_->y());
 }
 
+// A read-out's name carries its value, which a screen reader reads with it.
 void PreviewWindow::ShowZoomText(const std::string& text) {
   dispZoom_->setText(Q(text));
+  dispZoom_->setAccessibleName(QString::fromUtf8("表示倍率 ") + Q(text));
 }
 
 void PreviewWindow::ShowPageText(const std::string& text) {
   wherePage_->setText(Q(text));
+  wherePage_->setAccessibleName(QString::fromUtf8("ページ ") + Q(text));
 }
 
 preview::ViewSize PreviewWindow::ScrollBoxSize() const {

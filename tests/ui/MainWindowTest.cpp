@@ -25,6 +25,7 @@
 #include "fixture/Installation.h"
 #include "platform/Version.h"
 #include "preview/ImageDispForm.h"
+#include "support/AccessibleTree.h"
 #include "support/EngineLog.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
@@ -417,6 +418,18 @@ class MainWindowTest : public QObject {
       cleanup();
       init();
     }
+  }
+
+  // The window is a frame with its title for assistive technology, and no group in it is
+  // nameless.
+  void accessibleTree() {
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window.get());
+    QVERIFY(top);
+    QCOMPARE(top->role(), QAccessible::Window);
+    QCOMPARE(top->text(QAccessible::Name), QString::fromUtf8("コンバートデータ残高エラーチェック"));
+    QCOMPARE(testsupport::UnnamedContainers(top), QStringList());
   }
 
   // What assistive technology reads: every control named in Japanese, the caption panels

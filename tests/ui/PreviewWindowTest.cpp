@@ -31,6 +31,7 @@
 #include "platform/Cp932.h"
 #include "preview/ImageDispForm.h"
 #include "preview/ShowPreview.h"
+#include "support/AccessibleTree.h"
 #include "support/EngineLog.h"
 #include "support/ProcessEngine.h"
 #include "support/ScriptedDialogs.h"
@@ -482,6 +483,26 @@ class PreviewWindowTest : public QObject {
       closedByKey = !w.isVisible();
     }));
     QVERIFY(closedByKey);
+  }
+
+  // Assistive technology reads the zoom and the page as values beside their names, and no
+  // group of the preview is nameless.
+  void accessibleTree() {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(3));
+    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      w.Button(Control::SpeedButton3)->click();
+      w.Button(Control::NextPage)->click();
+      auto name = [](QWidget* widget) {
+        return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+      };
+      QCOMPARE(name(w.DispZoom()), QString::fromUtf8("表示倍率 100%"));
+      QCOMPARE(name(w.WherePage()), QString::fromUtf8("ページ 2/3"));
+      QCOMPARE(testsupport::UnnamedContainers(QAccessible::queryAccessibleInterface(&w)),
+               QStringList());
+    }));
   }
 
   // The keys of other viewers: Shift+Space goes back a page, Ctrl+End / Ctrl+Home to the last
