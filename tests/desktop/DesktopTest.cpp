@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
 #include <fstream>
@@ -174,6 +176,7 @@ class DesktopTest : public QObject {
 
   testsupport::TempDir dir;
   std::unique_ptr<engine::PrintingUi> printing_;
+  QStringList english_;  // texts of a Qt dialog left in English
 
   engine::TPVLMDEF& Block(const std::string& printFile) {
     engine::TPVLMDEF& b = engine::VlmDef();
@@ -292,7 +295,8 @@ class DesktopTest : public QObject {
   // Qt's print dialog in Japanese.
   void thePrintDialogSpeaksJapanese() {
     QStringList texts;
-    QTimer::singleShot(0, [&texts] {
+    english_.clear();
+    QTimer::singleShot(0, [this, &texts] {
       QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
       QWidget* dialog = QApplication::activeModalWidget();
       QTest::qWait(300);
@@ -301,6 +305,28 @@ class DesktopTest : public QObject {
         texts << b->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)"))).remove(u'&');
       }
       SaveScreen(QStringLiteral("print-dialog"));
+      // Every text of Qt's own, on every page of the dialog, is Japanese; what the print
+      // system says of its queues (their names, types and places) is the queues' own.
+      const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+      const QRegularExpression japanese(QStringLiteral("[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]"));
+      for (QWidget* c : dialog->findChildren<QWidget*>()) {
+        QStringList shown;
+        if (auto* l = qobject_cast<QLabel*>(c)) shown << l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) shown << b->text();
+        if (auto* g = qobject_cast<QGroupBox*>(c)) shown << g->title();
+        if (auto* tabs = qobject_cast<QTabWidget*>(c)) {
+          for (int i = 0; i < tabs->count(); ++i) shown << tabs->tabText(i);
+        }
+        const QString name = c->objectName();
+        if (name == QStringLiteral("printers") || name == QStringLiteral("type") ||
+            name == QStringLiteral("location")) {
+          continue;
+        }
+        for (const QString& t : shown) {
+          if (t.contains(english) && !t.contains(japanese))
+            english_ << name + QStringLiteral(": ") + t;
+        }
+      }
       dialog->close();
     });
     ui::QtPrintingUi printing(engine::ProcessContext());
@@ -308,6 +334,8 @@ class DesktopTest : public QObject {
     printing.ShowPrintDialog(d);
     QVERIFY2(texts.contains(QString::fromUtf8("印刷")), qPrintable(texts.join(u'|')));
     QVERIFY2(texts.contains(QString::fromUtf8("キャンセル")), qPrintable(texts.join(u'|')));
+    QVERIFY2(english_.isEmpty(), qPrintable(english_.join(u'|')));
+    QVERIFY(ui::OwnTextsSorted());
   }
 
   // The preview's keys as the X server delivers them (typed by xdotool): Ctrl+0, + and -,
