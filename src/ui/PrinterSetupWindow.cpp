@@ -68,6 +68,14 @@ PrinterSetupWindow::PrinterSetupWindow(QtPrinterBackend& printer, QWidget* paren
   connect(printers_, &QComboBox::currentIndexChanged, this, [this] { ListPapers(); });
 }
 
+void PrinterSetupWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The printer list has the focus and shows it from the start, as after a Tab: a dialog
+  // opened from the keyboard is used from the keyboard.
+  setAttribute(Qt::WA_KeyboardFocusChange);
+  printers_->setFocus(Qt::TabFocusReason);
+}
+
 void PrinterSetupWindow::ListPapers() {
   const QString current = papers_->currentIndex() >= 0
                               ? sizes_.at(papers_->currentIndex()).key()

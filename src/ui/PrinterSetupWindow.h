@@ -29,6 +29,9 @@ class PrinterSetupWindow : public QDialog {
   QRadioButton* Landscape() const { return landscape_; }
   QDialogButtonBox* Buttons() const { return buttons_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   // The papers of the printer chosen in the list, the current one selected where it has it.
   void ListPapers();
