@@ -398,13 +398,17 @@ class DesktopTest : public QObject {
     ui::PrinterSetupWindow setup(*printer);
     setup.show();
     QVERIFY(QTest::qWaitForWindowExposed(&setup));
-    // The printer list has the focus from the start and shows it, as after a Tab.
-    QTRY_VERIFY(setup.Printers()->hasFocus());
+    // The printer list has the focus from the start and shows it, as after a Tab. (A headless
+    // compositor has no keyboard, so no window is active there and none shows a focus.)
+    QTRY_COMPARE(setup.focusWidget(), setup.Printers());
     QVERIFY(setup.testAttribute(Qt::WA_KeyboardFocusChange));
-    const QImage focused = setup.Printers()->grab().toImage();
-    setup.Papers()->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(setup.Papers()->hasFocus());
-    QVERIFY2(setup.Printers()->grab().toImage() != focused, "the focus is seen on the list");
+    if (!OnWayland()) {
+      QTRY_VERIFY(setup.Printers()->hasFocus());
+      const QImage focused = setup.Printers()->grab().toImage();
+      setup.Papers()->setFocus(Qt::TabFocusReason);
+      QTRY_VERIFY(setup.Papers()->hasFocus());
+      QVERIFY2(setup.Printers()->grab().toImage() != focused, "the focus is seen on the list");
+    }
     const int queue = setup.Printers()->findText(QStringLiteral("PDF"));
     if (queue < 0) QSKIP("no CUPS queue PDF (scripts/cups.sh)");
     setup.Printers()->setCurrentIndex(queue);
