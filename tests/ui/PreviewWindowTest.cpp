@@ -105,6 +105,18 @@ class PreviewWindowTest : public QObject {
     return preview::ShowPreview(engine::ProcessContext(), block, window);
   }
 
+  // A document of three pages in a window of 900 × 700 pixels, driven once it is on the screen.
+  bool RunThreePagesShown(const std::function<void(ui::PreviewWindow&)>& drive) {
+    const std::string print = *dir / "doc.vlm";
+    Write(print, Header("") + Pages(3));
+    return Run(Block(print), [&](ui::PreviewWindow& w) {
+      w.resize(900, 700);
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      drive(w);
+    });
+  }
+
   static QString Zoom(ui::PreviewWindow& w) { return w.DispZoom()->text(); }
   static QString Where(ui::PreviewWindow& w) { return w.WherePage()->text(); }
 
@@ -509,12 +521,7 @@ class PreviewWindowTest : public QObject {
   // and first, F fits the page as the fit button does, and Ctrl+G asks for a page offering the
   // one shown (the button offers page 1).
   void keysOfOtherViewers() {
-    const std::string print = *dir / "doc.vlm";
-    Write(print, Header("") + Pages(3));
-    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
-      w.resize(900, 700);
-      w.show();
-      QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(RunThreePagesShown([&](ui::PreviewWindow& w) {
       QWidget* page = w.ScrollBox();
       QTRY_VERIFY(page->hasFocus());
       w.Button(Control::ZoomJustButton)->click();
@@ -552,12 +559,7 @@ class PreviewWindowTest : public QObject {
   // its top, and the wheel goes on past a page's end to the next page's top and back past its
   // top to the previous page's end.
   void aPageTurnedToShowsItsTop() {
-    const std::string print = *dir / "doc.vlm";
-    Write(print, Header("") + Pages(3));
-    QVERIFY(Run(Block(print), [&](ui::PreviewWindow& w) {
-      w.resize(900, 700);
-      w.show();
-      QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(RunThreePagesShown([&](ui::PreviewWindow& w) {
       while (Zoom(w) != QStringLiteral("200%")) w.Button(Control::ZoomInButton)->click();
       QScrollBar* v = w.ScrollBox()->verticalScrollBar();
       QTRY_VERIFY(v->maximum() > 0);
