@@ -181,6 +181,7 @@ void MarginWindow::BuildControls() {
 
   panel1_ = new QWidget(this);
   panel1_->setObjectName(QStringLiteral("Panel1"));
+  panel1_->setAccessibleName(QString::fromUtf8("確定"));
   panel1_->setGeometry(0, height() - 33, width(), 33);
   button1_ = new QPushButton(QString::fromUtf8("ＯＫ"), panel1_);
   button1_->setObjectName(QStringLiteral("Button1"));

@@ -11,6 +11,7 @@
 
 #include "platform/Cp932.h"
 #include "preview/MarginDialog.h"
+#include "support/AccessibleTree.h"
 #include "ui/EditVLM.h"
 #include "ui/FaceMap.h"
 #include "ui/MarginWindow.h"
@@ -95,6 +96,12 @@ class MarginWindowTest : public QObject {
       QCOMPARE(QAccessible::queryAccessibleInterface(up)->text(QAccessible::Name),
                QString::fromUtf8(names[i].second) + QString::fromUtf8(" 増やす"));
     }
+  }
+
+  // No group of the dialog is nameless to a screen reader.
+  void noNamelessGroup() {
+    QCOMPARE(testsupport::UnnamedContainers(QAccessible::queryAccessibleInterface(dialog.get())),
+             QStringList());
   }
 
   void setTopAndLeftThenOk() {
