@@ -137,7 +137,12 @@ int TForm1::CheckWorkerCount() const {
 }
 
 void TForm1::Button1Click() {
-  // A run never starts inside another one (Button1 stays clickable while messages are handled).
+  // A run never starts inside another one (Button1 stays clickable while messages are handled),
+  // nor before the start-up has opened the system database: it waits for its end.
+  if (Starting) {
+    RunAskedWhileStarting = true;
+    return;
+  }
   if (Running) return;
   struct RunMark {
     TForm1& form;

@@ -2,6 +2,7 @@
 
 #include "app/CheckListReport.h"
 #include "app/Configuration.h"
+#include "app/SystemDatabaseConnect.h"
 #include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "platform/Cp932.h"
@@ -22,6 +23,13 @@ const TStringList& DescriptionLines() {
       Sjis("　※過年度残高登録で補正済みのデータも表示対象になります。"),
   };
   return lines;
+}
+
+std::string SystemDatabaseWaitText() {
+  const std::string where = core::ConnectMode == core::kConnectServer
+                                ? Sjis("（CS:") + core::SystemDef.HostName + Sjis("）")
+                                : Sjis("（SA）");
+  return Sjis("システムデータベースに接続しています。") + where;
 }
 
 const std::string& StartStatusText() {
@@ -54,14 +62,31 @@ void TForm1::FormCreate() {
   for (const std::string& line : DescriptionLines()) Memo1Add(line);
   SetStatusText(StartStatusText());
 
-  // Failures are reported by the data module; what is left is to end the start-up.
-  if (!data::DM->fnAccDefConnected("", true)) {
-    app_.RequestTerminate("the system database " + data::DM->IBDatabaseDEF.DatabaseName +
-                          " cannot be opened: " + data::DM->LastConnectError);
+  // Failures are reported by the data module; what is left is to end the start-up. The window
+  // shows meanwhile and says what it waits for when the attach takes its time (a far server,
+  // or a silent one until its time-out).
+  Starting = true;
+  bool waited = false, connected = false, defined = false;
+  data::TDM& dm = *data::DM;
+  const auto open = [&dm, &connected, &defined] {
+    connected = dm.fnAccDefConnected("", true);
+    defined = dm.fnGetSysDef();
+  };
+  if (StartInBackground) {
+    WhileTheWindowWaits(app_, open, [this, &waited] {
+      waited = true;
+      View().SystemDatabaseWait(SystemDatabaseWaitText());
+    });
+  } else {
+    open();
   }
-  if (!data::DM->fnGetSysDef()) {
-    app_.RequestTerminate("the system definitions cannot be loaded");
+  if (waited) View().SystemDatabaseWait({});
+  Starting = false;
+  if (!connected) {
+    app_.RequestTerminate("the system database " + dm.IBDatabaseDEF.DatabaseName +
+                          " cannot be opened: " + dm.LastConnectError);
   }
+  if (!defined) app_.RequestTerminate("the system definitions cannot be loaded");
 }
 
 void TForm1::Button3Click() {
@@ -70,7 +95,8 @@ void TForm1::Button3Click() {
 }
 
 bool TForm1::FormCloseQuery() {
-  if (!Running) return true;
+  // The attach of the start-up cannot be cut short: the end comes when it returns.
+  if (!Running && !Starting) return true;
   Button3Click();
   return false;
 }

@@ -54,6 +54,9 @@ class TForm1View {
   // A worker took up a named entry, began a stage of its check or finished it; called on the
   // worker's thread, beside the window's, before the entry's DatasetFinished.
   virtual void DatasetInHand(const TDatasetInHand& /*entry*/) {}
+  // The start-up waits for the system database (text, CP932), or no more (empty): a window
+  // says so in place of its status text, which the form keeps as it is.
+  virtual void SystemDatabaseWait(const std::string& /*text*/) {}
 };
 
 class TForm1 {
@@ -109,6 +112,14 @@ class TForm1 {
   // thread sees the signal: from then on the workers open no dataset ahead of the one in hand.
   std::atomic<bool> StopSignalled = false;
   bool Running = false;  // a check run is in progress
+  // The start-up waits for the system database; a check asked for meanwhile (F5 as the window
+  // appears) is run once the start-up is done.
+  bool Starting = false;
+  bool RunAskedWhileStarting = false;
+  // The system database is opened while a shown window goes on (window mode); otherwise on
+  // this thread, nothing else happening meanwhile (batch mode, where a signal waits for the
+  // run).
+  bool StartInBackground = false;
   TCheckRunOutcome LastRun;
 
   // The opening-balance check of the open dataset: the result text ("     [%s] %s"
@@ -158,6 +169,8 @@ class TForm1 {
 const TStringList& DescriptionLines();
 // The status text shown until the first check run, CP932.
 const std::string& StartStatusText();
+// The status line while the start-up waits for the system database, CP932.
+std::string SystemDatabaseWaitText();
 // The text area's header above the first finding, CP932.
 const std::string& FindingsHeader();
 // The text area's header above the datasets that could not be checked, CP932.

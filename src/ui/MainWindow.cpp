@@ -216,6 +216,14 @@ void MainWindow::StatusTextChanged(const std::string& text) {
   statusText_->setText(Q(text));
 }
 
+void MainWindow::ClickCheck() {
+  if (button1_->isEnabled()) button1_->click();
+}
+
+void MainWindow::SystemDatabaseWait(const std::string& text) {
+  statusText_->setText(Q(text.empty() ? form_.StatusText() : text));
+}
+
 void MainWindow::EditTextChanged(int index, const std::string& text) {
   edits_[index - 1]->setText(Q(text));
   edits_[index - 1]->setCursorPosition(0);

@@ -30,6 +30,9 @@ class MainWindow : public QWidget, public app::TForm1View {
   void Memo1Cleared() override;
   void Memo1LineAdded(const std::string& line) override;
   void StatusTextChanged(const std::string& text) override;
+  void SystemDatabaseWait(const std::string& text) override;
+  // 残高チェック, as its button does it.
+  void ClickCheck();
   void EditTextChanged(int index, const std::string& text) override;
   void Button2EnabledChanged(bool enabled) override;
   void ProgressChanged(int done, int total) override;

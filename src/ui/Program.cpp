@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QStyleFactory>
+#include <QTimer>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -261,11 +262,21 @@ int Run(Options& options, int& argc, char** argv) {
   if (batch) {
     form.SetView(&batchView);
   } else {
+    // Shown before the system database is opened, which may take a far server's time.
     window = std::make_unique<MainWindow>(form);
+    window->CentreOnScreen();
+    window->show();
+    form.StartInBackground = true;
   }
   form.FormCreate();
   catalogue::FDATASENTAKU = std::make_unique<catalogue::TFDATASENTAKU>();
 
+  // The window closed by the user while the start-up waited: an end asked for, not a failure.
+  // (A signal in batch mode still ends the start-up with its status.)
+  if (!batch && control.Terminated() && form.StopRequested && control.TerminateReason().empty()) {
+    form.FormClose();
+    return 0;
+  }
   if (control.Terminated()) {
     form.FormClose();
     SayWhyEnded(options, control.TerminateReason());
@@ -280,8 +291,10 @@ int Run(Options& options, int& argc, char** argv) {
     form.FormClose();
     return status;
   }
-  window->CentreOnScreen();
-  window->show();
+  // A check asked for while the start-up waited runs now.
+  if (form.RunAskedWhileStarting) {
+    QTimer::singleShot(0, window.get(), [&window] { window->ClickCheck(); });
+  }
   int status = qapp.exec();
   form.FormClose();
   return status;

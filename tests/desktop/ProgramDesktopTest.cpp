@@ -270,6 +270,33 @@ TEST_F(ProgramDesktopTest, CloseDuringALongRunAnswersAtOnce) {
       << "the datasets after the close are not opened";
 }
 
+// A system database behind a server that accepts and never answers: the main window shows at
+// once, its status line saying which server it waits for, and a close during the wait ends the
+// program with no failure box once the attach has given up.
+TEST_F(ProgramDesktopTest, ASilentServerAtStartUpShowsTheWindowAtOnce) {
+  e2e::SilentServer silent;
+  UseServer(silent);
+  QProcessEnvironment env = WindowEnv();
+  env.insert("BALANCE_CHECK_CONNECT_TIMEOUT", "4");
+  program.setProcessEnvironment(env);
+  const auto start = Clock::now();
+  program.start(QStringLiteral(BALANCE_CHECK_BIN), {});
+  const unsigned long window = WaitForWindow(kMainCaption, program, 10);
+  const double shownAfter = SecondsSince(start);
+  ASSERT_NE(window, 0u) << program.readAllStandardError().toStdString();
+  EXPECT_LT(shownAfter, 1.0);
+  QThread::msleep(800);
+  SaveScreen(QStringLiteral("silent-server-start"));
+  const QImage shown = Grab(window);
+  EXPECT_EQ(shown.size(), QSize(674, 441)) << "the main window, not a box";
+  EXPECT_EQ(program.state(), QProcess::Running);
+  Activate(window);
+  Keys({QStringLiteral("alt+F4")});
+  EXPECT_LT(SecondsToEnd(), 10);
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  EXPECT_TRUE(WindowsNamed(kMainCaption).isEmpty()) << "no failure box after a close";
+}
+
 // Enter on 残高チェック runs the check; at its end the focus is back on 残高チェック (not on
 // 閉じる, the one button enabled during the run), so Enter again runs it again and the program
 // goes on. Each run opens the dataset once, which the relay before the server counts.
