@@ -2,7 +2,7 @@
 
 #include "app/CheckListReport.h"
 #include "app/Configuration.h"
-#include "app/SystemDatabaseConnect.h"
+#include "app/WhileTheWindowWaits.h"
 #include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "platform/Cp932.h"

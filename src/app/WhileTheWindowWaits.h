@@ -1,6 +1,6 @@
-// Opening the system database at start-up without freezing the window: the attach may wait on
-// a far or silent server for its whole time-out, and reading the operator's definitions takes
-// a round trip a statement.
+// Work the window must not freeze for, such as opening the system database at start-up: the
+// attach may wait on a far or silent server for its whole time-out, and reading the operator's
+// definitions takes a round trip a statement.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "app/SystemDatabaseConnect.h"
+#include "app/WhileTheWindowWaits.h"
 
 #include <atomic>
 #include <chrono>
