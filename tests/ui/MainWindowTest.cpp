@@ -195,6 +195,20 @@ class MainWindowTest : public QObject {
     QVERIFY(!form->ReportList);
   }
 
+  // A close while the start-up waits for the system database keeps the window until the wait
+  // is over, and says so in words of the start-up, not of a check run.
+  void closeDuringTheStartUpSaysItIsStopping() {
+    window->show();
+    form->Starting = true;
+    QVERIFY(!window->close());
+    QCOMPARE(Control<QLabel>("StatusText")->text(),
+             QString::fromUtf8(
+                 "起動を中止しています。システムデータベースへの接続が終わると終了します。"));
+    QVERIFY(control.Terminated());
+    form->Starting = false;
+    QVERIFY(window->close());
+  }
+
   void checkRunFillsTheWindow() {
     // Two datasets with findings in the installation this window reads.
     fixture::Installation inst(programData.path());
