@@ -32,8 +32,6 @@ bool Before(const Text& a, const Text& b) {
   return context < 0 || (context == 0 && std::strcmp(a.source, b.source) < 0);
 }
 
-static_assert(std::size(kTexts) > 0);
-
 class OwnTexts : public QTranslator {
  public:
   using QTranslator::QTranslator;

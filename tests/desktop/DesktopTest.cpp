@@ -495,10 +495,7 @@ class DesktopTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     SaveScreen(QStringLiteral("main-dark-palette"));
     const QImage shown = main.grab().toImage();
-    const struct {
-      const char* what;
-      QRect area;
-    } areas[] = {
+    const std::vector<testsupport::TextArea> areas = {
         {"the findings", QRect(22, 122, 500, 60)},
         {"the status bar", QRect(2, shown.height() - 26, 500, 24)},
         {"the data path", QRect(112, 17, 300, 19)},
@@ -506,9 +503,8 @@ class DesktopTest : public QObject {
         {"残高チェック", QRect(561, 121, 98, 31)},
     };
     QVERIFY(qGray(shown.pixel(5, 100)) < 100);
-    for (const auto& a : areas) {
-      QVERIFY2(testsupport::TextContrast(shown, a.area) >= 4.5, a.what);
-    }
+    const std::vector<std::string> unreadable = testsupport::UnreadableTexts(shown, areas);
+    QVERIFY2(unreadable.empty(), unreadable.empty() ? "" : unreadable.front().c_str());
     QApplication::setPalette(light);
     QTRY_COMPARE(main.grab().toImage().pixel(5, 100) & 0xFFFFFF, 0xF0F0F0u);
   }

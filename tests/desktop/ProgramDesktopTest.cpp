@@ -341,10 +341,7 @@ TEST_F(ProgramDesktopTest, EveryTextReadsUnderADarkTheme) {
   SaveScreen(QStringLiteral("dark-main"));
   const QImage main = Grab(window);
   ASSERT_GE(main.width(), 670);
-  const struct {
-    const char* what;
-    QRect area;
-  } mainAreas[] = {
+  const std::vector<testsupport::TextArea> mainAreas = {
       {"the findings", QRect(22, 122, 500, 200)},
       {"the status bar", QRect(2, main.height() - 26, 500, 24)},
       {"the caption データパス", QRect(19, 17, 88, 20)},
@@ -354,9 +351,7 @@ TEST_F(ProgramDesktopTest, EveryTextReadsUnderADarkTheme) {
   };
   const QRgb face = main.pixel(5, 100);
   EXPECT_LT(qGray(face), 100) << "the window takes the dark theme's face";
-  for (const auto& a : mainAreas) {
-    EXPECT_GE(TextContrast(main, a.area), 4.5) << a.what;
-  }
+  EXPECT_EQ(testsupport::UnreadableTexts(main, mainAreas), std::vector<std::string>());
 
   Keys({QStringLiteral("ctrl+p")});
   unsigned long preview = 0;
@@ -386,17 +381,14 @@ TEST_F(ProgramDesktopTest, EveryTextReadsUnderADarkTheme) {
   QThread::msleep(800);
   SaveScreen(QStringLiteral("dark-margins"));
   const QImage dialog = Grab(margins);
-  const struct {
-    const char* what;
-    QRect area;
-  } fields[] = {
+  const std::vector<testsupport::TextArea> fields = {
       {"上", QRect(14 + 89, 9 + 34, 28, 18)},
       {"左", QRect(14 + 27, 9 + 69, 28, 18)},
       {"縦補正", QRect(12 + 90, 160 + 26, 28, 18)},
       {"横補正", QRect(12 + 90, 160 + 50, 28, 18)},
       {"the directions", QRect(14 + 88, 9 + 56, 89, 53)},
   };
-  for (const auto& f : fields) EXPECT_GE(TextContrast(dialog, f.area), 4.5) << f.what;
+  EXPECT_EQ(testsupport::UnreadableTexts(dialog, fields), std::vector<std::string>());
 }
 
 int main(int argc, char** argv) {

@@ -69,6 +69,24 @@ inline double TextContrast(const QImage& image, const QRect& area) {
   return best;
 }
 
+// A text on the screen and where it stands.
+struct TextArea {
+  const char* what;
+  QRect area;
+};
+
+// The texts that read below WCAG AA (4.5:1) against their own background, with their contrast;
+// empty when every one reads.
+inline std::vector<std::string> UnreadableTexts(const QImage& image,
+                                                const std::vector<TextArea>& texts) {
+  std::vector<std::string> unreadable;
+  for (const TextArea& t : texts) {
+    const double contrast = TextContrast(image, t.area);
+    if (contrast < 4.5) unreadable.push_back(std::string(t.what) + " " + std::to_string(contrast));
+  }
+  return unreadable;
+}
+
 // A one-row bitmap file of 24 bits with the pixels given, left to right.
 inline std::string OneRowBmp(const std::vector<QRgb>& pixels) {
   const uint32_t width = static_cast<uint32_t>(pixels.size());
