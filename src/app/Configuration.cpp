@@ -76,8 +76,10 @@ ConfigurationResult RunConfiguration(platform::SystemInfo& system, core::TSystem
   if (!opened.error.empty()) {
     // Taken as missing, it would silently make the run a LOCAL one.
     result.EndRequested = true;
-    result.EndReason = "configuration file " + def.IniFileName + " cannot be read: " + opened.error;
-  } else if (opened.exists) {
+    result.EndFailure = ConfigurationUnreadable(def.IniFileName, opened.error);
+  } else if (!opened.exists) {
+    result.IniMissing = true;
+  } else {
     const platform::IniFile& ini = opened.file;
     std::string connect = Trim(ini.ReadString("APPLICATION", "CONNECT"));
     if (connect == "0") {
@@ -91,8 +93,7 @@ ConfigurationResult RunConfiguration(platform::SystemInfo& system, core::TSystem
       ReadSection(ini, "SBC", true, def);
     } else {
       result.EndRequested = true;
-      result.EndReason = "configuration file " + def.IniFileName + ": CONNECT is \"" + connect +
-                         "\", not 0, 1 or 2";
+      result.EndFailure = ConnectValueInvalid(def.IniFileName, connect);
     }
   }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/StartupFailure.h"
 #include "core/SystemDef.h"
 #include "platform/SystemInfo.h"
 
@@ -13,8 +14,10 @@ namespace app {
 
 struct ConfigurationResult {
   std::string CommonAppDataDir;  // upper-cased where the path is Windows-style
-  bool EndRequested = false;     // "CONNECT" was not "0", "1" or "2"
-  std::string EndReason;         // why, for batch mode
+  bool IniMissing = false;       // no configuration file: the product's defaults hold
+  // The file cannot be read, or "CONNECT" was not "0", "1" or "2".
+  bool EndRequested = false;
+  StartupFailure EndFailure;  // why, when the end is requested
 };
 
 // Runs the step on def and mode; mode must be 0 on entry, as the window's creation step sets it.

@@ -6,6 +6,7 @@
 #include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "platform/Cp932.h"
+#include "platform/Paths.h"
 
 namespace app {
 
@@ -56,7 +57,7 @@ void TForm1::FormCreate() {
   core::ConnectMode = core::kConnectLocal;
   ConfigurationResult config = RunConfiguration(system_, core::SystemDef, core::ConnectMode);
   CommonAppDataDir = config.CommonAppDataDir;
-  if (config.EndRequested) app_.RequestTerminate(config.EndReason);
+  if (config.EndRequested) EndStartUp(config.EndFailure);
 
   Memo1Clear();
   for (const std::string& line : DescriptionLines()) Memo1Add(line);
@@ -82,11 +83,24 @@ void TForm1::FormCreate() {
   }
   if (waited) View().SystemDatabaseWait({});
   Starting = false;
+  const SystemDatabasePlace place = {
+      platform::JoinPath(core::SystemDef.SysDbDir, data::kSystemDatabaseFile),
+      dm.IBDatabaseDEF.LocalOnly ? std::string() : core::SystemDef.HostName,
+      core::ConnectMode == core::kConnectSbc      ? "SBC"
+      : core::ConnectMode == core::kConnectServer ? "SERVER"
+                                                  : "LOCAL",
+      core::SystemDef.IniFileName,
+      config.IniMissing,
+      core::SystemDef.ConnectTimeout};
   if (!connected) {
-    app_.RequestTerminate("the system database " + dm.IBDatabaseDEF.DatabaseName +
-                          " cannot be opened: " + dm.LastConnectError);
+    EndStartUp(SystemDatabaseUnopened(dm.LastConnectProblem, place, dm.LastConnectError));
   }
-  if (!defined) app_.RequestTerminate("the system definitions cannot be loaded");
+  if (!defined) EndStartUp(SystemDefinitionsUnloaded(place));
+}
+
+void TForm1::EndStartUp(const StartupFailure& failure) {
+  if (!StartFailure) StartFailure = failure;
+  app_.RequestTerminate(failure.reason);
 }
 
 void TForm1::Button3Click() {

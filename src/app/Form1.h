@@ -11,6 +11,7 @@
 
 #include "app/DatasetVisit.h"
 #include "app/OwnRowsReading.h"
+#include "app/StartupFailure.h"
 #include "data/DataModule.h"
 #include "platform/AppControl.h"
 #include "platform/SystemInfo.h"
@@ -71,6 +72,8 @@ class TForm1 {
 
   // The creation step, run once while the program entry creates the window.
   void FormCreate();
+  // Asks for the end of the start-up, keeping its first failure (StartFailure).
+  void EndStartUp(const StartupFailure& failure);
   // The check run over all registered datasets ("残高チェック").
   void Button1Click();
   // The check-list report of the last run ("印刷･プレビュー"): composed and previewed.
@@ -120,6 +123,9 @@ class TForm1 {
   // this thread, nothing else happening meanwhile (batch mode, where a signal waits for the
   // run).
   bool StartInBackground = false;
+  // Why the start-up asked for the end, when it did: its first failure, for the program entry
+  // to tell the operator.
+  std::optional<StartupFailure> StartFailure;
   TCheckRunOutcome LastRun;
 
   // The opening-balance check of the open dataset: the result text ("     [%s] %s"

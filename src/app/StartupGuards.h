@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/StartupFailure.h"
 #include "platform/NamedLock.h"
 
 namespace app {
@@ -15,10 +16,9 @@ struct StartupGuard {
   enum Outcome { Started, ProductRunning, AlreadyRunning, LockFailed } outcome = Started;
   // Held for the life of the process once started: its existence marks the running tool.
   std::unique_ptr<platform::NamedLock> toolLock;
-  std::string reason;  // why the start ended, for batch mode
+  StartupFailure failure;  // why the start must end, for the program entry to tell
 };
 
-// Shows the guard's message (information box) when the start must end.
 StartupGuard RunStartupGuards();
 
 }  // namespace app

@@ -95,6 +95,7 @@ bool TDM::fnAccDefConnected(const std::string& hostName, bool showErrors) {
     return IBDatabaseDEF.Connected();
   } catch (...) {
     LastConnectError = CaughtOnOneLine();
+    LastConnectProblem = CaughtConnectProblem();
     if (!showErrors) throw;
     ReportCaught(Sjis("システムデータベースの接続処理に失敗しました。"));
     return false;
@@ -112,6 +113,7 @@ bool TDM::fnAccDatConnected(const std::string& hostName, const std::string& data
     return IBDatabaseDAT.Connected();
   } catch (...) {
     LastConnectError = CaughtOnOneLine();
+    LastConnectProblem = CaughtConnectProblem();
     ReportCaught(
         Sjis("ユーザーデータベースの接続処理に失敗しました。\rDBファイルが削除、破損 "
              "または 使用中の可能性がありますので接続パスを確認して下さい。"));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/SystemDef.h"
+#include "data/ConnectProblem.h"
 #include "data/IBDatabase.h"
 #include "data/IBQuery.h"
 #include "data/RegValue.h"
@@ -69,6 +70,7 @@ class TDM {
   // Why the last connect that failed did (the engine's message on one line, CP932); shown by
   // nobody here, so that batch mode can say it.
   std::string LastConnectError;
+  ConnectProblem LastConnectProblem = ConnectProblem::None;
 
   // SYSREG settings store.
   void funcGetSysReg(const std::string& code, const std::string& typeName, int32_t opCode,

@@ -182,6 +182,7 @@ EngineLockFolder PrepareEmbeddedLockFolder() {
   EngineLockFolder result;
   const char* configured = std::getenv("FIREBIRD_LOCK");
   const std::string shared = configured && *configured ? configured : kDefaultEngineLockFolder;
+  result.folder = shared;
   const ServerAccount server = FirebirdAccount();
   if (geteuid() == 0) MakeSharedFolder(shared, server);
   const std::string distrust = Distrust(shared, server);

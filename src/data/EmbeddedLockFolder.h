@@ -25,8 +25,9 @@ bool LockFolderUsable(const std::string& folder, std::string* why = nullptr);
 
 // What preparing the engine's lock folder came to.
 struct EngineLockFolder {
-  std::string error;  // why the engine may not start (UTF-8); empty when it may
-  std::string note;   // a shared folder refused because it is not to be trusted; empty if none
+  std::string error;   // why the engine may not start (UTF-8); empty when it may
+  std::string folder;  // the shared lock folder that was tried
+  std::string note;    // a shared folder refused because it is not to be trusted; empty if none
 };
 
 // Before the first attachment and before any thread starts: when this user may not use the

@@ -113,10 +113,13 @@ void RefuseUnresolvable(const std::string& name) {
     std::free(resolved);
     return;
   }
-  if (errno == ELOOP || errno == ENAMETOOLONG) {
-    throw EIBError("I/O error during \"open\" operation for file \"" + platform::FromOsPath(name) +
-                       "\"\r\nError while trying to open file\r\n" + std::strerror(errno),
+  const int why = errno;
+  if (why == ELOOP || why == ENAMETOOLONG) {
+    EIBError error("I/O error during \"open\" operation for file \"" + platform::FromOsPath(name) +
+                       "\"\r\nError while trying to open file\r\n" + std::strerror(why),
                    -902, isc_io_error);
+    error.OsError = why;
+    throw error;
   }
 }
 
@@ -163,7 +166,7 @@ void TIBDatabase::Open() {
     handle_ = 0;
     try {
       RaiseStatus(status);
-    } catch (const EIBError& error) {
+    } catch (EIBError& error) {
       // A network failure that took the whole time-out is a server gone silent; one that came
       // sooner (refused, reset, unknown host) is not.
       const auto waited = std::chrono::steady_clock::now() - start;
@@ -173,6 +176,7 @@ void TIBDatabase::Open() {
       const bool timedOut = ConnectTimeout > 0 && network &&
                             waited >= std::chrono::milliseconds(ConnectTimeout * 900);
       const bool silent = timedOut || attach.CutOff();
+      error.TimedOut = silent;
       if (!server.empty() && silent) Servers->NoteSilent(server, error);
       if (turn) retry = Servers->Failed(*turn, network && !silent);
       if (retry == ServersSeen::Retry::No) throw;
@@ -187,10 +191,12 @@ std::chrono::microseconds TIBDatabase::RoundTrip() const {
 
 void TIBDatabase::NoteWireTimeout() {
   if (!Servers || server_.empty()) return;
-  Servers->NoteSilent(server_, EIBError("Unable to complete network request to host \"" + server_ +
-                                            "\".\r\nThe server did not answer within " +
-                                            std::to_string(WireTimeout) + " s",
-                                        -902, isc_network_error));
+  EIBError silent("Unable to complete network request to host \"" + server_ +
+                      "\".\r\nThe server did not answer within " + std::to_string(WireTimeout) +
+                      " s",
+                  -902, isc_network_error);
+  silent.TimedOut = true;
+  Servers->NoteSilent(server_, silent);
 }
 
 void TIBDatabase::Close() {

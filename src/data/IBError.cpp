@@ -37,6 +37,14 @@ bool IsNonAsciiUtf8(const std::string& s) {
 
 }  // namespace
 
+bool EIBError::Has(int32_t code) const {
+  if (code == IBErrorCode) return true;
+  for (const int32_t c : Codes) {
+    if (c == code) return true;
+  }
+  return false;
+}
+
 bool StatusFailed(const intptr_t* status) {
   return status[0] == 1 && status[1] != 0;
 }
@@ -55,7 +63,18 @@ void RaiseStatus(const intptr_t* status) {
   }
   // File names come back as the file system spells them (UTF-8); the system's text is CP932.
   if (IsNonAsciiUtf8(message)) message = platform::Utf8ToCp932(message);
-  throw EIBError(message, sqlCode, code);
+  EIBError error(message, sqlCode, code);
+  // Each argument is a kind and a value (a counted string has two), within the array's length.
+  for (int i = 0; i + 1 < ISC_STATUS_LENGTH && vector[i] != isc_arg_end; i += 2) {
+    if (vector[i] == isc_arg_gds) {
+      error.Codes.push_back(static_cast<int32_t>(vector[i + 1]));
+    } else if (vector[i] == isc_arg_unix || vector[i] == isc_arg_win32) {
+      if (error.OsError == 0) error.OsError = static_cast<int>(vector[i + 1]);
+    } else if (vector[i] == isc_arg_cstring) {
+      ++i;
+    }
+  }
+  throw error;
 }
 
 }  // namespace data

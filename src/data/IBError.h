@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace data {
 
@@ -19,6 +20,14 @@ class EIBError : public std::runtime_error {
   std::string Message;
   int32_t SQLCode;
   int32_t IBErrorCode;
+  // Every status code of the vector, the first one included, and the operating system's error
+  // number it carries (0 when none): what a failed attachment is told apart by.
+  std::vector<int32_t> Codes;
+  int OsError = 0;
+  // The attachment waited out its whole time-out: the server is silent, not refusing.
+  bool TimedOut = false;
+
+  bool Has(int32_t code) const;
 };
 
 // A failure the client layer finds itself (no connection, a value it cannot take); SQLCODE

@@ -75,7 +75,7 @@ const char* const kUsage =
     "  5  the run stopped before its end (an error after the start-up, or a signal), or\n"
     "     standard output could not be written\n"
     "The findings (or the JSON document) go to standard output in every case; the reason\n"
-    "is the last line of standard error.\n";
+    "ends standard error (at start-up: what failed, where, and what to do).\n";
 
 struct Options {
   bool batch = false;
@@ -149,21 +149,31 @@ bool HasEnv(const char* name) {
   return v && *v;
 }
 
-// The start-up's end on standard error, and as the batch check's document when one is asked.
-void SayWhyEnded(const Options& options, const std::string& cp932Reason) {
-  const std::string reason =
-      "ended at start-up: " +
-      (cp932Reason.empty() ? std::string("start-up failed") : platform::Cp932ToUtf8(cp932Reason));
+// The start-up's end on standard error, each line of the operator's text as one line, and as
+// the batch check's document when one is asked (its reason in English, for scripts).
+void SayWhyEnded(const Options& options, const app::StartupFailure& failure) {
   std::string unwritten;
   if (options.batch && options.batchOptions.json) {
+    const std::string reason = "ended at start-up: " + platform::Cp932ToUtf8(failure.reason);
     unwritten = WriteStandardOutput(
         EndedRunDocument(options.batchOptions, app::kBatchStartupEnded, {reason}, nullptr));
   }
-  std::cerr << "balance-check: " << reason << std::endl;
+  std::string text;
+  for (const std::string& line : failure.lines) {
+    text += "balance-check: " + platform::Cp932ToUtf8(line) + "\n";
+  }
+  std::cerr << text << std::flush;
   if (!unwritten.empty()) std::cerr << "balance-check: " << unwritten << std::endl;
 }
 
-int Run(Options& options, int& argc, char** argv) {
+// The start-up's end told: on standard error, and in window mode in its box too.
+void TellStartupEnded(const Options& options, const app::StartupFailure& failure) {
+  SayWhyEnded(options, failure);
+  if (!options.batch) StartupFailureBox(failure)->exec();
+}
+
+int Run(Options& options, const std::optional<app::StartupFailure>& engineLockFailure, int& argc,
+        char** argv) {
   const bool batch = options.batch;
   if (batch) RouteQtMessagesToLog();
   Application qapp(argc, argv);
@@ -229,9 +239,13 @@ int Run(Options& options, int& argc, char** argv) {
   const platform::DialogsInUse dialogs(batch ? static_cast<platform::Dialogs&>(batchDialogs)
                                              : qtDialogs);
 
+  if (engineLockFailure) {
+    TellStartupEnded(options, *engineLockFailure);
+    return 2;
+  }
   app::StartupGuard guard = app::RunStartupGuards();
   if (guard.outcome != app::StartupGuard::Started) {
-    SayWhyEnded(options, guard.reason);
+    TellStartupEnded(options, guard.failure);
     return 2;
   }
 
@@ -279,11 +293,9 @@ int Run(Options& options, int& argc, char** argv) {
   }
   if (control.Terminated()) {
     form.FormClose();
-    SayWhyEnded(options, control.TerminateReason());
-    if (!batch) {
-      window.reset();
-      StartupFailureBox(control.TerminateReason())->exec();
-    }
+    window.reset();
+    // A signal during the start-up ends it too, with no failure of its own.
+    TellStartupEnded(options, form.StartFailure ? *form.StartFailure : app::StartupStopped());
     return 2;
   }
   if (batch) {
@@ -374,13 +386,18 @@ int RunProgram(int argc, char** argv) {
   // Before any thread: the embedded engine fixes its lock folder at its first use.
   const data::EngineLockFolder engineLock = data::PrepareEmbeddedLockFolder();
   if (!engineLock.note.empty()) std::cerr << "balance-check: " << engineLock.note << "\n";
+  std::optional<app::StartupFailure> engineLockFailure;
   if (!engineLock.error.empty()) {
-    SayWhyEnded(options, platform::Utf8ToCp932(engineLock.error));
-    return 2;
+    engineLockFailure = app::EngineLockFolderUnusable(engineLock.folder, engineLock.error);
+    // Without a window the end is told at once; with one, once the box can be shown.
+    if (batch) {
+      SayWhyEnded(options, *engineLockFailure);
+      return 2;
+    }
   }
   int qtArgc = 1;
   try {
-    return Run(options, qtArgc, argv);
+    return Run(options, engineLockFailure, qtArgc, argv);
   } catch (...) {
     ShowCurrentException();
     return 2;

@@ -4,11 +4,12 @@
 
 #include <QMessageBox>
 #include <memory>
-#include <string>
+
+#include "app/StartupFailure.h"
 
 namespace ui {
 
-// The box for the reason (CP932, as the start-up gives it); not shown yet.
-std::unique_ptr<QMessageBox> StartupFailureBox(const std::string& cp932Reason);
+// The box for the failure: its headline, then what, where and what to do; not shown yet.
+std::unique_ptr<QMessageBox> StartupFailureBox(const app::StartupFailure& failure);
 
 }  // namespace ui

@@ -122,7 +122,7 @@ TEST_F(ConfigurationTest, AnyOtherConnectValueEndsTheStartUpWithTheDefaults) {
     uint8_t m = core::kConnectLocal;
     ConfigurationResult r = RunConfiguration(system, d, m);
     EXPECT_TRUE(r.EndRequested) << "'" << connect << "'";
-    EXPECT_NE(r.EndReason.find("CONNECT"), std::string::npos);
+    EXPECT_NE(r.EndFailure.reason.find("CONNECT"), std::string::npos);
     EXPECT_EQ(m, core::kConnectLocal);
     EXPECT_EQ(d.SysDbDir, DefaultSysDbDir());
     EXPECT_EQ(d.DataDir, DefaultSysDbDir() + "/0001");

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/Paths.h"
 #include "support/Hex.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSystem.h"
@@ -18,12 +19,16 @@ class StartupGuardsTest : public ::testing::Test {
   testsupport::ScopedEnv env{"XDG_RUNTIME_DIR", runtime.path()};
   testsupport::ScopedScriptedDialogs dialogs;
 
-  void ExpectOneInformationBox(const std::string& hex) {
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].kind, testsupport::ShownDialog::Message);
-    EXPECT_EQ(dialogs.shown[0].caption, FromHex("8fee95f1"));  // 情報
-    EXPECT_EQ(dialogs.shown[0].icon, platform::MessageIcon::Information);
-    EXPECT_EQ(dialogs.shown[0].text, FromHex(hex));
+  // The guard's failure is an information box whose first line is the message, the advice
+  // below it; the guard shows nothing itself (the program entry does).
+  void ExpectInformation(const StartupGuard& guard, const std::string& hex) {
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(guard.failure.information);
+    ASSERT_GE(guard.failure.lines.size(), 3u);
+    EXPECT_EQ(guard.failure.lines[0], FromHex(hex));
+    EXPECT_NE(guard.failure.lines.back().find(platform::FromOsPath(runtime.path())),
+              std::string::npos)
+        << "names the lock file";
   }
 };
 
@@ -33,7 +38,7 @@ TEST_F(StartupGuardsTest, ProductRunningEndsWithoutTakingTheToolsLock) {
   StartupGuard guard = RunStartupGuards();
   EXPECT_EQ(guard.outcome, StartupGuard::ProductRunning);
   EXPECT_FALSE(guard.toolLock);
-  ExpectOneInformationBox("434f5256414e54208de096b182aa8b4e93ae82b582c482a282dc82b78142");
+  ExpectInformation(guard, "434f5256414e54208de096b182aa8b4e93ae82b582c482a282dc82b78142");
   EXPECT_FALSE(std::filesystem::exists(runtime / "KORAVIK_TOOLS.lock"));
 
   product.lock.reset();
@@ -49,8 +54,8 @@ TEST_F(StartupGuardsTest, SecondCopyIsRefusedAndTheFirstKeepsItsLock) {
 
   StartupGuard second = RunStartupGuards();
   EXPECT_EQ(second.outcome, StartupGuard::AlreadyRunning);
-  ExpectOneInformationBox(
-      "83418376838a8350815b83568387839382cd8af982c98b4e93ae82b582c482a282dc82b78142");
+  ExpectInformation(second,
+                    "83418376838a8350815b83568387839382cd8af982c98b4e93ae82b582c482a282dc82b78142");
   EXPECT_TRUE(NamedLock::Exists(kToolLockName)) << "the first copy still holds it";
 }
 
@@ -67,6 +72,7 @@ TEST_F(StartupGuardsTest, UnusableLockFolderIsAnErrorNotASecondCopy) {
   std::filesystem::create_directory(runtime / "KORAVIK_TOOLS.lock");
   StartupGuard guard = RunStartupGuards();
   EXPECT_EQ(guard.outcome, StartupGuard::LockFailed);
-  ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_EQ(dialogs.shown[0].caption, FromHex("83478389815b"));  // エラー
+  EXPECT_FALSE(guard.failure.information);
+  EXPECT_NE(guard.failure.reason.find("KORAVIK_TOOLS.lock"), std::string::npos)
+      << guard.failure.reason;
 }

@@ -11,13 +11,21 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "e2e/ProgramTest.h"
 #include "fixture/Installation.h"
 #include "platform/Cp932.h"
+#include "platform/NamedLock.h"
 #include "support/DataFixture.h"
 #include "support/DelayingRelay.h"
 #include "support/Pixels.h"
@@ -146,25 +154,158 @@ class ProgramDesktopTest : public ProgramTest {
 
 }  // namespace
 
-// A system database that cannot be opened: a box of the tool's own says so, and the program
-// ends once it is answered, with status 2 and the reason on standard error too.
-TEST_F(ProgramDesktopTest, AStartUpThatFailsShowsABox) {
-  WriteIni("[APPLICATION]\r\nCONNECT=0\r\n[LOCAL]\r\nSYSDIR=" + programData.path() +
-           "/nowhere\r\n");
-  program.setProcessEnvironment(WindowEnv());
-  program.start(QStringLiteral(BALANCE_CHECK_BIN), {});
-  const unsigned long box = WaitForWindow(kMainCaption, program);
-  ASSERT_NE(box, 0u) << "no box: " << program.readAllStandardError().toStdString();
-  QThread::msleep(500);
-  EXPECT_EQ(program.state(), QProcess::Running) << "the box waits for the user";
-  SaveScreen(QStringLiteral("startup-failed"));
-  Activate(box);
-  Keys({QStringLiteral("Return")});
-  EXPECT_LT(SecondsToEnd(), 5);
-  EXPECT_EQ(program.exitCode(), 2);
-  EXPECT_NE(program.readAllStandardError().toStdString().find("ended at start-up: the system "
-                                                              "database"),
-            std::string::npos);
+// A port of this machine on which nothing listens (taken, then let go).
+int ClosedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+// Each way the start-up can fail shows a box in Japanese that says what failed, where, and
+// what the operator can do; the same lines go to standard error, and the program ends once
+// the box is answered, with status 2.
+TEST_F(ProgramDesktopTest, EachStartUpFailureExplainsItselfInJapanese) {
+  const std::string ini = programData / "DADIDEVEVU/ZAIMU/ZEDEDAZIDAVU.INI";
+  const std::string systemFile = inst.SystemFolder() + "/VOSKENDEF.FDB";
+  e2e::SilentServer silent;
+  const int closed = ClosedPort();
+  // A Firebird set up to share databases through a lock folder this user may not trust: the
+  // engine may not start.
+  testsupport::TempDir engineRoot;
+  testsupport::WriteFile(engineRoot / "firebird.conf", "ServerMode = Classic\n");
+  const std::string untrusted = engineRoot / "lock";
+  std::filesystem::create_directory(untrusted);
+  std::filesystem::permissions(untrusted, std::filesystem::perms::all);
+  std::optional<platform::NamedLock::Created> held;
+  struct Case {
+    const char* name;
+    std::function<void(QProcessEnvironment&)> make;
+    QString caption;
+    std::vector<std::string> said;  // lines standard error must hold, in this order
+    bool windowFirst = false;       // the start-up waits with its main window shown
+  };
+  const QString information = QString::fromUtf8("情報");
+  const std::string serverFile = "/srv/corvant/VOSKENDEF.FDB";
+  const std::string closedHost = "localhost/" + std::to_string(closed);
+  const std::string silentHost = "localhost/" + std::to_string(silent.Port());
+  const Case cases[] = {
+      {"no configuration",
+       [&](QProcessEnvironment&) {
+         std::filesystem::remove(ini);
+         std::filesystem::remove(systemFile);
+       },
+       kMainCaption,
+       {"起動できなかったため終了します。", "設定ファイルがありません。", "設定ファイル: " + ini,
+        "システムデータベース: " + systemFile, "環境変数 PROGRAMDATA"}},
+      {"a folder in the configuration's place",
+       [&](QProcessEnvironment&) {
+         std::filesystem::remove(ini);
+         std::filesystem::create_directory(ini);
+       },
+       kMainCaption,
+       {"設定ファイルを読み込めません。", "設定ファイル: " + ini, "このユーザーが読めるか"}},
+      {"no system database",
+       [&](QProcessEnvironment&) { std::filesystem::remove(systemFile); },
+       kMainCaption,
+       {"システムデータベースが見つかりません。", "システムデータベース: " + systemFile,
+        "[LOCAL] の SYSDIR"}},
+      {"a server that refuses",
+       [&](QProcessEnvironment&) {
+         WriteIni("[APPLICATION]\r\nCONNECT=1\r\n[SERVER]\r\nHOSTNAME=" + closedHost +
+                  "\r\nSYSDIR=/srv/corvant\r\n");
+       },
+       kMainCaption,
+       {"データベースサーバー " + closedHost + " に接続できません。",
+        "システムデータベース: サーバー " + closedHost + " の " + serverFile,
+        "Firebird のサービスが動いているか"}},
+      {"a silent server",
+       [&](QProcessEnvironment& env) {
+         UseServer(silent);
+         env.insert("BALANCE_CHECK_CONNECT_TIMEOUT", "2");
+       },
+       kMainCaption,
+       {"データベースサーバー " + silentHost + " が 2 秒以内に応答しませんでした（タイムアウト）。",
+        "システムデータベース: サーバー " + silentHost + " の " + serverFile},
+       true},
+      {"an engine lock folder not to be used",
+       [&](QProcessEnvironment& env) {
+         env.insert("FIREBIRD", QString::fromStdString(engineRoot.path()));
+         env.insert("FIREBIRD_LOCK", QString::fromStdString(untrusted));
+       },
+       kMainCaption,
+       {"データベースエンジンのロックフォルダーを使えません。", "場所: " + untrusted,
+        "FIREBIRD_LOCK"}},
+      {"the accounting product running",
+       [&](QProcessEnvironment&) { held = platform::NamedLock::Create("KORAVIK000"); },
+       information,
+       {"CORVANT 財務が起動しています。", "CORVANT 財務を終了してから、もう一度起動してください。",
+        "確認したロックファイル: " + runtime.path() + "/KORAVIK000.lock"}},
+      {"the tool running",
+       [&](QProcessEnvironment&) { held = platform::NamedLock::Create("KORAVIK_TOOLS"); },
+       information,
+       {"アプリケーションは既に起動しています。", "起動しているウィンドウを使ってください。"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(ini);
+    inst.WriteIni();
+    if (!std::filesystem::exists(systemFile)) inst.CreateSystemDatabase();
+    held.reset();
+    QProcessEnvironment env = WindowEnv();
+    c.make(env);
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(BALANCE_CHECK_BIN), {});
+    unsigned long box = WaitForWindow(c.caption, program, 15);
+    if (c.windowFirst) {
+      // The main window shows while the start-up waits; the box comes in its place.
+      EXPECT_EQ(Grab(box).size(), QSize(674, 441)) << "the main window first";
+      const unsigned long window = box;
+      for (const auto start = Clock::now(); box == window && SecondsSince(start) < 15;) {
+        QThread::msleep(50);
+        const QList<unsigned long> shown = WindowsNamed(c.caption);
+        if (!shown.isEmpty() && !shown.contains(window)) box = shown.back();
+      }
+      ASSERT_NE(box, window) << "no box in the main window's place";
+    }
+    ASSERT_NE(box, 0u) << "no box: " << program.readAllStandardError().toStdString();
+    QThread::msleep(300);
+    EXPECT_EQ(program.state(), QProcess::Running) << "the box waits for the user";
+    EXPECT_TRUE(WindowsNamed(c.caption == kMainCaption ? information : kMainCaption).isEmpty())
+        << "the box alone, no main window left behind";
+    SaveScreen(QStringLiteral("startup-failed-") + QString::fromUtf8(c.name).replace(' ', '-'));
+    Activate(box);
+    Keys({QStringLiteral("Return")});
+    EXPECT_LT(SecondsToEnd(), 5);
+    EXPECT_EQ(program.exitCode(), 2);
+    const std::string err = program.readAllStandardError().toStdString();
+    size_t at = 0;
+    for (const std::string& line : c.said) {
+      at = err.find(line, at);
+      ASSERT_NE(at, std::string::npos) << "says \"" << line << "\":\n" << err;
+    }
+    // Every line of the start-up's end, from its headline on, is the program's and in
+    // Japanese: no English sentence but the engine's own message, labelled as the detail.
+    const std::string headline =
+        c.caption == information ? c.said.front() : "起動できなかったため終了します。";
+    const size_t block = err.find("balance-check: " + headline + "\n");
+    ASSERT_NE(block, std::string::npos) << err;
+    for (const QString& line :
+         QString::fromStdString(err.substr(block)).split('\n', Qt::SkipEmptyParts)) {
+      ASSERT_TRUE(line.startsWith(QStringLiteral("balance-check: "))) << line.toStdString();
+      const QString text = line.mid(15);
+      if (text.startsWith(QString::fromUtf8("[詳細情報]"))) continue;
+      EXPECT_TRUE(
+          std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() > 0x3000; }))
+          << "a line in Japanese: " << line.toStdString();
+    }
+  }
+  held.reset();
 }
 
 // Closing an idle window by its 閉じる button, reached by Tab, ends the process within half a

@@ -84,8 +84,9 @@ TEST_F(ProgramTest, ProductRunningEndsTheStartAndALaterStartWorks) {
   Result r = RunBatch();
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "[情報] CORVANT 財務が起動しています。\n");
-  EXPECT_NE(r.err.find("balance-check: ended at start-up: the accounting product is running"),
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+            "balance-check: CORVANT 財務が起動しています。\n");
+  EXPECT_NE(r.err.find("balance-check: CORVANT 財務を終了してから、もう一度起動してください。\n"),
             std::string::npos)
       << r.err;
   EXPECT_FALSE(std::filesystem::exists(runtime / "KORAVIK_TOOLS.lock"));
@@ -105,8 +106,11 @@ TEST_F(ProgramTest, SecondCopyIsRefusedWhileTheFirstKeepsRunning) {
   Result second = RunBatch();
   EXPECT_EQ(second.exitCode, 2);
   EXPECT_EQ(second.err.substr(0, second.err.find('\n') + 1),
-            "[情報] アプリケーションは既に起動しています。\n");
-  EXPECT_NE(second.err.find("another copy is running"), std::string::npos);
+            "balance-check: アプリケーションは既に起動しています。\n");
+  EXPECT_NE(second.err.find("balance-check: 確認したロックファイル: " + runtime.path() +
+                            "/KORAVIK_TOOLS.lock\n"),
+            std::string::npos)
+      << second.err;
 
   EXPECT_FALSE(first.waitForFinished(300)) << "the first copy is untouched";
   EXPECT_EQ(first.state(), QProcess::Running);
@@ -124,9 +128,14 @@ TEST_F(ProgramTest, InvalidConnectValueEndsTheStartUp) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("status: [残高チェック]"), std::string::npos) << "the start-up completed";
-  EXPECT_NE(r.err.find("balance-check: ended at start-up: configuration file"), std::string::npos)
-      << r.err;
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.find('\n') + 1),
+            "balance-check: 起動できなかったため終了します。\n"
+            "balance-check: 設定ファイルの接続方法（[APPLICATION] の CONNECT）が 0、1、2 のどれでも"
+            "ありません（\"01\"）。\n"
+            "balance-check: 設定ファイル: " +
+                programData.path() +
+                "/DADIDEVEVU/ZAIMU/ZEDEDAZIDAVU.INI\n"
+                "balance-check: CORVANT 財務の環境設定で接続方法を設定し直してください。\n");
 }
 
 // A configuration that is there but is no file to read never passes for a missing one, which
@@ -158,8 +167,11 @@ TEST_F(ProgramTest, AConfigurationThatIsNoRegularFileEndsTheStartUp) {
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_EQ(r.out, "");
     const std::string reason =
-        "balance-check: ended at start-up: configuration file " + ini + " cannot be read: ";
+        "balance-check: 設定ファイルを読み込めません。\n"
+        "balance-check: 設定ファイル: " +
+        ini + "\n";
     EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("balance-check: [詳細情報] "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.why, r.err.find(reason)), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("接続しました"), std::string::npos) << "no LOCAL run: " << r.err;
   }
@@ -171,10 +183,15 @@ TEST_F(ProgramTest, MissingSystemDatabaseEndsTheStartUp) {
   Result r = RunBatch();
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(
-      r.err.find("balance-check: ended at start-up: the system database " + programData.path() +
-                 "/DADIDEVEVU/ZAIMU/DATA/VOSKENDEF.FDB cannot be opened: I/O error during"),
-      std::string::npos)
+  // No configuration either: the missing configuration is named first.
+  EXPECT_NE(r.err.find("balance-check: 設定ファイルがありません。既定の場所のシステムデータベースも"
+                       "開けません。\n"
+                       "balance-check: 設定ファイル: " +
+                       programData.path() +
+                       "/DADIDEVEVU/ZAIMU/ZEDEDAZIDAVU.INI\n"
+                       "balance-check: システムデータベース: " +
+                       programData.path() + "/DADIDEVEVU/ZAIMU/DATA/VOSKENDEF.FDB\n"),
+            std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("; No such file or directory\n"), std::string::npos)
       << "says why: " << r.err;

@@ -166,7 +166,8 @@ TEST_F(BatchStatusTest, ASilentServerEndsTheAttachWithinTheTimeout) {
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
   EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_LT(seconds.count(), 20) << "bounded by the timeout, not the client's 180 s";
-  EXPECT_NE(LastLine(r.err).find("cannot be opened: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("が 2 秒以内に応答しませんでした（タイムアウト）。\n"), std::string::npos)
+      << r.err;
 }
 
 TEST_F(BatchStatusTest, SigtermWhileADatabaseCallHangsEndsTheToolInAFewSeconds) {

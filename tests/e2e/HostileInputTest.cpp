@@ -211,7 +211,9 @@ TEST_F(ProgramTest, SymbolicLinkLoopsAreDatabasesThatCannotBeOpened) {
   std::filesystem::create_symlink(system, system);
   r = RunBatch();
   EXPECT_EQ(r.exitCode, 2) << r.err;
-  EXPECT_NE(r.err.find("cannot be opened: I/O error"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("balance-check: システムデータベースを開けません。\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("Too many levels of symbolic links\n"), std::string::npos) << r.err;
 }
 
 // Picture bombs: a few bytes that claim gigapixels end the page cleanly and quickly.

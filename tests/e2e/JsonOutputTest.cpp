@@ -247,8 +247,16 @@ TEST_F(JsonOutputTest, AnEndAtStartUpIsADocumentWithoutDatasets) {
   EXPECT_EQ(doc.at("registered"), nullptr);
   EXPECT_EQ(doc.at("complete"), false);
   EXPECT_EQ(doc.at("datasets"), json::array());
-  EXPECT_EQ(doc.at("reasons").get<std::vector<std::string>>(), ReasonLines(r.err));
-  EXPECT_NE(doc.at("reasons")[0].get<std::string>().find("ended at start-up: "), std::string::npos);
+  // The document's reason is the stable English one; standard error tells the operator.
+  const std::string host = "localhost/" + std::to_string(server.Port());
+  EXPECT_EQ(doc.at("reasons"),
+            json::array({"ended at start-up: the system database " + host +
+                         ":/srv/corvant/VOSKENDEF.FDB cannot be opened: connection rejected by "
+                         "remote interface"}));
+  EXPECT_NE(r.err.find("balance-check: データベースサーバー " + host +
+                       " が 2 秒以内に応答しませんでした（タイムアウト）。\n"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST_F(JsonOutputTest, ASignalWhileADatabaseCallHangsStillGivesOneDocument) {
