@@ -27,6 +27,8 @@ PACKAGES=(
   qt6-gtk-platformtheme
   # tests on a real X server: Xvfb, a window manager, and tools to read its windows
   xvfb openbox x11-utils xdotool
+  # tests: what a screen reader reads, through the accessibility bus (AT-SPI)
+  at-spi2-core dbus python3-pyatspi
   # tests on a headless Wayland compositor
   weston qt6-wayland
   # the package: its desktop entry checked, its manual pages rendered, its libraries found,

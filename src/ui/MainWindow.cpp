@@ -1,4 +1,5 @@
 #include "ui/MainWindow.h"
+#include "ui/ScrollAreaNames.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -155,6 +156,7 @@ void MainWindow::BuildControls() {
   memoFont.setFixedPitch(true);
   memo1_->setFont(memoFont);
   memo1_->setAccessibleName(QString::fromUtf8("チェック結果"));
+  NameScrollAreaParts(*memo1_);
   // Tab leaves the text for the buttons; the arrows and page keys move a caret through it,
   // which shows where the focus is, and Ctrl+Home / Ctrl+End go to its top and end.
   memo1_->setTabChangesFocus(true);

@@ -1,4 +1,5 @@
 #include "ui/PreviewWindow.h"
+#include "ui/ScrollAreaNames.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,6 +45,7 @@ class PaintBox : public QWidget {
   PaintBox(preview::TImageDispForm& form, QWidget* parent) : QWidget(parent), form_(form) {
     setObjectName(QStringLiteral("ImagePaintBox"));
     setToolTip(QString::fromUtf8("印刷可能範囲"));
+    setAccessibleName(QString::fromUtf8("ページの画像"));
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
   ~PaintBox() override { AbandonAhead(); }
@@ -292,6 +294,7 @@ PreviewWindow::PreviewWindow(engine::EngineContext& context, engine::TPVLMDEF& b
   // are the window's (keyPressEvent): page keys turn pages, arrows scroll.
   scrollBox_->setFocusPolicy(Qt::StrongFocus);
   scrollBox_->setAccessibleName(QString::fromUtf8("印刷可能範囲"));
+  NameScrollAreaParts(*scrollBox_);
   scrollBox_->installEventFilter(this);
   pageFocus_ = new FocusFrame(scrollBox_);
   BuildShortcuts();

@@ -114,6 +114,9 @@ class ProgramDesktopTest : public ProgramTest {
   }
   void TearDown() override {
     if (program.state() != QProcess::NotRunning) {
+      // A launcher's children (the program under dbus-run-session) go with it.
+      XTool(QStringLiteral("pkill"),
+            {QStringLiteral("-KILL"), QStringLiteral("-P"), QString::number(program.processId())});
       program.kill();
       program.waitForFinished(5000);
     }
@@ -306,6 +309,70 @@ TEST_F(ProgramDesktopTest, EachStartUpFailureExplainsItselfInJapanese) {
     }
   }
   held.reset();
+}
+
+// What a screen reader reads through the accessibility bus (AT-SPI): the main window is a
+// frame with its title, the preview's zoom and page read-outs carry their values (and follow
+// them), and no entry of either window is nameless.
+TEST_F(ProgramDesktopTest, AScreenReaderReadsTheWindowsAndTheirValues) {
+  const QString busLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+  if (!QFile::exists(busLauncher) || XTool("sh", {"-c", "command -v dbus-run-session"}).isEmpty() ||
+      XTool("/usr/bin/python3", {"-c", "import pyatspi; print(1)"}).trimmed() != "1") {
+    GTEST_SKIP() << "no accessibility bus or reader (at-spi2-core, dbus, python3-pyatspi)";
+  }
+  inst.AddDataset(fixture::SampleDataset(1, platform::Sjis("データ"), "100"));
+  const QString busFile = QString::fromStdString(home / "bus");
+  QProcessEnvironment env = WindowEnv();
+  env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+  const unsigned long window = StartWindow(
+      env, {QStringLiteral("dbus-run-session"), QStringLiteral("--"), QStringLiteral("sh"),
+            QStringLiteral("-c"),
+            busLauncher +
+                QStringLiteral(" --launch-immediately & echo \"$DBUS_SESSION_BUS_ADDRESS\" > ") +
+                busFile + QStringLiteral("; exec \"$0\"")});
+  ASSERT_NE(window, 0u);
+  QThread::msleep(500);
+  Keys({QStringLiteral("F5")});
+  QThread::msleep(2500);
+  Keys({QStringLiteral("ctrl+p")});
+  const unsigned long preview = WaitForWindow(kListCaption, program, 15);
+  ASSERT_NE(preview, 0u) << program.readAllStandardError().toStdString();
+  QThread::msleep(1500);
+  SaveScreen(QStringLiteral("screen-reader-preview"));
+  // The tree as the reader gets it: depth, role and name a line.
+  const auto tree = [&busFile] {
+    QFile bus(busFile);
+    bus.open(QIODevice::ReadOnly);
+    QProcess reader;
+    QProcessEnvironment readerEnv = QProcessEnvironment::systemEnvironment();
+    readerEnv.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(bus.readAll()).trimmed());
+    reader.setProcessEnvironment(readerEnv);
+    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ATSPI_TREE_SCRIPT)});
+    reader.waitForFinished(30000);
+    return QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  };
+  const QStringList entries = tree();
+  const QString all = entries.join('\n');
+  EXPECT_TRUE(entries.contains(QString::fromUtf8("1\tframe\tコンバートデータ残高エラーチェック")))
+      << all.toStdString();
+  EXPECT_TRUE(entries.contains(QString::fromUtf8("1\tdialog\tチェックリスト")))
+      << all.toStdString();
+  const auto labelled = [](const QStringList& lines, const QString& pattern) {
+    return !lines.filter(QRegularExpression(QStringLiteral("^\\d+\tlabel\t") + pattern + '$'))
+                .isEmpty();
+  };
+  EXPECT_TRUE(labelled(entries, QString::fromUtf8("表示倍率 \\d+%"))) << all.toStdString();
+  EXPECT_TRUE(labelled(entries, QString::fromUtf8("ページ 1/1"))) << all.toStdString();
+  EXPECT_TRUE(entries.filter(QRegularExpression(QStringLiteral("^\\d+\t[^\t]+\t$"))).isEmpty())
+      << "nameless entries:\n"
+      << all.toStdString();
+  // The read-out follows the value: 100 % after the fit's "+".
+  Activate(preview);
+  Keys({QStringLiteral("plus")});
+  QThread::msleep(500);
+  SaveScreen(QStringLiteral("screen-reader-zoomed"));
+  EXPECT_TRUE(labelled(tree(), QString::fromUtf8("表示倍率 100%")))
+      << tree().join('\n').toStdString();
 }
 
 // Closing an idle window by its 閉じる button, reached by Tab, ends the process within half a

@@ -8,15 +8,12 @@
 namespace testsupport {
 
 // The containers (entries with children) that carry no name, by their object names: a screen
-// reader announces them as nameless groups. Scroll bars, and the containers a scroll area keeps
-// them in, are Qt's own and read as scroll bars.
+// reader announces them as nameless groups (the parts Qt keeps inside a scroll area included).
 inline QStringList UnnamedContainers(QAccessibleInterface* top, int depth = 0) {
   QStringList unnamed;
   if (!top || depth > 20) return unnamed;
   QObject* o = top->object();
-  const bool qtsOwn = o && o->objectName().startsWith(QLatin1String("qt_scrollarea_"));
-  if (top->childCount() > 0 && top->text(QAccessible::Name).trimmed().isEmpty() &&
-      top->role() != QAccessible::ScrollBar && !qtsOwn) {
+  if (top->childCount() > 0 && top->text(QAccessible::Name).trimmed().isEmpty()) {
     unnamed << (o ? (o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className())
                                                : o->objectName())
                   : QStringLiteral("?"));
