@@ -36,6 +36,9 @@ PACKAGES=(
   desktop-file-utils man-db dpkg-dev file lintian devscripts appstream
   # tests: the JSON document checked against its schema
   python3-jsonschema
+  # the message catalogues (msgfmt; xgettext for scripts/update-po.sh), and the C library's
+  # own texts (its error messages) in Japanese
+  gettext libc-l10n
 )
 
 missing=()

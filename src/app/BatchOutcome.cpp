@@ -15,27 +15,44 @@ std::string OutputLine(std::string utf8) {
   return utf8;
 }
 
-void BatchOutcome::Raise(BatchStatus status, const std::string& reason) {
+void BatchOutcome::Raise(BatchStatus status, const platform::Said& reason) {
   status_ = std::max(status_, static_cast<int>(status));
   // A reason is one line of standard error, whatever names it quotes.
-  if (!reason.empty()) reasons_.emplace_back(status, OutputLine(reason));
+  if (!reason.english.empty()) {
+    reasons_.emplace_back(status,
+                          platform::Said{OutputLine(reason.english), OutputLine(reason.local)});
+  }
 }
 
-std::vector<std::string> BatchOutcome::Reasons() const {
-  std::vector<std::pair<int, std::string>> sorted = reasons_;
+std::vector<platform::Said> BatchOutcome::Sorted() const {
+  std::vector<std::pair<int, platform::Said>> sorted = reasons_;
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::string> lines;
+  std::vector<platform::Said> lines;
   for (auto& [status, reason] : sorted) lines.push_back(std::move(reason));
   return lines;
 }
 
+std::vector<std::string> BatchOutcome::Reasons() const {
+  std::vector<std::string> lines;
+  for (const platform::Said& reason : Sorted()) lines.push_back(reason.english);
+  return lines;
+}
+
+std::vector<std::string> BatchOutcome::LocalReasons() const {
+  std::vector<std::string> lines;
+  for (const platform::Said& reason : Sorted()) lines.push_back(reason.local);
+  return lines;
+}
+
 void BatchOutcome::WriteReasons(std::ostream& err) const {
-  for (const std::string& reason : Reasons()) err << "balance-check: " << reason << '\n';
+  for (const std::string& reason : LocalReasons()) err << "balance-check: " << reason << '\n';
   err << std::flush;
 }
 
 void AddCheckRun(const TCheckRunOutcome& run, BatchOutcome& outcome) {
+  using platform::Data;
+  using platform::Say;
   if (run.Findings > 0) outcome.Raise(kBatchFindings);
   if (!run.Unchecked.empty()) {
     std::string names;
@@ -45,37 +62,48 @@ void AddCheckRun(const TCheckRunOutcome& run, BatchOutcome& outcome) {
         names += " (" + platform::Cp932ToUtf8(run.UncheckedWhy[i]) + ")";
       }
     }
-    outcome.Raise(kBatchUnchecked, std::to_string(run.Unchecked.size()) +
-                                       (run.Unchecked.size() == 1 ? " dataset" : " datasets") +
-                                       " could not be checked: " + names);
+    const platform::Said count = Data(std::to_string(run.Unchecked.size()));
+    outcome.Raise(kBatchUnchecked,
+                  run.Unchecked.size() == 1
+                      ? Say("{1} dataset could not be checked: {2}", {count, Data(names)})
+                      : Say("{1} datasets could not be checked: {2}", {count, Data(names)}));
   }
   if (run.SystemDatabaseFailed) {
     outcome.Raise(kBatchStopped,
-                  "the run stopped before its end: the system database cannot be "
-                  "opened");
+                  Say("the run stopped before its end: the system database cannot be opened"));
   }
   if (run.DatasetListFailed) {
-    outcome.Raise(kBatchStopped,
-                  "the run stopped before its end: the dataset list could not be read in full");
+    outcome.Raise(
+        kBatchStopped,
+        Say("the run stopped before its end: the dataset list could not be read in full"));
   }
   if (run.Stopped) {
-    outcome.Raise(kBatchStopped, "the run stopped before its end: stopped on request after " +
-                                     std::to_string(run.Visited) + " of " +
-                                     std::to_string(run.Total) + " registered datasets");
+    outcome.Raise(kBatchStopped,
+                  Say("the run stopped before its end: stopped on request after {1} of "
+                      "{2} registered datasets",
+                      {Data(std::to_string(run.Visited)), Data(std::to_string(run.Total))}));
   }
 }
 
 namespace {
 
-// CP932, as a connection's failure is.
-std::string StoppedWhy(const TDatasetInHand& entry) {
-  std::string why =
-      entry.Done ? "stopped before its result was handed on" : "stopped while being checked";
-  if (entry.Stage == TCheckStage::Connection) return why + "; nothing was written into it";
-  if (entry.InformationRead) {
-    return why + "; its missing default settings rows (ACCREG) were written";
+// Why an entry in hand was stopped, and what was written into it.
+platform::Said StoppedWhy(const TDatasetInHand& entry) {
+  using platform::Say;
+  if (entry.Stage == TCheckStage::Connection) {
+    return entry.Done ? Say("stopped before its result was handed on; nothing was written into it")
+                      : Say("stopped while being checked; nothing was written into it");
   }
-  return why + "; its missing default settings rows (ACCREG) may have been written";
+  if (entry.InformationRead) {
+    return entry.Done ? Say("stopped before its result was handed on; its missing default "
+                            "settings rows (ACCREG) were written")
+                      : Say("stopped while being checked; its missing default settings rows "
+                            "(ACCREG) were written");
+  }
+  return entry.Done ? Say("stopped before its result was handed on; its missing default settings "
+                          "rows (ACCREG) may have been written")
+                    : Say("stopped while being checked; its missing default settings rows "
+                          "(ACCREG) may have been written");
 }
 
 }  // namespace
@@ -84,22 +112,30 @@ TDatasetVisit StoppedInHand(const TDatasetInHand& entry) {
   TDatasetVisit visit = entry.Entry;
   visit.State = TDatasetState::Unchecked;
   visit.FailedAt = entry.Stage;
-  visit.Why = StoppedWhy(entry);
+  // The document's reason is the stable English one; CP932, as a connection's failure is.
+  visit.Why = platform::Utf8ToCp932(StoppedWhy(entry).english);
   return visit;
 }
 
-std::string StoppedInHandLine(const std::vector<TDatasetInHand>& entries) {
+platform::Said StoppedInHandLine(const std::vector<TDatasetInHand>& entries) {
+  using platform::Data;
   if (entries.empty()) return {};
-  std::string names;
+  platform::Said names;
   for (const TDatasetInHand& entry : entries) {
     char rec[16];
     std::snprintf(rec, sizeof rec, "[%3d] ", entry.Entry.REC);
-    names += (names.empty() ? "" : ", ") + std::string(rec) +
-             platform::Cp932ToUtf8(entry.Entry.Name) + " (" + StoppedWhy(entry) + ")";
+    const std::string name = std::string(rec) + platform::Cp932ToUtf8(entry.Entry.Name);
+    const platform::Said why = StoppedWhy(entry);
+    const std::string comma = names.english.empty() ? "" : ", ";
+    names.english += comma + name + " (" + why.english + ")";
+    names.local += comma + name + " (" + why.local + ")";
   }
-  return OutputLine(std::to_string(entries.size()) +
-                    (entries.size() == 1 ? " dataset was" : " datasets were") +
-                    " in hand when the run ended: " + names);
+  const platform::Said count = Data(std::to_string(entries.size()));
+  const platform::Said line =
+      entries.size() == 1
+          ? platform::Say("{1} dataset was in hand when the run ended: {2}", {count, names})
+          : platform::Say("{1} datasets were in hand when the run ended: {2}", {count, names});
+  return {OutputLine(line.english), OutputLine(line.local)};
 }
 
 }  // namespace app

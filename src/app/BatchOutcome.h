@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Form1.h"
+#include "platform/Language.h"
 
 namespace app {
 
@@ -26,16 +27,19 @@ std::string OutputLine(std::string utf8);
 class BatchOutcome {
  public:
   // Records a status that applies, with the line that says why (UTF-8; none for 0 and 1).
-  void Raise(BatchStatus status, const std::string& reason = {});
+  void Raise(BatchStatus status, const platform::Said& reason = {});
   int Status() const { return status_; }
-  // The reasons, the one of the final status last.
+  // The reasons, the one of the final status last: in English (the document's) and in the
+  // run's language (standard error's).
   std::vector<std::string> Reasons() const;
-  // One "balance-check: ..." line per reason, in that order.
+  std::vector<std::string> LocalReasons() const;
+  // One "balance-check: ..." line per reason, in that order, in the run's language.
   void WriteReasons(std::ostream& err) const;
 
  private:
+  std::vector<platform::Said> Sorted() const;
   int status_ = kBatchClean;
-  std::vector<std::pair<int, std::string>> reasons_;
+  std::vector<std::pair<int, platform::Said>> reasons_;
 };
 
 // The statuses a finished (or stopped) check run gives.
@@ -44,7 +48,7 @@ void AddCheckRun(const TCheckRunOutcome& run, BatchOutcome& outcome);
 // An entry still in a worker's hands when a stop could not wait for it, as the document names
 // it: not checked, at the stage it had reached, with what was written into its database.
 TDatasetVisit StoppedInHand(const TDatasetInHand& entry);
-// The line of standard error naming such entries (UTF-8); empty for none.
-std::string StoppedInHandLine(const std::vector<TDatasetInHand>& entries);
+// The line naming such entries (UTF-8); empty for none.
+platform::Said StoppedInHandLine(const std::vector<TDatasetInHand>& entries);
 
 }  // namespace app

@@ -8,6 +8,7 @@
 namespace app {
 
 void BatchView::StatusTextChanged(const std::string& text) {
+  if (quiet_) return;
   err_ << "status: " << platform::Cp932ToUtf8(text) << '\n' << std::flush;
 }
 

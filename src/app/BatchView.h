@@ -15,7 +15,9 @@ class BatchView : public TForm1View {
   // What the view keeps for a run that gets stuck: what its end would write, and nothing else
   // (a catalogue of thousands of findings is not copied for nothing).
   enum class Keeps { Memo, Datasets };
-  BatchView(std::ostream& err, Keeps keeps) : err_(err), keeps_(keeps) {}
+  // quiet: the status texts are not written (only the findings and the reasons are).
+  BatchView(std::ostream& err, Keeps keeps, bool quiet = false)
+      : err_(err), keeps_(keeps), quiet_(quiet) {}
   void StatusTextChanged(const std::string& text) override;
   void Memo1Cleared() override;
   void Memo1EntryAdded(const std::string& line) override;
@@ -35,6 +37,7 @@ class BatchView : public TForm1View {
  private:
   std::ostream& err_;
   const Keeps keeps_;
+  const bool quiet_;
   mutable std::mutex mutex_;
   std::vector<std::string> memo_;
   std::vector<TDatasetVisit> datasets_;

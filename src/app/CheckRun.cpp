@@ -15,6 +15,7 @@
 #include "data/ServersSeen.h"
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
+#include "platform/Language.h"
 #include "platform/OrderedWorkers.h"
 
 namespace app {
@@ -58,11 +59,11 @@ std::string WithoutBlanks(const std::string& text) {
 std::string ConnectedText() {
   switch (core::ConnectMode) {
     case core::kConnectServer:
-      return Sjis("接続しました。（CS:") + core::SystemDef.HostName + Sjis("）");
+      return platform::T932("接続しました。（CS:{1}）", {core::SystemDef.HostName});
     case core::kConnectSbc:
-      return Sjis("接続しました。（SBC）");
+      return platform::T932("接続しました。（SBC）");
     default:
-      return Sjis("接続しました。（SA）");
+      return platform::T932("接続しました。（SA）");
   }
 }
 
@@ -79,21 +80,25 @@ const std::string& UncheckedHeader() {
 }
 
 std::string EndStatusText(const TCheckRunOutcome& run) {
-  std::string text = run.Findings > 0 ? Sjis("エラーチェックが終了しました。") : std::string();
+  using platform::Sentences932;
+  using platform::T932;
+  std::string text = run.Findings > 0 ? T932("エラーチェックが終了しました。") : std::string();
   std::string unchecked;
   if (run.SystemDatabaseFailed) {
-    unchecked = Sjis("システムデータベースに接続できませんでした。");
+    unchecked = T932("システムデータベースに接続できませんでした。");
   } else {
     if (!run.Unchecked.empty()) {
-      unchecked = Sjis("確認できなかったデータが") + std::to_string(run.Unchecked.size()) +
-                  Sjis("件あります。");
+      unchecked =
+          T932("確認できなかったデータが{1}件あります。", {std::to_string(run.Unchecked.size())});
     }
-    if (run.DatasetListFailed) unchecked += Sjis("データ一覧を最後まで読み込めませんでした。");
+    if (run.DatasetListFailed) {
+      unchecked = Sentences932(unchecked, T932("データ一覧を最後まで読み込めませんでした。"));
+    }
   }
-  text += unchecked;
+  text = Sentences932(text, unchecked);
   if (run.Findings == 0) {
-    if (unchecked.empty()) text = Sjis("残高エラーは有りませんでした。");
-    text += Sjis("　[閉じる]をクリックしてください。");
+    if (unchecked.empty()) text = T932("残高エラーは有りませんでした。");
+    text += T932("　[閉じる]をクリックしてください。");
   }
   return text;
 }

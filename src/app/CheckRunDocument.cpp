@@ -164,13 +164,11 @@ std::string CheckRunDocument(const CheckRunFacts& facts) {
     if (v.REC >= 0) datasets.push_back(v);
   }
   const TCheckRunOutcome* run = facts.run;
-  json doc = {{"program", "balance-check"},
-              {"version", platform::kVersion},
-              {"exitStatus", facts.exitStatus},
-              {"reasons", facts.reasons},
-              {"installation", Installation(facts.installation)},
-              {"started", IsoTime(facts.started)},
-              {"ended", IsoTime(facts.ended)}};
+  json doc = {
+      {"program", "balance-check"},        {"version", platform::kVersion},
+      {"exitStatus", facts.exitStatus},    {"reasons", facts.reasons},
+      {"reasonTexts", facts.reasonTexts},  {"installation", Installation(facts.installation)},
+      {"started", IsoTime(facts.started)}, {"ended", IsoTime(facts.ended)}};
   doc["registered"] = run ? json(run->Total) : json(nullptr);  // DATALIST's rows
   // The whole list was gone through: the system database and the whole list read, no stop.
   doc["complete"] = run && !run->Stopped && !run->SystemDatabaseFailed && !run->DatasetListFailed &&

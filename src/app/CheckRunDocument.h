@@ -37,7 +37,8 @@ struct CheckRunFacts {
   const std::vector<TDatasetVisit>* datasets = nullptr;
   std::optional<CheckListFacts> checkList;
   int exitStatus = 0;
-  std::vector<std::string> reasons;  // UTF-8, as standard error gives them
+  std::vector<std::string> reasons;      // UTF-8, in English
+  std::vector<std::string> reasonTexts;  // UTF-8, as standard error gives them
 };
 
 // The installation as the configuration read at start-up left it.

@@ -6,6 +6,7 @@
 #include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "platform/Cp932.h"
+#include "platform/Language.h"
 #include "platform/Paths.h"
 
 namespace app {
@@ -27,15 +28,15 @@ const TStringList& DescriptionLines() {
 }
 
 std::string SystemDatabaseWaitText() {
-  const std::string where = core::ConnectMode == core::kConnectServer
-                                ? Sjis("（CS:") + core::SystemDef.HostName + Sjis("）")
-                                : Sjis("（SA）");
-  return Sjis("システムデータベースに接続しています。") + where;
+  return core::ConnectMode == core::kConnectServer
+             ? platform::T932("システムデータベースに接続しています。（CS:{1}）",
+                              {core::SystemDef.HostName})
+             : platform::T932("システムデータベースに接続しています。（SA）");
 }
 
 const std::string& StartStatusText() {
   static const std::string text =
-      Sjis("[残高チェック]をクリックしてください。エラーリストを表示します。");
+      platform::T932("[残高チェック]をクリックしてください。エラーリストを表示します。");
   return text;
 }
 

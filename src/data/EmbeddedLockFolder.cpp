@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/FileWrite.h"
+#include "platform/Language.h"
 #include "platform/UserFolders.h"
 
 namespace data {
@@ -69,7 +70,7 @@ std::string OwnerName(uid_t uid) {
   if (getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) == 0 && found) {
     return found->pw_name;
   }
-  return "user " + std::to_string(uid);
+  return platform::Tf("user {1}", {std::to_string(uid)});
 }
 
 // Whether users other than the folder's trusted owners may write in it: everyone, or a group
@@ -90,9 +91,11 @@ std::string AncestorDistrust(const std::string& folder, const ServerAccount& ser
   for (;;) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return path + ": " + platform::ErrorText(errno);
-    if (!TrustedOwner(st.st_uid, server)) return path + ": belongs to " + OwnerName(st.st_uid);
+    if (!TrustedOwner(st.st_uid, server)) {
+      return platform::Tf("{1}: belongs to {2}", {path, OwnerName(st.st_uid)});
+    }
     if (OthersWrite(st, server) && !(st.st_mode & S_ISVTX))
-      return path + ": other users may write in it";
+      return platform::Tf("{1}: other users may write in it", {path});
     if (path == "/") return {};
     const size_t slash = path.find_last_of('/');
     path = slash == 0 ? "/" : path.substr(0, slash);
@@ -112,7 +115,7 @@ std::string PlantedLink(const std::string& folder) {
   while (const dirent* entry = readdir(dir)) {
     struct stat st;
     if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-      found = folder + ": holds a symbolic link, " + entry->d_name;
+      found = platform::Tf("{1}: holds a symbolic link, {2}", {folder, entry->d_name});
       break;
     }
   }
@@ -136,13 +139,13 @@ std::string Distrust(const std::string& folder, const ServerAccount& server) {
   if (lstat(folder.c_str(), &st) != 0) {
     return errno == ENOENT ? std::string() : folder + ": " + platform::ErrorText(errno);
   }
-  if (S_ISLNK(st.st_mode)) return folder + ": a symbolic link";
-  if (!S_ISDIR(st.st_mode)) return folder + ": not a folder";
+  if (S_ISLNK(st.st_mode)) return platform::Tf("{1}: a symbolic link", {folder});
+  if (!S_ISDIR(st.st_mode)) return platform::Tf("{1}: not a folder", {folder});
   if (!TrustedOwner(st.st_uid, server)) {
-    return folder + ": belongs to " + OwnerName(st.st_uid) +
-           ", not to root, the Firebird server or this user";
+    return platform::Tf("{1}: belongs to {2}, not to root, the Firebird server or this user",
+                        {folder, OwnerName(st.st_uid)});
   }
-  if (OthersWrite(st, server)) return folder + ": other users may write in it";
+  if (OthersWrite(st, server)) return platform::Tf("{1}: other users may write in it", {folder});
   const size_t slash = folder.find_last_of('/');
   const std::string parent =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : folder.substr(0, slash));
@@ -189,8 +192,10 @@ EngineLockFolder PrepareEmbeddedLockFolder() {
   const std::string why = distrust.empty() ? AccessProblem(shared) : distrust;
   if (why.empty()) return result;
   if (!distrust.empty()) {
-    result.note = "the database engine's lock folder is not used, as it is not to be trusted (" +
-                  distrust + "): the engine works in a folder of the user's own";
+    result.note = platform::Tf(
+        "the database engine's lock folder is not used, as it is not to be trusted ({1}): the "
+        "engine works in a folder of the user's own",
+        {distrust});
   }
   std::vector<std::string> steps = {"balance-check", "firebird"};
   std::string base = platform::RuntimeFolder();
@@ -200,23 +205,25 @@ EngineLockFolder PrepareEmbeddedLockFolder() {
     steps.insert(steps.begin(), cache.steps.begin(), cache.steps.end());
   }
   const std::string head =
-      "the database engine's lock folder is not usable by this user (" + why + ")";
+      platform::Tf("the database engine's lock folder is not usable by this user ({1})", {why});
   if (base.empty()) {
-    result.error = head + ", and there is no folder of the user's for one of its own";
+    result.error =
+        platform::Tf("{1}, and there is no folder of the user's for one of its own", {head});
     return result;
   }
   std::string unmade;
   const std::string own = platform::OwnFolderBelow(base, steps, &unmade);
   if (own.empty()) {
-    result.error = head + ", and no folder of its own could be made: " + unmade;
+    result.error = platform::Tf("{1}, and no folder of its own could be made: {2}", {head, unmade});
     return result;
   }
   setenv("FIREBIRD_LOCK", own.c_str(), 1);
   const std::string mode = ConfiguredServerMode();
   if (mode.empty() || mode == "super" || mode == "threadeddedicated") return result;
-  result.error = head + ", and with ServerMode = " + mode +
-                 " in firebird.conf the engine shares databases through that folder: a folder of "
-                 "its own would not keep other processes out";
+  result.error = platform::Tf(
+      "{1}, and with ServerMode = {2} in firebird.conf the engine shares databases through that "
+      "folder: a folder of its own would not keep other processes out",
+      {head, mode});
   return result;
 }
 

@@ -16,6 +16,7 @@
 #include "data/IBQuery.h"
 #include "data/ServersSeen.h"
 #include "data/WireWatch.h"
+#include "platform/Cp932.h"
 #include "platform/Paths.h"
 
 namespace data {
@@ -116,7 +117,9 @@ void RefuseUnresolvable(const std::string& name) {
   const int why = errno;
   if (why == ELOOP || why == ENAMETOOLONG) {
     EIBError error("I/O error during \"open\" operation for file \"" + platform::FromOsPath(name) +
-                       "\"\r\nError while trying to open file\r\n" + std::strerror(why),
+                       "\"\r\nError while trying to open file\r\n" +
+                       // The C library's text is UTF-8 (and Japanese in a Japanese run).
+                       platform::Utf8ToCp932(std::strerror(why)),
                    -902, isc_io_error);
     error.OsError = why;
     throw error;

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/Language.h"
+
 namespace platform {
 
 namespace {
@@ -36,18 +38,18 @@ CommandLine ReadCommandLine(int argc, const char* const* argv,
     const std::string_view name = a.substr(0, equals);
     const KnownOption* known = Find(options, name);
     if (!known) {
-      line.error = "unknown option " + std::string(name);
+      line.error = Tf("unknown option {1}", {std::string(name)});
       return line;
     }
     // The second of two would silently win over the first: neither is taken.
     if (std::find(seen.begin(), seen.end(), known->name) != seen.end()) {
-      line.error = std::string(name) + " is given twice";
+      line.error = Tf("{1} is given twice", {std::string(name)});
       return line;
     }
     seen.push_back(known->name);
     if (!known->takesValue) {
       if (equals != std::string_view::npos) {
-        line.error = std::string(name) + " takes no value";
+        line.error = Tf("{1} takes no value", {std::string(name)});
         return line;
       }
       line.arguments.push_back({std::string(name), ""});
@@ -60,7 +62,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv,
     } else {
       // "--pdf --json" is a forgotten value, not a file named "--json": such a name is given
       // after "=" ("--pdf=./--json").
-      line.error = std::string(name) + " needs a value";
+      line.error = Tf("{1} needs a value", {std::string(name)});
       return line;
     }
   }
@@ -76,14 +78,17 @@ std::optional<int> WholeNumber(const std::string& text, int low, int high) {
 }
 
 int RefuseCommandLine(std::ostream& err, std::string_view program, std::string_view why) {
-  err << "Try '" << program << " --help' for the options.\n" << program << ": " << why << "\n";
+  err << Tf("Try '{1} --help' for the options.", {std::string(program)}) << "\n"
+      << program << ": " << why << "\n";
   return 2;
 }
 
 std::string OutputFileProblem(const CommandArgument& argument) {
   if (argument.value == "-") {
-    return argument.option +
-           " - would be standard output, which takes no file: name a file (./- for one named -)";
+    return Tf(
+        "{1} - would be standard output, which takes no file: name a file (./- for one "
+        "named -)",
+        {argument.option});
   }
   return {};
 }

@@ -9,8 +9,13 @@
 #include <cstdlib>
 
 #include "platform/FileWrite.h"
+#include "platform/Language.h"
 
 namespace platform {
+
+std::string RefusedFolder::Line() const {
+  return Tf("{1} is not used: {2}", {variable, why});
+}
 
 namespace {
 
@@ -21,8 +26,8 @@ std::string Env(const char* name) {
 
 // Why a folder's status is not that of the user's own that no one else may write in.
 std::string NotUsersOwn(const struct stat& st, const std::string& path) {
-  if (st.st_uid != geteuid()) return path + ": belongs to another user";
-  if (OthersMayWrite(st, {getegid()})) return path + ": other users may write in it";
+  if (st.st_uid != geteuid()) return Tf("{1}: belongs to another user", {path});
+  if (OthersMayWrite(st, {getegid()})) return Tf("{1}: other users may write in it", {path});
   return {};
 }
 
@@ -30,13 +35,13 @@ std::string NotUsersOwn(const struct stat& st, const std::string& path) {
 // closedToOthers, that no one else may even enter (the runtime folder: the XDG base directories
 // ask for 0700).
 std::string BaseProblem(const std::string& path, bool closedToOthers = false) {
-  if (path.empty() || path.front() != '/') return path + ": not an absolute path";
+  if (path.empty() || path.front() != '/') return Tf("{1}: not an absolute path", {path});
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return path + ": " + ErrorText(errno);
-  if (!S_ISDIR(st.st_mode)) return path + ": not a folder";
+  if (!S_ISDIR(st.st_mode)) return Tf("{1}: not a folder", {path});
   std::string why = NotUsersOwn(st, path);
   if (why.empty() && closedToOthers && (st.st_mode & 077) != 0) {
-    why = path + ": other users may enter it (it must be 0700)";
+    why = Tf("{1}: other users may enter it (it must be 0700)", {path});
   }
   return why;
 }
@@ -52,8 +57,8 @@ std::string StepsProblem(std::string folder, const std::vector<std::string>& ste
     struct stat st;
     if (lstat(folder.c_str(), &st) != 0)
       return errno == ENOENT ? "" : folder + ": " + ErrorText(errno);
-    if (S_ISLNK(st.st_mode)) return folder + ": a symbolic link";
-    if (!S_ISDIR(st.st_mode)) return folder + ": not a folder";
+    if (S_ISLNK(st.st_mode)) return Tf("{1}: a symbolic link", {folder});
+    if (!S_ISDIR(st.st_mode)) return Tf("{1}: not a folder", {folder});
     const std::string why = NotUsersOwn(st, folder);
     if (!why.empty()) return why;
   }
@@ -154,14 +159,14 @@ std::string OwnFolderBelow(const std::string& base, const std::vector<std::strin
     struct stat st;
     if (fd < 0) {
       error = folder + ": " +
-              (errno == ELOOP || errno == ENOTDIR ? std::string("a symbolic link or no folder")
+              (errno == ELOOP || errno == ENOTDIR ? std::string(T("a symbolic link or no folder"))
                                                   : ErrorText(errno));
     } else if (fstat(fd, &st) != 0) {
       error = folder + ": " + ErrorText(errno);
     } else if (!last) {
       error = NotUsersOwn(st, folder);
     } else if (st.st_uid != geteuid()) {
-      error = folder + ": belongs to another user";
+      error = Tf("{1}: belongs to another user", {folder});
     } else if ((st.st_mode & 077) != 0 && fchmod(fd, 0700) != 0) {
       error = folder + ": " + ErrorText(errno);
     }

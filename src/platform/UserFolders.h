@@ -36,9 +36,9 @@ std::string StateFolder();
 
 // A setting of the environment that names a folder of the user's, and why it is not followed.
 struct RefusedFolder {
-  std::string variable;  // "XDG_RUNTIME_DIR"
-  std::string why;       // "rt: not an absolute path"
-  std::string Line() const { return variable + " is not used: " + why; }
+  std::string variable;      // "XDG_RUNTIME_DIR"
+  std::string why;           // "rt: not an absolute path"
+  std::string Line() const;  // in the run's language
 };
 
 // The settings of the environment that name the user's folders but are not followed; empty when

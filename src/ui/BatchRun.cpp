@@ -24,17 +24,22 @@ namespace ui {
 namespace {
 
 using app::BatchOutcome;
+using platform::Data;
+using platform::Said;
+using platform::Say;
 
 // Prints the composed check list on a queue without dialogs; the reason when it could not.
-std::string PrintCheckList(app::TForm1& form, engine::EngineContext& context,
-                           const std::string& queue, const std::string& cp932Name) {
+Said PrintCheckList(app::TForm1& form, engine::EngineContext& context, const std::string& queue,
+                    const std::string& cp932Name) {
   const int32_t index = QueueIndex(queue);
-  if (index < 0) return "no printer queue " + queue;
+  if (index < 0) return Say("no printer queue {1}", {Data(queue)});
   engine::TPVLMDEF& block = form.Vellomar1->PrepareRunBlock(context);
   block.PrnDlg = false;
   block.PrinterNum = index;
   block.DataFile.Assign(cp932Name);
-  if (!engine::StartPrint(context, block)) return "the check list was not printed on " + queue;
+  if (!engine::StartPrint(context, block)) {
+    return Say("the check list was not printed on {1}", {Data(queue)});
+  }
   return {};
 }
 
@@ -56,12 +61,14 @@ app::CheckRunFacts Facts(const BatchOptions& options, int status, bool listWritt
 bool WriteCheckList(app::TForm1& form, engine::EngineContext& context, const BatchOptions& options,
                     BatchOutcome& outcome) {
   bool written = true;
-  auto fail = [&](const std::string& reason) {
+  auto fail = [&](const Said& reason) {
     outcome.Raise(app::kBatchListNotWritten, reason);
     written = false;
   };
   auto notWritten = [&](const std::string& file, const std::string& why) {
-    fail("the check list was not written: cannot write " + file + (why.empty() ? "" : ": " + why));
+    fail(why.empty() ? Say("the check list was not written: cannot write {1}", {Data(file)})
+                     : Say("the check list was not written: cannot write {1}: {2}",
+                           {Data(file), Data(why)}));
   };
   report::TVellomar& v = *form.Vellomar1;
   const bool keep = !options.reportFile.empty();
@@ -81,7 +88,7 @@ bool WriteCheckList(app::TForm1& form, engine::EngineContext& context, const Bat
   try {
     form.ComposeCheckList(!keep);
   } catch (...) {
-    fail("the check list was not written: " + CurrentExceptionText());
+    fail(Say("the check list was not written: {1}", {Data(CurrentExceptionText())}));
     if (v.DocumentOpen()) {
       try {
         v.EndDoc();
@@ -103,7 +110,7 @@ bool WriteCheckList(app::TForm1& form, engine::EngineContext& context, const Bat
   std::optional<platform::InputFile> listFile =
       platform::InputFile::Open(keep ? options.reportFile : platform::OsPath(v.DataFile), error);
   if (!listFile) {
-    fail("the check list was not written: " + error);
+    fail(Say("the check list was not written: {1}", {Data(error)}));
     return written;
   }
   const std::string printFile = platform::OsPath(listFile->Cp932Name());
@@ -117,11 +124,11 @@ bool WriteCheckList(app::TForm1& form, engine::EngineContext& context, const Bat
     }
   }
   if (!options.printQueue.empty()) {
-    const std::string why =
+    const Said why =
         !options.printSystemSilent.empty()
-            ? "the check list was not printed: " + options.printSystemSilent
+            ? Say("the check list was not printed: {1}", {Data(options.printSystemSilent)})
             : PrintCheckList(form, context, options.printQueue, listFile->Cp932Name());
-    if (!why.empty()) fail(why);
+    if (!why.english.empty()) fail(why);
   }
   if (!keep) platform::RemovePartialOutput(platform::OsPath(v.DataFile));
   return written;
@@ -137,7 +144,8 @@ int RunBatchCheck(app::TForm1& form, engine::EngineContext& context, const Batch
     finished = true;
   } catch (...) {
     // As the window's general error display would show it; the run ends here.
-    outcome.Raise(app::kBatchStopped, "the run stopped before its end: " + CurrentExceptionText());
+    outcome.Raise(app::kBatchStopped,
+                  Say("the run stopped before its end: {1}", {Data(CurrentExceptionText())}));
     ShowCurrentException();
   }
   app::AddCheckRun(form.LastRun, outcome);
@@ -152,29 +160,35 @@ int RunBatchCheck(app::TForm1& form, engine::EngineContext& context, const Batch
     facts.run = &form.LastRun;
     facts.datasets = &form.LastRun.Datasets;
     facts.reasons = outcome.Reasons();
+    facts.reasonTexts = outcome.LocalReasons();
     out = app::CheckRunDocument(facts);
   } else {
     out = app::MemoText(form);
   }
-  const std::string error = WriteStandardOutput(out);
-  if (!error.empty()) outcome.Raise(app::kBatchStopped, error);
+  const Said error = WriteStandardOutput(out);
+  if (!error.english.empty()) outcome.Raise(app::kBatchStopped, error);
   outcome.WriteReasons(std::cerr);
   return outcome.Status();
 }
 
-std::string WriteStandardOutput(const std::string& text) {
+Said WriteStandardOutput(const std::string& text) {
   std::cout.flush();
   const std::string error = platform::WriteToDescriptor(STDOUT_FILENO, text);
   // Findings that never reached the reader are not a run that ended well.
-  return error.empty() ? error : "standard output could not be written: " + error;
+  if (error.empty()) return {};
+  return Say("standard output could not be written: {1}", {Data(error)});
 }
 
 std::string EndedRunDocument(const BatchOptions& options, int status,
-                             std::vector<std::string> reasons,
+                             const std::vector<Said>& reasons,
                              const std::vector<app::TDatasetVisit>* datasets) {
   app::CheckRunFacts facts = Facts(options, status, false);
   facts.datasets = datasets;
-  facts.reasons = std::move(reasons);
+  // A reason told in several lines has its English once, with the first.
+  for (const Said& reason : reasons) {
+    if (!reason.english.empty()) facts.reasons.push_back(reason.english);
+    facts.reasonTexts.push_back(reason.local);
+  }
   return app::CheckRunDocument(facts);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Form1.h"
+#include "platform/Language.h"
 
 namespace engine {
 struct EngineContext;
@@ -19,6 +20,7 @@ struct BatchOptions {
   std::string pdfFile;
   std::string printQueue;
   bool json = false;  // one JSON document on standard output instead of the text area's lines
+  bool quiet = false;  // no status lines: the findings and the reasons only
   // Why the print system cannot be asked (it did not answer at start-up); empty when it can.
   std::string printSystemSilent;
   std::chrono::system_clock::time_point started = std::chrono::system_clock::now();
@@ -35,13 +37,14 @@ int RunBatchCheck(app::TForm1& form, engine::EngineContext& context, const Batch
 
 // Writes the text to standard output; empty when all of it was written, else the reason line
 // (a full disk, a closed descriptor, a reader gone).
-std::string WriteStandardOutput(const std::string& text);
+platform::Said WriteStandardOutput(const std::string& text);
 
 // The JSON document of a batch check that ends without a run of its own: at start-up
 // (datasets none), or at a termination signal while a database call hangs (the entries
-// finished so far). reasons are UTF-8, as standard error gives them, the final one last.
+// finished so far). reasons are UTF-8, the final one last; one without English continues the
+// one before it.
 std::string EndedRunDocument(const BatchOptions& options, int status,
-                             std::vector<std::string> reasons,
+                             const std::vector<platform::Said>& reasons,
                              const std::vector<app::TDatasetVisit>* datasets);
 
 }  // namespace ui

@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include "platform/Language.h"
 #include "platform/Version.h"
 #include "ui/Application.h"
 #include "ui/CaptionPanel.h"
@@ -31,10 +32,11 @@ namespace {
 const QString kWindowFace = QString::fromUtf8("ＭＳ Ｐゴシック");
 const QString kMemoFace = QString::fromUtf8("ＭＳ ゴシック");
 // Close during a run: the datasets in hand are finished first.
-const char* const kStoppingText = "チェックを中止しています。確認中のデータが終わると終了します。";
+const char* const kStoppingText =
+    N_("チェックを中止しています。確認中のデータが終わると終了します。");
 // Close while the start-up waits for the system database.
 const char* const kStartStoppingText =
-    "起動を中止しています。システムデータベースへの接続が終わると終了します。";
+    N_("起動を中止しています。システムデータベースへの接続が終わると終了します。");
 
 // A speed button that Tab reaches; its tooltip names it and its key, if it has one.
 SpeedButton* CommandButton(QWidget* parent, const char* name, const char* text, QRect place,
@@ -255,7 +257,8 @@ void MainWindow::RunningChanged(bool running) {
 }
 
 void MainWindow::ShowStopping() {
-  statusText_->setText(QString::fromUtf8(form_.Starting ? kStartStoppingText : kStoppingText));
+  statusText_->setText(
+      QString::fromUtf8(platform::T(form_.Starting ? kStartStoppingText : kStoppingText)));
   button3_->setEnabled(false);
   // Now, not when the run next lets the window paint.
   statusText_->repaint();

@@ -26,6 +26,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Cp932.h"
 #include "platform/FileWrite.h"
+#include "platform/Language.h"
 #include "platform/PrintSystem.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserFolders.h"
@@ -52,30 +53,32 @@ namespace ui {
 namespace {
 
 const char* const kUsage =
-    "usage: balance-check                           the check tool with its window\n"
-    "       balance-check --help | -h               this text\n"
-    "       balance-check --version                 the version\n"
-    "       balance-check --batch [--json] [--report FILE.vlm] [--pdf FILE.pdf]\n"
-    "                     [--print QUEUE]\n"
-    "                                               start-up and check without a window;\n"
-    "                                               --json writes one JSON document in place\n"
-    "                                               of the findings' lines, --report keeps\n"
-    "                                               the check list as a print file, --pdf\n"
-    "                                               draws its pages into a PDF, --print\n"
-    "                                               prints it on a printer queue\n"
-    "       --workers N                             check N datasets at once (default: one\n"
-    "                                               per core; through a server four per\n"
-    "                                               core, at most 8)\n"
-    "exit status in batch mode (the largest that applies):\n"
-    "  0  no dataset had findings and every selected dataset was checked\n"
-    "  1  at least one dataset had findings\n"
-    "  2  the tool ended at start-up (or the command line is wrong)\n"
-    "  3  the check list could not be written (--report, --pdf) or printed (--print)\n"
-    "  4  some datasets could not be checked (listed under [確認できなかったデータ])\n"
-    "  5  the run stopped before its end (an error after the start-up, or a signal), or\n"
-    "     standard output could not be written\n"
-    "The findings (or the JSON document) go to standard output in every case; the reason\n"
-    "ends standard error (at start-up: what failed, where, and what to do).\n";
+    N_("usage: balance-check                           the check tool with its window\n"
+       "       balance-check --help | -h               this text\n"
+       "       balance-check --version                 the version\n"
+       "       balance-check --batch [--json] [--quiet] [--report FILE.vlm]\n"
+       "                     [--pdf FILE.pdf] [--print QUEUE]\n"
+       "                                               start-up and check without a window;\n"
+       "                                               --json writes one JSON document in place\n"
+       "                                               of the findings' lines, --quiet writes no\n"
+       "                                               status lines (only the findings and the\n"
+       "                                               reasons), --report keeps the check list\n"
+       "                                               as a print file, --pdf draws its pages\n"
+       "                                               into a PDF, --print prints it on a\n"
+       "                                               printer queue\n"
+       "       --workers N                             check N datasets at once (default: one\n"
+       "                                               per core; through a server four per\n"
+       "                                               core, at most 8)\n"
+       "exit status in batch mode (the largest that applies):\n"
+       "  0  no dataset had findings and every selected dataset was checked\n"
+       "  1  at least one dataset had findings\n"
+       "  2  the tool ended at start-up (or the command line is wrong)\n"
+       "  3  the check list could not be written (--report, --pdf) or printed (--print)\n"
+       "  4  some datasets could not be checked (listed under [確認できなかったデータ])\n"
+       "  5  the run stopped before its end (an error after the start-up, or a signal), or\n"
+       "     standard output could not be written\n"
+       "The findings (or the JSON document) go to standard output in every case; the reason\n"
+       "ends standard error (at start-up: what failed, where, and what to do).\n");
 
 struct Options {
   bool batch = false;
@@ -115,15 +118,14 @@ void WriteAll(int fd, const std::string& bytes) {
 // On the termination watch's thread, while the main thread is stuck: the findings so far and
 // the reason, then the end. Plain writes: the main thread may hold the streams' locks.
 [[noreturn]] void EndStuck(const Options& options, const app::BatchView& view) {
-  const std::string reason =
-      "the run stopped before its end: a termination signal, while a call to a database server or "
-      "the print system did not "
-      "return within " +
-      std::to_string(kStopGraceMs / 1000) + " s";
+  const platform::Said reason = platform::Say(
+      "the run stopped before its end: a termination signal, while a call to a "
+      "database server or the print system did not return within {1} s",
+      {platform::Data(std::to_string(kStopGraceMs / 1000))});
   const app::BatchView::SoFar soFar = view.Snapshot();
-  const std::string inHand = app::StoppedInHandLine(soFar.inHand);
-  std::vector<std::string> reasons;
-  if (!inHand.empty()) reasons.push_back(inHand);
+  const platform::Said inHand = app::StoppedInHandLine(soFar.inHand);
+  std::vector<platform::Said> reasons;
+  if (!inHand.english.empty()) reasons.push_back(inHand);
   reasons.push_back(reason);
   if (options.batch && options.batchOptions.json) {
     // The entries the workers still hold follow those finished: every dataset the run may have
@@ -139,8 +141,8 @@ void WriteAll(int fd, const std::string& bytes) {
     for (const std::string& line : soFar.memo) out += line + "\n";
     WriteAll(STDOUT_FILENO, out);
   }
-  if (!inHand.empty()) WriteAll(STDERR_FILENO, "balance-check: " + inHand + "\n");
-  WriteAll(STDERR_FILENO, "balance-check: " + reason + "\n");
+  if (!inHand.english.empty()) WriteAll(STDERR_FILENO, "balance-check: " + inHand.local + "\n");
+  WriteAll(STDERR_FILENO, "balance-check: " + reason.local + "\n");
   _exit(app::kBatchStopped);
 }
 
@@ -152,18 +154,24 @@ bool HasEnv(const char* name) {
 // The start-up's end on standard error, each line of the operator's text as one line, and as
 // the batch check's document when one is asked (its reason in English, for scripts).
 void SayWhyEnded(const Options& options, const app::StartupFailure& failure) {
-  std::string unwritten;
-  if (options.batch && options.batchOptions.json) {
-    const std::string reason = "ended at start-up: " + platform::Cp932ToUtf8(failure.reason);
-    unwritten = WriteStandardOutput(
-        EndedRunDocument(options.batchOptions, app::kBatchStartupEnded, {reason}, nullptr));
-  }
   std::string text;
+  std::vector<platform::Said> reasons;
   for (const std::string& line : failure.lines) {
-    text += "balance-check: " + platform::Cp932ToUtf8(line) + "\n";
+    const std::string utf8 = platform::Cp932ToUtf8(line);
+    text += "balance-check: " + utf8 + "\n";
+    // One English reason for scripts; each line the operator reads beside it.
+    reasons.push_back({reasons.empty()
+                           ? "ended at start-up: " + platform::Cp932ToUtf8(failure.reason)
+                           : std::string(),
+                       utf8});
+  }
+  platform::Said unwritten;
+  if (options.batch && options.batchOptions.json) {
+    unwritten = WriteStandardOutput(
+        EndedRunDocument(options.batchOptions, app::kBatchStartupEnded, reasons, nullptr));
   }
   std::cerr << text << std::flush;
-  if (!unwritten.empty()) std::cerr << "balance-check: " << unwritten << std::endl;
+  if (!unwritten.english.empty()) std::cerr << "balance-check: " << unwritten.local << std::endl;
 }
 
 // The start-up's end told: on standard error, and in window mode in its box too.
@@ -177,6 +185,8 @@ int Run(Options& options, const std::optional<app::StartupFailure>& engineLockFa
   const bool batch = options.batch;
   if (batch) RouteQtMessagesToLog();
   Application qapp(argc, argv);
+  // Qt's application sets the locale from the environment: the run's language stays.
+  platform::UseLanguageAgain();
   // The watch covers the whole life of the process, the engine's start and printing included:
   // a call that never returns (a server or a print system gone silent) must not keep the tool
   // alive after a signal. The form it stops is handed to it once it exists.
@@ -185,8 +195,10 @@ int Run(Options& options, const std::optional<app::StartupFailure>& engineLockFa
     app::TForm1* form = nullptr;
     bool signalled = false;
   } slot;
-  app::BatchView batchView(std::cerr, options.batchOptions.json ? app::BatchView::Keeps::Datasets
-                                                                : app::BatchView::Keeps::Memo);
+  app::BatchView batchView(
+      std::cerr,
+      options.batchOptions.json ? app::BatchView::Keeps::Datasets : app::BatchView::Keeps::Memo,
+      options.batchOptions.quiet);
   TerminationWatch watch(
       [&slot] {
         app::TForm1* form = nullptr;
@@ -316,13 +328,14 @@ int Run(Options& options, const std::optional<app::StartupFailure>& engineLockFa
 
 int RunProgram(int argc, char** argv) {
   platform::ReserveStandardDescriptors();
+  platform::UseLanguage(platform::LanguageAsked());
   // A reader gone from standard output is an error to report, not a silent death.
   signal(SIGPIPE, SIG_IGN);
   Options options;
   static constexpr platform::KnownOption kOptions[] = {
       {"--batch"},       {"--json"},          {"--report", true}, {"--pdf", true},
       {"--print", true}, {"--workers", true}, {"--help"},         {"-h"},
-      {"--version"}};
+      {"--version"},     {"--quiet"}};
   const platform::CommandLine line = platform::ReadCommandLine(argc, argv, kOptions);
   auto wrong = [](const std::string& why) {
     return platform::RefuseCommandLine(std::cerr, "balance-check", why);
@@ -335,7 +348,7 @@ int RunProgram(int argc, char** argv) {
                                                 : nullptr;
     // An empty value would silently ask for nothing: refused like a missing one.
     if ((text || a.option == "--workers") && a.value.empty()) {
-      return wrong(a.option + " takes no empty value");
+      return wrong(platform::Tf("{1} takes no empty value", {a.option}));
     }
     if (a.option == "--report" || a.option == "--pdf") {
       const std::string problem = platform::OutputFileProblem(a);
@@ -345,31 +358,36 @@ int RunProgram(int argc, char** argv) {
       *text = a.value;
     } else if (a.option == "--workers") {
       const std::optional<int> n = platform::WholeNumber(a.value, 1, 64);
-      if (!n) return wrong("--workers takes a number from 1 to 64");
+      if (!n) return wrong(platform::T("--workers takes a number from 1 to 64"));
       options.workers = *n;
     } else if (a.option == "--batch") {
       options.batch = true;
     } else if (a.option == "--json") {
       options.batchOptions.json = true;
+    } else if (a.option == "--quiet") {
+      options.batchOptions.quiet = true;
     } else if (a.option == "--help" || a.option == "-h") {
-      std::cout << kUsage;
+      std::cout << platform::T(kUsage);
       return 0;
     } else if (a.option == "--version") {
       std::cout << "balance-check " << platform::kVersion << "\n";
       return 0;
     } else {
-      return wrong("unexpected argument " + a.value);
+      return wrong(platform::Tf("unexpected argument {1}", {a.value}));
     }
   }
   const BatchOptions& b = options.batchOptions;
-  if ((b.WantsCheckList() || b.json) && !options.batch) {
-    return wrong("--json, --report, --pdf and --print go with --batch");
+  if ((b.WantsCheckList() || b.json || b.quiet) && !options.batch) {
+    return wrong(platform::T("--json, --quiet, --report, --pdf and --print go with --batch"));
   }
   const bool batch = options.batch;
   if (batch && !HasEnv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (!batch && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY") && !HasEnv("QT_QPA_PLATFORM")) {
-    std::cerr << "balance-check: no display to show the window on (DISPLAY is not set); "
-                 "use balance-check --batch\n";
+    std::cerr << "balance-check: "
+              << platform::T(
+                     "no display to show the window on (DISPLAY is not set); use "
+                     "balance-check --batch")
+              << "\n";
     return 2;
   }
   // What the environment names but the tool may not trust is said, and passed over by the

@@ -25,7 +25,7 @@ TEST(BatchOutcome, TheLargestStatusWinsAndItsReasonComesLast) {
   };
   for (const Case& c : cases) {
     BatchOutcome outcome;
-    for (const auto& [status, reason] : c.raised) outcome.Raise(status, reason);
+    for (const auto& [status, reason] : c.raised) outcome.Raise(status, platform::Data(reason));
     std::ostringstream err;
     outcome.WriteReasons(err);
     EXPECT_EQ(outcome.Status(), c.status);
@@ -134,9 +134,9 @@ TEST(BatchView, AnEntryInHandIsNamedWithWhatWasWrittenIntoIt) {
     EXPECT_EQ(v.Name, h.Entry.Name);
     all.push_back(h);
   }
-  const std::string line = StoppedInHandLine(all);
+  const std::string line = StoppedInHandLine(all).english;
   EXPECT_EQ(line.rfind("4 datasets were in hand when the run ended: [  1] 会社1 (stopped while", 0),
             0u)
       << line;
-  EXPECT_EQ(StoppedInHandLine({}), "");
+  EXPECT_EQ(StoppedInHandLine({}).english, "");
 }

@@ -122,8 +122,9 @@ class ProgramDesktopTest : public ProgramTest {
     }
   }
 
+  // The operator's desktop speaks Japanese.
   QProcessEnvironment WindowEnv() const {
-    QProcessEnvironment env = Env();
+    QProcessEnvironment env = JapaneseEnv();
     env.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
     env.insert("QT_QPA_PLATFORM", "xcb");
     return env;

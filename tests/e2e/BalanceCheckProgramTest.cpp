@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "e2e/ProgramTest.h"
 #include "engine/PrintFile.h"
@@ -27,7 +28,7 @@ using platform::NamedLock;
 using testsupport::TempDir;
 
 TEST_F(ProgramTest, BatchRunOverAnInstallationWithoutDatasets) {
-  Result r = RunBatch();
+  Result r = Run({"--batch"}, JapaneseEnv());
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "") << "the run clears the description";
   EXPECT_EQ(r.err,
@@ -38,7 +39,8 @@ TEST_F(ProgramTest, BatchRunOverAnInstallationWithoutDatasets) {
 }
 
 TEST_F(ProgramTest, BatchRunOverTheDemoInstallationListsItsFindings) {
-  const QProcessEnvironment env = DemoEnv();
+  QProcessEnvironment env = DemoEnv();
+  env.insert("LANG", "ja_JP.UTF-8");
   if (HasFailure()) return;
   Result r = Run({"--batch", "--report", QString::fromStdString(home / "check.vlm"), "--pdf",
                   QString::fromStdString(home / "check.pdf")},
@@ -81,7 +83,7 @@ TEST_F(ProgramTest, BatchRunOverTheDemoInstallationListsItsFindings) {
 TEST_F(ProgramTest, ProductRunningEndsTheStartAndALaterStartWorks) {
   auto product = NamedLock::Create("KORAVIK000");
   ASSERT_TRUE(product.lock);
-  Result r = RunBatch();
+  Result r = Run({"--batch"}, JapaneseEnv());
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
@@ -103,7 +105,7 @@ TEST_F(ProgramTest, SecondCopyIsRefusedWhileTheFirstKeepsRunning) {
   for (int i = 0; i < 300 && !NamedLock::Exists("KORAVIK_TOOLS"); ++i) QThread::msleep(50);
   ASSERT_TRUE(NamedLock::Exists("KORAVIK_TOOLS")) << first.readAllStandardError().toStdString();
 
-  Result second = RunBatch();
+  Result second = Run({"--batch"}, JapaneseEnv());
   EXPECT_EQ(second.exitCode, 2);
   EXPECT_EQ(second.err.substr(0, second.err.find('\n') + 1),
             "balance-check: アプリケーションは既に起動しています。\n");
@@ -124,7 +126,7 @@ TEST_F(ProgramTest, SecondCopyIsRefusedWhileTheFirstKeepsRunning) {
 
 TEST_F(ProgramTest, InvalidConnectValueEndsTheStartUp) {
   WriteIni("[APPLICATION]\r\nCONNECT=01\r\n");
-  Result r = RunBatch();
+  Result r = Run({"--batch"}, JapaneseEnv());
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("status: [残高チェック]"), std::string::npos) << "the start-up completed";
@@ -163,7 +165,7 @@ TEST_F(ProgramTest, AConfigurationThatIsNoRegularFileEndsTheStartUp) {
     std::filesystem::remove_all(ini);
     c.make();
     if (!c.why) continue;  // root reads any file
-    const Result r = RunBatch();
+    const Result r = Run({"--batch"}, JapaneseEnv());
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_EQ(r.out, "");
     const std::string reason =
@@ -180,7 +182,7 @@ TEST_F(ProgramTest, AConfigurationThatIsNoRegularFileEndsTheStartUp) {
 
 TEST_F(ProgramTest, MissingSystemDatabaseEndsTheStartUp) {
   std::filesystem::remove_all(programData / "DADIDEVEVU");
-  Result r = RunBatch();
+  Result r = Run({"--batch"}, JapaneseEnv());
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
   // No configuration either: the missing configuration is named first.
@@ -193,14 +195,15 @@ TEST_F(ProgramTest, MissingSystemDatabaseEndsTheStartUp) {
                        programData.path() + "/DADIDEVEVU/ZAIMU/DATA/VOSKENDEF.FDB\n"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("; No such file or directory\n"), std::string::npos)
+  EXPECT_NE(r.err.find("; そのようなファイルやディレクトリはありません\n"), std::string::npos)
       << "says why: " << r.err;
 }
 
 TEST_F(ProgramTest, CommandLineMistakesAndNoDisplay) {
   Result reportAlone = Run({"--report", "x.vlm"}, Env());
   EXPECT_EQ(reportAlone.exitCode, 2);
-  EXPECT_NE(reportAlone.err.find("--report, --pdf and --print go with --batch"), std::string::npos);
+  EXPECT_NE(reportAlone.err.find("--quiet, --report, --pdf and --print go with --batch"),
+            std::string::npos);
 
   Result unknown = Run({"--bogus"}, Env());
   EXPECT_EQ(unknown.exitCode, 2);
@@ -502,4 +505,23 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+// --quiet: the same findings, status and reasons, and not one status line.
+TEST_F(ProgramTest, AQuietRunWritesOnlyTheFindingsAndTheReasons) {
+  const QProcessEnvironment env = DemoEnv();
+  if (HasFailure()) return;
+  const Result loud = Run({"--batch"}, env);
+  const Result quiet = Run({"--batch", "--quiet"}, env);
+  EXPECT_EQ(quiet.exitCode, 4) << quiet.err;
+  EXPECT_EQ(quiet.exitCode, loud.exitCode);
+  EXPECT_EQ(quiet.out, loud.out);
+  std::string reasons;
+  std::istringstream lines(loud.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("status: ", 0) != 0) reasons += line + "\n";
+  }
+  EXPECT_NE(reasons, "");
+  EXPECT_EQ(quiet.err, reasons);
+  EXPECT_EQ(Run({"--quiet"}, env).exitCode, 2) << "goes with --batch";
 }

@@ -49,7 +49,7 @@ TEST_F(BatchStatusTest, TheOnlyDatasetVanishedIsNamedAndExitsFour) {
   RegisteredDataset gone = Dataset(1, "田中建設 令和4年度");
   gone.createDatabase = false;
   inst.AddDataset(gone);
-  Result r = RunBatch();
+  Result r = Run({"--batch"}, JapaneseEnv());
   EXPECT_EQ(r.exitCode, 4) << r.err;
   EXPECT_EQ(r.out, "[確認できなかったデータ]\n[  1] 田中建設 令和4年度\n\n");
   EXPECT_NE(
@@ -57,11 +57,12 @@ TEST_F(BatchStatusTest, TheOnlyDatasetVanishedIsNamedAndExitsFour) {
           "status: 確認できなかったデータが1件あります。　[閉じる]をクリックしてください。\n"),
       std::string::npos)
       << r.err;
-  EXPECT_EQ(LastLine(r.err),
-            "balance-check: 1 dataset could not be checked: [  1] 田中建設 令和4年度 (I/O error "
-            "during \"open\" operation for file \"" +
-                programData / "DADIDEVEVU/ZAIMU/DATA/0001/VOSKEN.fdb" +
-                "\"; Error while trying to open file; No such file or directory)");
+  EXPECT_EQ(
+      LastLine(r.err),
+      "balance-check: 1 件のデータを確認できませんでした: [  1] 田中建設 令和4年度 (I/O error "
+      "during \"open\" operation for file \"" +
+          programData / "DADIDEVEVU/ZAIMU/DATA/0001/VOSKEN.fdb" +
+          "\"; Error while trying to open file; そのようなファイルやディレクトリはありません)");
 }
 
 TEST_F(BatchStatusTest, CheckListThatCannotBeWrittenStillPrintsTheFindings) {
@@ -146,7 +147,7 @@ TEST_F(BatchStatusTest, SigtermInALongRunExitsFiveWithTheFindingsSoFar) {
 
 TEST_F(BatchStatusTest, WithoutARuntimeFolderStandardErrorHoldsOnlyTheToolsLines) {
   inst.AddDataset(Dataset(1, "山田商店 令和5年度"));
-  QProcessEnvironment env = Env();
+  QProcessEnvironment env = JapaneseEnv();
   env.remove("XDG_RUNTIME_DIR");
   Result r = Run({"--batch"}, env);
   EXPECT_EQ(r.exitCode, 1) << r.err;
@@ -159,7 +160,7 @@ TEST_F(BatchStatusTest, WithoutARuntimeFolderStandardErrorHoldsOnlyTheToolsLines
 TEST_F(BatchStatusTest, ASilentServerEndsTheAttachWithinTheTimeout) {
   SilentServer server;
   UseServer(server);
-  QProcessEnvironment env = Env();
+  QProcessEnvironment env = JapaneseEnv();
   env.insert("BALANCE_CHECK_CONNECT_TIMEOUT", "2");
   const auto start = std::chrono::steady_clock::now();
   Result r = Run({"--batch"}, env);

@@ -12,7 +12,8 @@
 
 TEST(CommandLine, HelpVersionAndUnknownOptions) {
   testsupport::TempDir home;
-  const std::vector<std::string> env = {"HOME=" + home.path(), "XDG_RUNTIME_DIR=" + home.path()};
+  const std::vector<std::string> env = {"HOME=" + home.path(), "XDG_RUNTIME_DIR=" + home.path(),
+                                        "LANG=en_US.UTF-8"};
   const std::string version = platform::kVersion;
   const struct {
     std::string program;
@@ -30,7 +31,11 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
       {BALANCE_CHECK_BIN, {"--batch", "--workers=0"}, 2, "", "--workers takes a number from 1"},
       {BALANCE_CHECK_BIN, {"--batch", "--workers=4", "--pdf="}, 2, "", "--pdf takes no empty"},
       {BALANCE_CHECK_BIN, {"--workers", "0", "--batch"}, 2, "", "--workers"},
-      {BALANCE_CHECK_BIN, {"--json"}, 2, "", "--json, --report, --pdf and --print go with --batch"},
+      {BALANCE_CHECK_BIN,
+       {"--json"},
+       2,
+       "",
+       "--json, --quiet, --report, --pdf and --print go with --batch"},
       // An empty or a missing value asks for nothing: it is refused, never ignored.
       {BALANCE_CHECK_BIN, {"--batch", "--pdf", ""}, 2, "", "--pdf takes no empty value"},
       {BALANCE_CHECK_BIN, {"--batch", "--report", ""}, 2, "", "--report takes no empty value"},

@@ -158,7 +158,7 @@ TEST_F(ProgramTest, JobsThatPrintNothingDoNotStartThePrintSystem) {
   fixture::Installation inst(programData.path());
   inst.AddDataset(fixture::SampleDataset(1, platform::Sjis("山田商店"), "100"));
   testsupport::WriteFile(home / "p.vlm", kPage);
-  const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime.path(),
+  const std::vector<std::string> env = {"LANG=en_US.UTF-8", "XDG_RUNTIME_DIR=" + runtime.path(),
                                         "PROGRAMDATA=" + programData.path(), "HOME=" + home.path()};
   const struct {
     std::vector<std::string> command;
@@ -209,11 +209,11 @@ TEST_F(ProgramTest, SymbolicLinkLoopsAreDatabasesThatCannotBeOpened) {
   const std::string system = inst.SystemFolder() + "/VOSKENDEF.FDB";
   std::filesystem::rename(system, system + ".old");
   std::filesystem::create_symlink(system, system);
-  r = RunBatch();
+  r = Run({"--batch"}, JapaneseEnv());
   EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_NE(r.err.find("balance-check: システムデータベースを開けません。\n"), std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("Too many levels of symbolic links\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("シンボリックリンクの階層が多すぎます\n"), std::string::npos) << r.err;
 }
 
 // Picture bombs: a few bytes that claim gigapixels end the page cleanly and quickly.

@@ -234,7 +234,7 @@ TEST_F(JsonOutputTest, TheDemoInstallationAgreesWithTheTextAndAskedForTheCheckLi
 TEST_F(JsonOutputTest, AnEndAtStartUpIsADocumentWithoutDatasets) {
   SilentServer server;
   UseServer(server);
-  QProcessEnvironment env = Env();
+  QProcessEnvironment env = JapaneseEnv();
   env.insert("BALANCE_CHECK_CONNECT_TIMEOUT", "2");
   const Result r = Run({"--batch", "--json"}, env);
   EXPECT_EQ(r.exitCode, 2) << r.err;

@@ -53,7 +53,8 @@ bool StartUntilConnected(QProcess& p, const std::string& program, const QStringL
   p.setProcessEnvironment(env);
   p.setReadChannel(QProcess::StandardError);
   p.start(QString::fromStdString(program), args);
-  while (err.find("status: 接続しました。") == std::string::npos) {
+  while (err.find("status: 接続しました。") == std::string::npos &&
+         err.find("status: Connected.") == std::string::npos) {
     if (!p.waitForReadyRead(30000)) return false;
     err += p.readAllStandardError().toStdString();
   }

@@ -66,6 +66,15 @@ class ProgramTest : public ::testing::Test {
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
     if (offscreen) env.insert("QT_QPA_PLATFORM", "offscreen");
+    // Runs speak English here, the stable texts that scripts match; JapaneseEnv for the
+    // operator's language.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(name);
+    env.insert("LANG", "en_US.UTF-8");
+    return env;
+  }
+  QProcessEnvironment JapaneseEnv(bool offscreen = false) const {
+    QProcessEnvironment env = Env(offscreen);
+    env.insert("LANG", "ja_JP.UTF-8");
     return env;
   }
 

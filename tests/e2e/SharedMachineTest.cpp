@@ -113,13 +113,15 @@ TEST_F(SharedMachineTest, APlantedEngineLockFolderChangesNothingOfAnyonesElse) {
       ASSERT_EQ(chown(victim.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     }
     const FileState before = StateOf(victim);
-    const e2e::Result clean = Run(asNobody, BALANCE_CHECK_BIN, {"--batch"}, {});
+    const e2e::Result clean =
+        Run(asNobody, BALANCE_CHECK_BIN, {"--batch"}, {{"LANG", "en_US.UTF-8"}});
     const std::string plant =
         "mount -t tmpfs -o mode=0777,uid=4242,gid=4242 tmpfs /tmp/firebird && "
         "setpriv --reuid=4242 --regid=4242 --clear-groups sh -c 'for n in fb_init fb12_trace "
         "fb_lock_mgr fb_event_mgr fb12_monitor; do ln -s " +
         victim + " /tmp/firebird/$n; done'";
-    const e2e::Result planted = Run(asNobody, BALANCE_CHECK_BIN, {"--batch"}, {}, plant);
+    const e2e::Result planted =
+        Run(asNobody, BALANCE_CHECK_BIN, {"--batch"}, {{"LANG", "en_US.UTF-8"}}, plant);
     EXPECT_EQ(StateOf(victim), before) << "the victim's bytes, owner and mode";
     EXPECT_EQ(planted.exitCode, clean.exitCode) << planted.err;
     EXPECT_EQ(planted.out, clean.out);
@@ -141,7 +143,8 @@ TEST_F(SharedMachineTest, HostileSessionFoldersAreNotWrittenInto) {
     const std::string before = Snapshot(attacker);
 
     // The error logs go to the user's own state folder, never through the planted link.
-    const e2e::Result state = Run(asNobody, program, {"--batch"}, {{"XDG_STATE_HOME", attacker}});
+    const e2e::Result state = Run(asNobody, program, {"--batch"},
+                                  {{"LANG", "en_US.UTF-8"}, {"XDG_STATE_HOME", attacker}});
     EXPECT_EQ(state.exitCode, 4) << state.err;
     EXPECT_NE(state.err.find("XDG_STATE_HOME is not used: " + attacker), std::string::npos)
         << state.err;
@@ -150,11 +153,13 @@ TEST_F(SharedMachineTest, HostileSessionFoldersAreNotWrittenInto) {
 
     // A runtime folder of another user's, or a relative one, is passed over.
     const e2e::Result runtime =
-        Run(asNobody, program, {"--batch"}, {{"XDG_RUNTIME_DIR", attacker + "/balance-check"}});
+        Run(asNobody, program, {"--batch"},
+            {{"LANG", "en_US.UTF-8"}, {"XDG_RUNTIME_DIR", attacker + "/balance-check"}});
     EXPECT_EQ(runtime.exitCode, 4) << runtime.err;
     EXPECT_NE(runtime.err.find("XDG_RUNTIME_DIR is not used: "), std::string::npos);
     const e2e::Result relative =
-        Run(asNobody, program, {"--batch"}, {{"XDG_RUNTIME_DIR", "rt"}}, "", home);
+        Run(asNobody, program, {"--batch"}, {{"LANG", "en_US.UTF-8"}, {"XDG_RUNTIME_DIR", "rt"}},
+            "", home);
     EXPECT_EQ(relative.exitCode, 4) << relative.err;
     EXPECT_NE(relative.err.find("XDG_RUNTIME_DIR is not used: rt: not an absolute path"),
               std::string::npos)
@@ -170,8 +175,9 @@ TEST_F(SharedMachineTest, HostileSessionFoldersAreNotWrittenInto) {
       ASSERT_EQ(chown(bare.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
       ASSERT_EQ(lchown((bare + "/.cache").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     }
-    const e2e::Result cache = Run(asNobody, BALANCE_CHECK_BIN, {"--batch"},
-                                  {{"HOME", bare}, {"FIREBIRD_LOCK", attacker + "/target"}});
+    const e2e::Result cache =
+        Run(asNobody, BALANCE_CHECK_BIN, {"--batch"},
+            {{"LANG", "en_US.UTF-8"}, {"HOME", bare}, {"FIREBIRD_LOCK", attacker + "/target"}});
     EXPECT_EQ(cache.exitCode, 2) << cache.err;
     EXPECT_NE(cache.err.find("no folder of its own could be made: " + bare + "/.cache"),
               std::string::npos)

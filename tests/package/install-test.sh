@@ -59,6 +59,15 @@ for program in balance-check vlm-render balance-check-demo; do
   [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program is not in /usr/bin"
 done
 man -w balance-check-demo > /dev/null || fail "man balance-check-demo finds no page"
+# The installed catalogues: Japanese by default, English under an English locale.
+case "$(env -i PATH=/usr/bin:/bin balance-check --help | head -n 1)" in
+  使い方:*) ;;
+  *) fail "balance-check --help is not Japanese by default" ;;
+esac
+case "$(env -i PATH=/usr/bin:/bin LANG=en_US.UTF-8 balance-check --help | head -n 1)" in
+  usage:*) ;;
+  *) fail "balance-check --help is not English under LANG=en_US.UTF-8" ;;
+esac
 
 # The server's lock folder, as the server makes it: its own user's, closed to everyone else.
 mkdir -p /tmp/firebird
@@ -70,12 +79,24 @@ home=$(getent passwd "$user" | cut -d: -f6)
 uid=$(id -u "$user")
 # As the user, with what cron gives: no session variables, a plain PATH.
 as_user() { runuser -u "$user" -- env -i HOME="$home" LOGNAME="$user" PATH=/usr/bin:/bin "$@"; }
+# Runs a check, its standard error to ERR, and sets status. Outside a runtime folder the tool's
+# lock is /tmp's, one for the whole machine, and other tests of the suite run the tool there at
+# the same time: a check that met another copy is made again once that one has ended.
+check_alone() {
+  err=$1
+  shift
+  for _ in $(seq 240); do
+    status=0
+    "$@" 2> "$err" || status=$?
+    [ "$status" -eq 2 ] && grep -q "KORAVIK_TOOLS.lock" "$err" || return 0
+    sleep 0.5
+  done
+}
 
 as_user balance-check-demo "$home/demo" > "$work/demo.out" 2> "$work/demo.err" ||
   { cat "$work/demo.err" >&2; fail "balance-check-demo ~/demo failed for a normal user"; }
-status=0
-as_user PROGRAMDATA="$home/demo/ProgramData" balance-check --batch --json \
-  > "$work/result.json" 2> "$work/result.err" || status=$?
+check_alone "$work/result.err" as_user PROGRAMDATA="$home/demo/ProgramData" \
+  balance-check --batch --json > "$work/result.json"
 [ "$status" -eq 4 ] || { cat "$work/result.err" >&2; fail "the user's check ended with $status, not 4"; }
 python3 - /usr/share/balance-check/balance-check-result.schema.json "$work/result.json" <<'PY' ||
 import json, sys, jsonschema
@@ -90,9 +111,8 @@ runuser -u "$user" -- sh -c "cd '$home' && env -i HOME='$home' PATH=/usr/bin:/bi
   > "$work/relative.out" || fail "balance-check-demo with a relative folder failed"
 [ "$(cat "$work/relative.out")" = "$home/relative/ProgramData" ] ||
   fail "balance-check-demo named $(cat "$work/relative.out"), not $home/relative/ProgramData"
-status=0
-runuser -u "$user" -- sh -c "cd /tmp && env -i HOME='$home' PATH=/usr/bin:/bin PROGRAMDATA='$home/relative/ProgramData' balance-check --batch" \
-  > /dev/null 2> "$work/relative.err" || status=$?
+check_alone "$work/relative.err" runuser -u "$user" -- sh -c "cd /tmp && env -i HOME='$home' PATH=/usr/bin:/bin PROGRAMDATA='$home/relative/ProgramData' balance-check --batch" \
+  > /dev/null
 [ "$status" -eq 4 ] || { cat "$work/relative.err" >&2; fail "the relative demo checked from /tmp ended with $status, not 4"; }
 
 # The product runs in the user's session: its lock in /run/user/UID. A scheduled check without
@@ -123,9 +143,8 @@ echo "DROP TABLE KAMOKU_SZ; COMMIT;" |
   fail "the dataset could not be broken"
 mkdir -p "$work/root-home"
 snapshot > "$work/installed"
-status=0
-env -i HOME="$work/root-home" PATH=/usr/bin:/bin PROGRAMDATA="$work/root-demo/ProgramData" \
-  balance-check --batch > /dev/null 2> "$work/root.err" || status=$?
+check_alone "$work/root.err" env -i HOME="$work/root-home" PATH=/usr/bin:/bin \
+  PROGRAMDATA="$work/root-demo/ProgramData" balance-check --batch > /dev/null
 [ "$status" -eq 4 ] || { cat "$work/root.err" >&2; fail "root's run ended with $status, not 4"; }
 grep -q "ErrCode<335544569>" "$work/root-home/.local/state/balance-check/FB_ERROR.LOG" ||
   fail "root's FB_ERROR.LOG is not in its state folder"
