@@ -2,6 +2,7 @@
 
 #include "platform/Cp932.h"
 
+#include <langinfo.h>
 #include <libintl.h>
 #include <unistd.h>
 
@@ -87,6 +88,9 @@ std::string CatalogueFolder(const std::string& programFolder) {
 
 void UseLanguage(Language language) {
   inUse = language;
+  // The catalogues' texts (ours and the C library's error texts) reach us in the character
+  // set of LC_CTYPE: "C" would make every Japanese character a "?".
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   // The libraries' own catalogues (the C library's error texts) follow the same choice.
   setenv("LANGUAGE", language == Language::English ? "en" : "ja", 1);
   MessagesLocaleThatReadsLanguage();

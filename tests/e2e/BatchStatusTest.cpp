@@ -482,7 +482,7 @@ TEST_F(BatchStatusTest, AHungPrintSystemHoldsNothingUp) {
   EXPECT_NE(r.out.find("山田商店"), std::string::npos) << "the findings still come";
   start = Clock::now();
   r = e2e::RunRaw(VLM_RENDER_BIN, {"--print", "PDF", home / "check.vlm"},
-                  {"HOME=" + home.path(), "XDG_RUNTIME_DIR=" + runtime.path(),
+                  {"LANG=en_US.UTF-8", "HOME=" + home.path(), "XDG_RUNTIME_DIR=" + runtime.path(),
                    "CUPS_SERVER=" + runtime / "cups.sock"});
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 15);

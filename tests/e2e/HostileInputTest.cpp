@@ -18,7 +18,7 @@ namespace {
 Result RunRender(const std::vector<std::string>& args) {
   static testsupport::TempDir home;  // where the engine's log goes
   return e2e::RunRaw(VLM_RENDER_BIN, args,
-                     {"XDG_RUNTIME_DIR=" + home.path(), "HOME=" + home.path()});
+                     {"LANG=en_US.UTF-8", "XDG_RUNTIME_DIR=" + home.path(), "HOME=" + home.path()});
 }
 
 const char* const kPage =

@@ -131,7 +131,7 @@ TEST(RenderWorkers, AFailedPageStopsTheRunWithThePagesBeforeIt) {
   std::filesystem::create_directories(dir / "out/p6.png");
   Result r =
       e2e::RunRaw(VLM_RENDER_BIN, {"--workers", "3", "--png", dir / "out/p%d.png", dir / "doc.vlm"},
-                  {"XDG_RUNTIME_DIR=" + dir.path(), "HOME=" + dir.path()});
+                  {"LANG=en_US.UTF-8", "XDG_RUNTIME_DIR=" + dir.path(), "HOME=" + dir.path()});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("cannot render"), std::string::npos) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir / "out/p5.png"));

@@ -85,7 +85,8 @@ for program in balance-check vlm-render balance-check-demo; do
   done
 done
 
-"$bin/vlm-render" --help > "$out/vlm-render.help"
+# The README shows the English text.
+LANG=en_US.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES= "$bin/vlm-render" --help > "$out/vlm-render.help"
 python3 -c 'import sys; sys.exit(open(sys.argv[1]).read() not in open(sys.argv[2]).read())' \
   "$out/vlm-render.help" "$src/README.md" || fail "the README's vlm-render --help is not the program's"
 

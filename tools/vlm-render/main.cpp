@@ -23,6 +23,7 @@
 #include "platform/Cp932.h"
 #include "platform/FileWrite.h"
 #include "platform/InputFile.h"
+#include "platform/Language.h"
 #include "platform/Paths.h"
 #include "platform/PrintSystem.h"
 #include "platform/Version.h"
@@ -37,24 +38,24 @@
 namespace {
 
 const char* const kUsage =
-    "usage: vlm-render [--form FILE.vlf] (--png PATTERN | --pdf FILE) [--dpi N]\n"
-    "                  [--pages A-B] [--zoom N] [--gray] [--workers N] PRINTFILE\n"
-    "       vlm-render --print QUEUE [--title TITLE] [--copies N] [--collate] PRINTFILE\n"
-    "       vlm-render --help | -h | --version\n"
-    "  --form FILE.vlf   the form file the pages are drawn on (default: the print file's)\n"
-    "  --png PATTERN     one PNG file a page; PATTERN holds one %d (or %0Nd): the page\n"
-    "  --pdf FILE        the printed sheets as one PDF file\n"
-    "  --dpi N           the resolution of PNG pages and PDF drawing (default 150)\n"
-    "  --pages A-B       only pages A to B (or page A)\n"
-    "  --zoom N          the zoom in tenths (default 10: 100 %)\n"
-    "  --gray            draw in shades of grey\n"
-    "  --workers N       PNG pages drawn at once (default: one per core)\n"
-    "  --print QUEUE     print on a CUPS queue, as the preview's print button does\n"
-    "  --title TITLE     the print job's title (default: the print file's)\n"
-    "  --copies N        copies to print\n"
-    "  --collate         collate the copies\n"
-    "exit status: 0 done, 1 the file could not be read, drawn, written or printed,\n"
-    "2 a wrong command line\n";
+    N_("usage: vlm-render [--form FILE.vlf] (--png PATTERN | --pdf FILE) [--dpi N]\n"
+       "                  [--pages A-B] [--zoom N] [--gray] [--workers N] PRINTFILE\n"
+       "       vlm-render --print QUEUE [--title TITLE] [--copies N] [--collate] PRINTFILE\n"
+       "       vlm-render --help | -h | --version\n"
+       "  --form FILE.vlf   the form file the pages are drawn on (default: the print file's)\n"
+       "  --png PATTERN     one PNG file a page; PATTERN holds one %d (or %0Nd): the page\n"
+       "  --pdf FILE        the printed sheets as one PDF file\n"
+       "  --dpi N           the resolution of PNG pages and PDF drawing (default 150)\n"
+       "  --pages A-B       only pages A to B (or page A)\n"
+       "  --zoom N          the zoom in tenths (default 10: 100 %)\n"
+       "  --gray            draw in shades of grey\n"
+       "  --workers N       PNG pages drawn at once (default: one per core)\n"
+       "  --print QUEUE     print on a CUPS queue, as the preview's print button does\n"
+       "  --title TITLE     the print job's title (default: the print file's)\n"
+       "  --copies N        copies to print\n"
+       "  --collate         collate the copies\n"
+       "exit status: 0 done, 1 the file could not be read, drawn, written or printed,\n"
+       "2 a wrong command line\n");
 
 // A whole number from 1 up, all of the text; nothing otherwise.
 std::optional<int> WholeNumber(const std::string& text) {
@@ -66,7 +67,7 @@ bool Print(engine::EngineContext& context, const std::string& printFile, const s
            const std::string& title, int copies, bool collate) {
   const int index = ui::QueueIndex(queue);
   if (index < 0) {
-    std::cerr << "vlm-render: no printer queue " << queue << "\n";
+    std::cerr << "vlm-render: " << platform::Tf("no printer queue {1}", {queue}) << "\n";
     return false;
   }
   ui::LoadHeaderSettings(context, printFile);
@@ -119,16 +120,17 @@ int Render(engine::EngineContext& context, ui::RenderOptions& o, const std::stri
   std::string formName;
   std::optional<platform::InputFile> form = OpenForm(o.formFile, o.printFile, formName, error);
   if (!form && !formName.empty()) {
-    std::cerr << "vlm-render: the form file " << formName << ": " << error << "\n";
+    std::cerr << "vlm-render: " << platform::Tf("the form file {1}: {2}", {formName, error})
+              << "\n";
     return 1;
   }
   if (form) o.formFile = platform::OsPath(form->Cp932Name());
   if (!queue.empty()) {
     if (!Print(context, o.printFile, queue, title, copies, collate)) {
-      std::cerr << "vlm-render: " << shownName << " was not printed\n";
+      std::cerr << "vlm-render: " << platform::Tf("{1} was not printed", {shownName}) << "\n";
       return 1;
     }
-    std::cerr << "vlm-render: printed on " << queue << "\n";
+    std::cerr << "vlm-render: " << platform::Tf("printed on {1}", {queue}) << "\n";
     return 0;
   }
   // Each file is written whole or not at all; an earlier one of the name stays otherwise.
@@ -136,11 +138,15 @@ int Render(engine::EngineContext& context, ui::RenderOptions& o, const std::stri
   const int pages = png.empty() ? ui::RenderPdf(context, o, pdf, &why)
                                 : ui::RenderPng(context, o, *pattern, &why);
   if (pages < 0) {
-    std::cerr << "vlm-render: cannot render " << shownName << " into " << (pdf.empty() ? png : pdf)
-              << (why.empty() ? "" : ": " + why) << "\n";
+    const std::string into = pdf.empty() ? png : pdf;
+    std::cerr << "vlm-render: "
+              << (why.empty()
+                      ? platform::Tf("cannot render {1} into {2}", {shownName, into})
+                      : platform::Tf("cannot render {1} into {2}: {3}", {shownName, into, why}))
+              << "\n";
     return 1;
   }
-  std::cerr << "vlm-render: " << pages << " page(s)\n";
+  std::cerr << "vlm-render: " << platform::Tf("{1} page(s)", {std::to_string(pages)}) << "\n";
   return 0;
 }
 
@@ -148,6 +154,7 @@ int Render(engine::EngineContext& context, ui::RenderOptions& o, const std::stri
 
 int main(int argc, char** argv) {
   platform::ReserveStandardDescriptors();
+  platform::UseLanguage(platform::LanguageAsked());
   ui::RenderOptions o;
   std::string png, pdf, queue, title;
   int copies = 1;
@@ -174,10 +181,12 @@ int main(int argc, char** argv) {
       if (!problem.empty()) return wrong(problem);
     }
     if (a == "--dpi" || a == "--zoom" || a == "--copies" || a == "--workers") {
-      if (!(number = WholeNumber(v))) return wrong(a + " takes a whole number of 1 or more");
+      if (!(number = WholeNumber(v))) {
+        return wrong(platform::Tf("{1} takes a whole number of 1 or more", {a}));
+      }
     }
     if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
+      std::cout << platform::T(kUsage);
       return 0;
     } else if (a == "--version") {
       std::cout << "vlm-render " << platform::kVersion << "\n";
@@ -197,7 +206,9 @@ int main(int argc, char** argv) {
       const std::optional<int> first = WholeNumber(v.substr(0, dash));
       const std::optional<int> last =
           dash == std::string::npos ? first : WholeNumber(v.substr(dash + 1));
-      if (!first || !last || *last < *first) return wrong("--pages takes A-B or A, from page 1");
+      if (!first || !last || *last < *first) {
+        return wrong(platform::T("--pages takes A-B or A, from page 1"));
+      }
       o.firstPage = *first;
       o.lastPage = *last;
     } else if (a == "--print") {
@@ -215,19 +226,22 @@ int main(int argc, char** argv) {
     } else if (o.printFile.empty() && !v.empty()) {
       o.printFile = v;
     } else {
-      return wrong("unexpected argument " + v);
+      return wrong(platform::Tf("unexpected argument {1}", {v}));
     }
   }
   const int outputs = !png.empty() + !pdf.empty() + !queue.empty();
-  if (outputs != 1) return wrong("one of --png, --pdf and --print is needed, and only one");
-  if (o.printFile.empty()) return wrong("a PRINTFILE is needed");
+  if (outputs != 1) {
+    return wrong(platform::T("one of --png, --pdf and --print is needed, and only one"));
+  }
+  if (o.printFile.empty()) return wrong(platform::T("a PRINTFILE is needed"));
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::string shownName = o.printFile;
   if (!queue.empty()) {
     // The print system's client waits for ever on a scheduler that never answers.
     const std::string silent = platform::PrintSystemSilence();
     if (!silent.empty()) {
-      std::cerr << "vlm-render: " << shownName << " was not printed: " << silent << "\n";
+      std::cerr << "vlm-render: " << platform::Tf("{1} was not printed: {2}", {shownName, silent})
+                << "\n";
       return 1;
     }
   }
@@ -236,6 +250,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     ui::RouteQtMessagesToLog();
     QGuiApplication app(qtArgc, argv);
+    platform::UseLanguageAgain();
     ui::InstallFaceMap();
     // The program's report engine: every page is drawn and printed in this context.
     auto context = std::make_unique<engine::EngineContext>();
