@@ -13,6 +13,10 @@ install(FILES data/balance-check.svg
 install(FILES data/jp.corvant.balance_check.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES docs/balance-check-result.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/balance-check)
+# Bash completion, found by the command's name when bash-completion is installed.
+install(FILES data/completions/balance-check data/completions/vlm-render
+              data/completions/balance-check-demo
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 # Manual pages and the change log compressed as Debian keeps them (gzip -9n: no name, no time,
 # the same bytes in every build).

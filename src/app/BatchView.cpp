@@ -4,6 +4,7 @@
 
 #include "app/BatchOutcome.h"
 #include "platform/Cp932.h"
+#include "platform/Language.h"
 
 namespace app {
 
@@ -20,9 +21,9 @@ void BatchView::Memo1Cleared() {
   inHand_.clear();
 }
 
-void BatchView::Memo1EntryAdded(const std::string& line) {
+void BatchView::Memo1EntryAdded(const std::string& line, const std::string& department) {
   if (keeps_ != Keeps::Memo) return;
-  std::string utf8 = OutputLine(platform::Cp932ToUtf8(line));
+  std::string utf8 = BatchLine(line, department);
   std::lock_guard<std::mutex> lock(mutex_);
   memo_.push_back(std::move(utf8));
 }
@@ -54,10 +55,21 @@ BatchView::SoFar BatchView::Snapshot() const {
   return {memo_, datasets_, inHand_};
 }
 
+std::string BatchLine(const std::string& entry, const std::string& department) {
+  std::string line = platform::Cp932ToUtf8(entry);
+  // "000" (or blanks) is the whole company: no department to tell apart.
+  if (department.find_first_not_of("0 ") != std::string::npos) {
+    line += platform::Tf("（部門 {1}）", {platform::Cp932ToUtf8(department)});
+  }
+  return OutputLine(line);
+}
+
 std::string MemoText(const TForm1& form) {
   std::string text;
-  for (const std::string& line : form.Memo1Entries()) {
-    text += OutputLine(platform::Cp932ToUtf8(line)) + '\n';
+  const TStringList& entries = form.Memo1Entries();
+  const TStringList& departments = form.Memo1Departments();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    text += BatchLine(entries[i], i < departments.size() ? departments[i] : std::string()) + '\n';
   }
   return text;
 }

@@ -20,7 +20,7 @@ class BatchView : public TForm1View {
       : err_(err), keeps_(keeps), quiet_(quiet) {}
   void StatusTextChanged(const std::string& text) override;
   void Memo1Cleared() override;
-  void Memo1EntryAdded(const std::string& line) override;
+  void Memo1EntryAdded(const std::string& line, const std::string& department) override;
   void DatasetFinished(const TDatasetVisit& visit) override;
   void DatasetInHand(const TDatasetInHand& entry) override;
 
@@ -44,7 +44,10 @@ class BatchView : public TForm1View {
   std::vector<TDatasetInHand> inHand_;  // in catalogue order
 };
 
-// Memo1's lines in UTF-8, each ended by a line feed and kept on its line.
+// Memo1's lines in UTF-8, each ended by a line feed and kept on its line; a listed account's
+// line names its department, where it has one (BCODE other than zeros).
 std::string MemoText(const TForm1& form);
+// One such line (UTF-8) of an entry (CP932) and its department (CP932; empty for none).
+std::string BatchLine(const std::string& entry, const std::string& department);
 
 }  // namespace app

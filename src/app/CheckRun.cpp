@@ -370,7 +370,9 @@ void TForm1::CheckDatasets(int count) {
       Memo1Add(rec + std::string("[") + WithoutBlanks(d.PeriodText) + "] " + d.ENTTEXT);
       // The check's text, an account a line: a CR LF inside a name breaks its line on the
       // screen, never in the batch output.
-      for (const TFoundAccount& a : v.Accounts) Memo1AddEntry(AccountLine(a.UserCode, a.Name));
+      for (const TFoundAccount& a : v.Accounts) {
+        Memo1AddEntry(AccountLine(a.UserCode, a.Name), a.Department);
+      }
       Memo1Add("");
       ReportList->push_back("1;" + std::to_string(d.REC) + ";" + d.PeriodText + ";" + d.ENTTEXT);
       ReportList->insert(ReportList->end(), r.accounts.begin(), r.accounts.end());

@@ -147,19 +147,22 @@ TStringList TForm1::Memo1() const {
 
 void TForm1::Memo1Clear() {
   memo1Entries_.clear();
+  memo1Departments_.clear();
   View().Memo1Cleared();
 }
 
 void TForm1::Memo1Add(const std::string& line) {
   View().Memo1LineAdded(line);
   memo1Entries_.push_back(line);
-  View().Memo1EntryAdded(line);
+  memo1Departments_.emplace_back();
+  View().Memo1EntryAdded(line, {});
 }
 
-void TForm1::Memo1AddEntry(const std::string& line) {
+void TForm1::Memo1AddEntry(const std::string& line, const std::string& department) {
   ForEachLineOf(line, [this](const std::string& piece) { View().Memo1LineAdded(piece); });
   memo1Entries_.push_back(line);
-  View().Memo1EntryAdded(line);
+  memo1Departments_.push_back(department);
+  View().Memo1EntryAdded(line, department);
 }
 
 void TForm1::SetStatusText(const std::string& text) {

@@ -41,8 +41,9 @@ class TForm1View {
   virtual void Memo1Cleared() {}
   virtual void Memo1LineAdded(const std::string& /*line*/) {}
   // The same lines as they were added, before a CR LF inside one (from a name in a database)
-  // split it on the screen: what the batch output shows, one line each.
-  virtual void Memo1EntryAdded(const std::string& /*line*/) {}
+  // split it on the screen: what the batch output shows, one line each, with the department
+  // of a listed account (empty for other lines), which only the batch output names.
+  virtual void Memo1EntryAdded(const std::string& /*line*/, const std::string& /*department*/) {}
   virtual void StatusTextChanged(const std::string& /*text*/) {}
   virtual void EditTextChanged(int /*index 1 to 3*/, const std::string& /*text*/) {}
   virtual void Button2EnabledChanged(bool /*enabled*/) {}
@@ -93,9 +94,12 @@ class TForm1 {
   TStringList Memo1() const;
   void Memo1Clear();
   void Memo1Add(const std::string& line);
-  // Adds one line, which the text area breaks at each CR LF inside it; it stays one entry.
-  void Memo1AddEntry(const std::string& line);
+  // Adds one line, which the text area breaks at each CR LF inside it; it stays one entry. A
+  // listed account's line carries its department (BCODE) for the batch output.
+  void Memo1AddEntry(const std::string& line, const std::string& department = {});
   const TStringList& Memo1Entries() const { return memo1Entries_; }
+  // Each entry's department, in step with Memo1Entries (empty where none).
+  const TStringList& Memo1Departments() const { return memo1Departments_; }
   const std::string& StatusText() const { return statusText_; }
   void SetStatusText(const std::string& text);
   const std::string& EditText(int index) const { return edits_.at(index - 1); }
@@ -166,6 +170,7 @@ class TForm1 {
 
   // One copy of the text: a catalogue of thousands of findings is not kept twice.
   TStringList memo1Entries_;
+  TStringList memo1Departments_;
   std::string statusText_;
   std::array<std::string, 3> edits_;
   bool button2Enabled_ = false;

@@ -140,3 +140,20 @@ TEST(BatchView, AnEntryInHandIsNamedWithWhatWasWrittenIntoIt) {
       << line;
   EXPECT_EQ(StoppedInHandLine({}).english, "");
 }
+
+// The batch text names a listed account's department, but not the whole company's.
+TEST(BatchLineTest, OnlyADepartmentOfItsOwnIsNamed) {
+  const std::string line = platform::Sjis("     [721] 地代家賃");
+  const struct {
+    const char* department;
+    const char* shown;
+  } cases[] = {{"", "     [721] 地代家賃"},
+               {"000", "     [721] 地代家賃"},
+               {"   ", "     [721] 地代家賃"},
+               {"010", "     [721] 地代家賃（部門 010）"},
+               {"A\r\nB", "     [721] 地代家賃（部門 A  B）"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.department);
+    EXPECT_EQ(BatchLine(line, c.department), c.shown);
+  }
+}

@@ -65,7 +65,12 @@ Told ToldByDocument(const json& doc) {
       told.push_back(rec + "|" + WithoutBlanks(d.at("period").get<std::string>()) + "|" +
                      d.at("name").get<std::string>());
       for (const json& a : d.at("accounts")) {
-        told.push_back(a.at("userCode").get<std::string>() + "|" + a.at("name").get<std::string>());
+        // The text names a department other than the whole company's ("000"), in English here.
+        const std::string department = a.at("department").get<std::string>();
+        told.push_back(a.at("userCode").get<std::string>() + "|" + a.at("name").get<std::string>() +
+                       (department.find_first_not_of("0 ") == std::string::npos
+                            ? ""
+                            : " (department " + department + ")"));
       }
     } else if (state == "unchecked") {
       unchecked.push_back("unchecked " + rec + "|" + d.at("name").get<std::string>());

@@ -35,7 +35,12 @@ for path in ./usr/bin/balance-check ./usr/bin/vlm-render ./usr/bin/balance-check
             ./usr/share/man/man1/balance-check.1.gz ./usr/share/man/man1/vlm-render.1.gz \
             ./usr/share/man/man1/balance-check-demo.1.gz \
             ./usr/share/doc/balance-check/changelog.gz ./usr/share/doc/balance-check/copyright \
-            ./usr/share/balance-check/balance-check-result.schema.json; do
+            ./usr/share/balance-check/balance-check-result.schema.json \
+            ./usr/share/locale/ja/LC_MESSAGES/balance-check.mo \
+            ./usr/share/locale/en/LC_MESSAGES/balance-check.mo \
+            ./usr/share/bash-completion/completions/balance-check \
+            ./usr/share/bash-completion/completions/vlm-render \
+            ./usr/share/bash-completion/completions/balance-check-demo; do
   grep -q " $path\$" <<< "$files" || fail "the package lacks $path"
 done
 
@@ -57,6 +62,21 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/jp.corvant.balance_chec
   fail "the metainfo file is not valid"
 for program in balance-check vlm-render balance-check-demo; do
   "$bin/$program" --version | grep -q "^$program " || fail "$program --version does not answer"
+done
+# Each completion completes its program's options, and every option its --help names.
+completions="$root/usr/share/bash-completion/completions"
+for case in "balance-check --q:--quiet" "vlm-render --co:--copies --collate" \
+            "balance-check-demo --v:--version"; do
+  line=${case%%:*}
+  got=$(bash -c 'source "$1"; read -ra COMP_WORDS <<< "$2"; COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+                 "$(complete -p "${COMP_WORDS[0]}" | sed "s/.*-F \([^ ]*\).*/\1/")"
+                 echo "${COMPREPLY[*]}"' _ "$completions/${line%% *}" "$line")
+  [ "$got" = "${case#*:}" ] || fail "completing '$line' gave '$got', not '${case#*:}'"
+done
+for program in balance-check vlm-render; do
+  for option in $("$bin/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+    grep -q -- "$option" "$completions/$program" || fail "the completion of $program lacks $option"
+  done
 done
 for program in balance-check vlm-render; do
   grep -aq IPAPGothic "$bin/$program" || fail "$program lacks the face map"
