@@ -1,6 +1,6 @@
 // Why the start-up ended, told to the operator in a box and on standard error: what failed,
-// where, and what can be done, in Japanese (CP932); and in one English line for the batch
-// document, whose reasons scripts read.
+// where, and what can be done, in the run's language (CP932); and in one English line for the
+// batch document, whose reasons scripts read.
 #pragma once
 
 #include <string>

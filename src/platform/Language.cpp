@@ -1,7 +1,5 @@
 #include "platform/Language.h"
 
-#include "platform/Cp932.h"
-
 #include <langinfo.h>
 #include <libintl.h>
 #include <unistd.h>
@@ -11,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "platform/Cp932.h"
 
 namespace platform {
 namespace {
@@ -49,6 +49,25 @@ void MessagesLocaleThatReadsLanguage() {
   if (!now || std::strcmp(now, "C") == 0 || std::strcmp(now, "POSIX") == 0) {
     std::setlocale(LC_MESSAGES, "C.UTF-8");
   }
+}
+
+// The pattern with {1} to {9} replaced by the values, in one pass: a value is never read for
+// marks.
+std::string Fill(const std::string& pattern, const std::vector<std::string>& values) {
+  std::string out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const size_t n = i + 2 < pattern.size() && pattern[i] == '{' && pattern[i + 2] == '}' &&
+                             pattern[i + 1] >= '1' && pattern[i + 1] <= '9'
+                         ? static_cast<size_t>(pattern[i + 1] - '0')
+                         : 0;
+    if (n >= 1 && n <= values.size()) {
+      out += values[n - 1];
+      i += 2;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -111,29 +130,6 @@ const char* T(const char* text) {
   // An empty text would look up the catalogue's header.
   return *text ? dgettext(kDomain, text) : text;
 }
-
-namespace {
-
-// The pattern with {1} to {9} replaced by the values, in one pass: a value is never read for
-// marks.
-std::string Fill(const std::string& pattern, const std::vector<std::string>& values) {
-  std::string out;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    const size_t n = i + 2 < pattern.size() && pattern[i] == '{' && pattern[i + 2] == '}' &&
-                             pattern[i + 1] >= '1' && pattern[i + 1] <= '9'
-                         ? static_cast<size_t>(pattern[i + 1] - '0')
-                         : 0;
-    if (n >= 1 && n <= values.size()) {
-      out += values[n - 1];
-      i += 2;
-    } else {
-      out += pattern[i];
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string Tf(const char* text, std::initializer_list<std::string> values) {
   return Fill(T(text), std::vector<std::string>(values));
