@@ -1,15 +1,24 @@
 #!/bin/sh
-# Brings po/ja.po and po/en.po up to the texts of the sources: every text given to T() or Tf()
-# is a message; new ones come in untranslated, gone ones are dropped. Translate the new ones
-# (ja.po: those written in English; en.po: those written in Japanese), then build.
+# Brings po/ja.po and po/en.po up to the texts of the sources: every text given to T(), Tf(),
+# Say(), T932() or N_() is a message; new ones come in untranslated, gone ones are dropped.
+# Translate the new ones (ja.po: those written in English; en.po: those written in Japanese),
+# then build. With --pot FILE, only writes the sources' texts to FILE (what the test of the
+# catalogues compares them with).
 set -eu
 cd "$(dirname "$0")/.."
+template() {
+  find src tools -name '*.cpp' -o -name '*.h' | LC_ALL=C sort |
+    xgettext --from-code=UTF-8 --language=C++ --keyword= --keyword=T --keyword=Tf \
+      --keyword=Say --keyword=T932 --keyword=N_ --add-comments=TRANSLATORS: --no-location \
+      --sort-output --package-name=balance-check -o "$1" -f -
+}
+if [ "${1:-}" = --pot ]; then
+  template "$2"
+  exit 0
+fi
 pot=$(mktemp --suffix=.pot)
 trap 'rm -f "$pot"' EXIT
-find src tools -name '*.cpp' -o -name '*.h' | LC_ALL=C sort |
-  xgettext --from-code=UTF-8 --language=C++ --keyword= --keyword=T --keyword=Tf \
-    --keyword=Say --keyword=T932 --keyword=N_ --add-comments=TRANSLATORS: --no-location --sort-output \
-    --package-name=balance-check -o "$pot" -f -
+template "$pot"
 for language in ja en; do
   if [ -f "po/$language.po" ]; then
     msgmerge --quiet --update --backup=none --no-fuzzy-matching --sort-output \

@@ -1,10 +1,7 @@
 // Failed attachments told apart as the operator can act on them, from the engine's own errors.
 #include "data/ConnectProblem.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,35 +9,11 @@
 
 #include "data/IBDatabase.h"
 #include "support/DataFixture.h"
+#include "support/FreezingProxy.h"
 #include "support/TestSystem.h"
 
 namespace data {
 namespace {
-
-// A listening socket nobody accepts on: the kernel completes the handshake, nothing answers.
-class Listener {
- public:
-  Listener() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(fd_, 8);
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~Listener() { Close(); }
-  void Close() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-  int Port() const { return port_; }
-
- private:
-  int fd_;
-  int port_ = 0;
-};
 
 struct Attempt {
   ConnectProblem problem = ConnectProblem::None;
@@ -68,10 +41,10 @@ TEST(ConnectProblems, EachFailedAttachmentIsToldApart) {
   testsupport::WriteFile(dir / "noise.fdb", std::string(9000, 'x'));
   std::filesystem::create_directory(dir / "folder.fdb");
   std::filesystem::create_symlink(dir / "loop.fdb", dir / "loop.fdb");
-  Listener silent;
-  Listener gone;
-  const int closedPort = gone.Port();
-  gone.Close();
+  // A listener nobody answers on (the kernel completes the handshake), and a port let go.
+  int silentPort = 0, closedPort = 0;
+  const int silent = testsupport::ListenOnLoopback(silentPort);
+  close(testsupport::ListenOnLoopback(closedPort));
   struct Case {
     const char* name;
     std::string database;
@@ -87,7 +60,7 @@ TEST(ConnectProblems, EachFailedAttachmentIsToldApart) {
       {"a port nobody listens on", "localhost/" + std::to_string(closedPort) + ":/x.fdb", false,
        ConnectProblem::Unreachable},
       {"an unknown host", "nosuchhost.invalid:/x.fdb", false, ConnectProblem::Unreachable},
-      {"a silent server", "localhost/" + std::to_string(silent.Port()) + ":/x.fdb", false,
+      {"a silent server", "localhost/" + std::to_string(silentPort) + ":/x.fdb", false,
        ConnectProblem::Silent},
   };
   for (const Case& c : cases) {
@@ -95,6 +68,7 @@ TEST(ConnectProblems, EachFailedAttachmentIsToldApart) {
     const Attempt a = Attach(c.database, c.local);
     EXPECT_EQ(a.problem, c.problem) << a.message;
   }
+  close(silent);
 }
 
 // Through the server, the server's own refusals: a file it may not open, a file it does not

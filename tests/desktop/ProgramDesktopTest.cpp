@@ -17,9 +17,6 @@
 #include <functional>
 #include <optional>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "e2e/ProgramTest.h"
@@ -28,6 +25,7 @@
 #include "platform/NamedLock.h"
 #include "support/DataFixture.h"
 #include "support/DelayingRelay.h"
+#include "support/FreezingProxy.h"
 #include "support/Pixels.h"
 
 namespace {
@@ -160,15 +158,9 @@ class ProgramDesktopTest : public ProgramTest {
 
 // A port of this machine on which nothing listens (taken, then let go).
 int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
+  int port = 0;
+  close(testsupport::ListenOnLoopback(port));
+  return port;
 }
 
 // Each way the start-up can fail shows a box in Japanese that says what failed, where, and

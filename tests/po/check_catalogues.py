@@ -43,13 +43,8 @@ if len(sys.argv) > 2:
     import subprocess
     import tempfile
     root = sys.argv[2]
-    sources = subprocess.run(
-        ["find", "src", "tools", "-name", "*.cpp", "-o", "-name", "*.h"], cwd=root,
-        capture_output=True, text=True, check=True).stdout.split()
     with tempfile.NamedTemporaryFile(suffix=".pot") as pot:
-        subprocess.run(["xgettext", "--from-code=UTF-8", "--language=C++", "--keyword=",
-                        "--keyword=T", "--keyword=Tf", "--keyword=Say", "--keyword=T932",
-                        "--keyword=N_", "-o", pot.name] + sorted(sources), cwd=root, check=True)
+        subprocess.run([root + "/scripts/update-po.sh", "--pot", pot.name], check=True)
         texts = {e["msgid"] for e in entries(pot.name)}
     for language in ("ja", "en"):
         known = {e["msgid"] for e in entries("%s/%s.po" % (folder, language))}
