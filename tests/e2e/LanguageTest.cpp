@@ -51,6 +51,11 @@ TEST_F(ProgramTest, ARunSpeaksOneLanguage) {
          {QStringList{"--batch"}, QStringList{"--bogus"}, QStringList{"--help"}}) {
       const Result r = Run(args, env);
       SCOPED_TRACE(args.join(' ').toStdString());
+      if (!c.japanese && args[0] == "--batch") {
+        EXPECT_NE(r.err.find("status: The error check has ended. Datasets not checked: 1."),
+                  std::string::npos)
+            << r.err;
+      }
       const QStringList lines = Lines(r.err) + (args[0] == "--help" ? Lines(r.out) : QStringList());
       ASSERT_FALSE(lines.isEmpty());
       for (const QString& line : lines) {
