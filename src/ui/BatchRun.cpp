@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QPrinterInfo>
+#include <atomic>
 #include <iostream>
 #include <optional>
 
@@ -171,7 +172,16 @@ int RunBatchCheck(app::TForm1& form, engine::EngineContext& context, const Batch
   return outcome.Status();
 }
 
+namespace {
+std::atomic<bool> outputBegun{false};
+}  // namespace
+
+bool StandardOutputBegun() {
+  return outputBegun;
+}
+
 Said WriteStandardOutput(const std::string& text) {
+  outputBegun = true;
   std::cout.flush();
   const std::string error = platform::WriteToDescriptor(STDOUT_FILENO, text);
   // Findings that never reached the reader are not a run that ended well.

@@ -19,7 +19,7 @@ struct BatchOptions {
   std::string reportFile;  // file-system names
   std::string pdfFile;
   std::string printQueue;
-  bool json = false;  // one JSON document on standard output instead of the text area's lines
+  bool json = false;   // one JSON document on standard output instead of the text area's lines
   bool quiet = false;  // no status lines: the findings and the reasons only
   // Why the print system cannot be asked (it did not answer at start-up); empty when it can.
   std::string printSystemSilent;
@@ -38,6 +38,9 @@ int RunBatchCheck(app::TForm1& form, engine::EngineContext& context, const Batch
 // Writes the text to standard output; empty when all of it was written, else the reason line
 // (a full disk, a closed descriptor, a reader gone).
 platform::Said WriteStandardOutput(const std::string& text);
+// Whether the run's own document or findings have begun to go to standard output (from any
+// thread): the run has then left every database call, and nothing else may be written there.
+bool StandardOutputBegun();
 
 // The JSON document of a batch check that ends without a run of its own: at start-up
 // (datasets none), or at a termination signal while a database call hangs (the entries

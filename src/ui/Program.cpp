@@ -116,8 +116,12 @@ void WriteAll(int fd, const std::string& bytes) {
 }
 
 // On the termination watch's thread, while the main thread is stuck: the findings so far and
-// the reason, then the end. Plain writes: the main thread may hold the streams' locks.
-[[noreturn]] void EndStuck(const Options& options, const app::BatchView& view) {
+// the reason, then the end (unless the run's own output has begun). Plain writes: the main thread
+// may hold the streams' locks.
+void EndStuck(const Options& options, const app::BatchView& view) {
+  // The run reached its end and is writing what it found: a second document would break the
+  // first, and the run ends by itself.
+  if (StandardOutputBegun()) return;
   const platform::Said reason = platform::Say(
       "the run stopped before its end: a termination signal, while a call to a "
       "database server or the print system did not return within {1} s",
