@@ -149,6 +149,7 @@ TEST_F(BatchStatusTest, WithoutARuntimeFolderStandardErrorHoldsOnlyTheToolsLines
   inst.AddDataset(Dataset(1, "山田商店 令和5年度"));
   QProcessEnvironment env = JapaneseEnv();
   env.remove("XDG_RUNTIME_DIR");
+  testsupport::SharedToolLockTurn turn;
   Result r = Run({"--batch"}, env);
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_EQ(r.err,

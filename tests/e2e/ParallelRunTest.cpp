@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -84,6 +85,8 @@ class ParallelRunTest : public ProgramTest {
              args;
       command = "setpriv";
     }
+    std::optional<testsupport::SharedToolLockTurn> turn;
+    if (asNobody) turn.emplace();  // without a session folder, the tool locks in /tmp
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(command, args);

@@ -47,6 +47,8 @@ Result UsersTest::Run(bool asNobody, const std::string& program, const QStringLi
                           "sh"} +
               command;
   }
+  // A run as root, or one whose runtime folder is refused, locks in /tmp.
+  testsupport::SharedToolLockTurn turn;
   QProcess p;
   p.setProcessEnvironment(env);
   p.setWorkingDirectory(QString::fromStdString(folder));

@@ -87,7 +87,11 @@ check_alone() {
   shift
   for _ in $(seq 240); do
     status=0
-    "$@" 2> "$err" || status=$?
+    # The tests of the build tree take this turn around their runs that lock in /tmp as well.
+    exec 9>> /tmp/balance-check-tests.turn
+    flock 9
+    "$@" 2> "$err" 9>&- || status=$?
+    exec 9>&-
     [ "$status" -eq 2 ] && grep -q "KORAVIK_TOOLS.lock" "$err" || return 0
     sleep 0.5
   done

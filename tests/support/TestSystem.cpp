@@ -1,14 +1,28 @@
 #include "support/TestSystem.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
 namespace testsupport {
+
+SharedToolLockTurn::SharedToolLockTurn() {
+  fd_ = open(kPath, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd_ < 0) throw std::runtime_error(std::string("cannot open ") + kPath);
+  while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+SharedToolLockTurn::~SharedToolLockTurn() {
+  close(fd_);
+}
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "bc-test-XXXXXX").string();

@@ -67,6 +67,22 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// Runs without a runtime folder share the tool's lock in /tmp with every other such run on
+// the machine, the tests' own included: a test holds this turn around them, so that two tests
+// never find the tool "already running" because of each other. A blocking lock on a file of
+// the tests' own (not the tool's lock file, which the run must find free).
+class SharedToolLockTurn {
+ public:
+  SharedToolLockTurn();
+  ~SharedToolLockTurn();
+  SharedToolLockTurn(const SharedToolLockTurn&) = delete;
+  SharedToolLockTurn& operator=(const SharedToolLockTurn&) = delete;
+  static constexpr const char* kPath = "/tmp/balance-check-tests.turn";
+
+ private:
+  int fd_ = -1;
+};
+
 // Answers set by the test.
 class TestSystemInfo : public platform::SystemInfo {
  public:
