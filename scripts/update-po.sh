@@ -21,9 +21,9 @@ trap 'rm -f "$pot"' EXIT
 template "$pot"
 for language in ja en; do
   if [ -f "po/$language.po" ]; then
-    msgmerge --quiet --update --backup=none --no-fuzzy-matching --sort-output \
+    msgmerge --quiet --no-wrap --update --backup=none --no-fuzzy-matching --sort-output \
       "po/$language.po" "$pot"
-    msgattrib --no-obsolete -o "po/$language.po" "po/$language.po"
+    msgattrib --no-wrap --no-obsolete -o "po/$language.po" "po/$language.po"
   else
     msginit --no-translator --locale="$language.UTF-8" -i "$pot" -o "po/$language.po"
   fi

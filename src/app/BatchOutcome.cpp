@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/UncheckedReason.h"
 #include "platform/Cp932.h"
 
 namespace app {
@@ -54,19 +55,10 @@ void AddCheckRun(const TCheckRunOutcome& run, BatchOutcome& outcome) {
   using platform::Data;
   using platform::Say;
   if (run.Findings > 0) outcome.Raise(kBatchFindings);
-  if (!run.Unchecked.empty()) {
-    std::string names;
-    for (size_t i = 0; i < run.Unchecked.size(); ++i) {
-      names += (names.empty() ? "" : ", ") + platform::Cp932ToUtf8(run.Unchecked[i]);
-      if (i < run.UncheckedWhy.size() && !run.UncheckedWhy[i].empty()) {
-        names += " (" + platform::Cp932ToUtf8(run.UncheckedWhy[i]) + ")";
-      }
-    }
-    const platform::Said count = Data(std::to_string(run.Unchecked.size()));
-    outcome.Raise(kBatchUnchecked,
-                  run.Unchecked.size() == 1
-                      ? Say("{1} dataset could not be checked: {2}", {count, Data(names)})
-                      : Say("{1} datasets could not be checked: {2}", {count, Data(names)}));
+  // A line each: what failed, where and why.
+  for (size_t i = 0; i < run.Unchecked.size(); ++i) {
+    const platform::Said why = i < run.UncheckedWhy.size() ? run.UncheckedWhy[i] : platform::Said{};
+    outcome.Raise(kBatchUnchecked, UncheckedLine(run.Unchecked[i], why));
   }
   if (run.SystemDatabaseFailed) {
     outcome.Raise(kBatchStopped,

@@ -7,16 +7,19 @@
 
 #include "app/Form1.h"
 #include "app/OpeningBalanceCheck.h"
+#include "app/UncheckedReason.h"
 #include "catalogue/DataSentaku.h"
 #include "core/SystemDef.h"
 #include "data/AccInfo.h"
 #include "data/DataModule.h"
 #include "data/DatabaseKey.h"
+#include "data/Errors.h"
 #include "data/ServersSeen.h"
 #include "platform/Cp932.h"
 #include "platform/Dialogs.h"
 #include "platform/Language.h"
 #include "platform/OrderedWorkers.h"
+#include "platform/Paths.h"
 
 namespace app {
 
@@ -188,6 +191,26 @@ void TForm1::Button1Click() {
   dm.IBDatabaseDEF.Close();
   if (run.Findings > 0) SetButton2Enabled(true);
   SetStatusText(EndStatusText(run));
+  // Not after a close or a signal: the operator has gone.
+  if (!run.Unchecked.empty() && !run.Stopped && !StopRequested && !StopSignalled) {
+    View().UncheckedExplained(UncheckedText(run));
+  }
+}
+
+std::string UncheckedText(const TCheckRunOutcome& run) {
+  using platform::T932;
+  std::string text =
+      T932("確認できなかったデータが{1}件あります。", {std::to_string(run.Unchecked.size())}) +
+      "\r";
+  for (size_t i = 0; i < run.Unchecked.size(); ++i) {
+    const platform::Said why = i < run.UncheckedWhy.size() ? run.UncheckedWhy[i] : platform::Said{};
+    text += "\r" + platform::Utf8ToCp932(UncheckedLine(run.Unchecked[i], why).local);
+  }
+  if (!run.UncheckedLogged) return text;
+  const core::TSystemDef& def = core::SystemDef;
+  const std::string folder = def.ErrorLogDir.empty() ? def.BaseDir : def.ErrorLogDir;
+  return text + "\r\r" +
+         T932("理由は {1} にも記録しました。", {platform::JoinPath(folder, "FB_ERROR.LOG")});
 }
 
 void TForm1::CheckDatasets(int count) {
@@ -247,6 +270,18 @@ void TForm1::CheckDatasets(int count) {
 
   // The boxes of an entry are those shown since the entry before it finished.
   platform::BoxRecorder boxes;
+
+  // A log that cannot be written is said once, not once a dataset.
+  auto LogUnchecked = [&run](const platform::Said& line, const std::string& where) {
+    if (!run.UncheckedLogged) return;
+    try {
+      data::fnLogError({platform::Utf8ToCp932(line.local)}, where, core::SystemDef);
+    } catch (const data::EFileError& e) {
+      run.UncheckedLogged = false;
+      data::fnShowError(platform::T932("確認できなかったデータの理由を記録できませんでした。"),
+                        e.what());
+    }
+  };
 
   auto before = [&](size_t i) {
     if (StopRequested) {
@@ -314,6 +349,7 @@ void TForm1::CheckDatasets(int count) {
     v.FailedAt = TCheckStage::AccountingInformation;
     reached(TCheckStage::AccountingInformation);
     const bool read = dm.fnGetAccInfo();
+    if (!read) v.ReadError = dm.LastReadError;
     if (!pool.empty()) r.info = dm.Info;
     if (read) {
       hand.InformationRead = true;
@@ -330,7 +366,10 @@ void TForm1::CheckDatasets(int count) {
         v.State = !r.found           ? TDatasetState::Unchecked
                   : r.found->empty() ? TDatasetState::Checked
                                      : TDatasetState::Findings;
-        if (!r.found) v.FailedAt = TCheckStage::OpeningBalances;
+        if (!r.found) {
+          v.FailedAt = TCheckStage::OpeningBalances;
+          v.ReadError = dm.LastReadError;
+        }
       }
     }
   };
@@ -379,8 +418,15 @@ void TForm1::CheckDatasets(int count) {
     }
     if (r.looked) *AccountList = std::move(r.accounts);
     if (state == TDatasetState::Unchecked) {
-      run.Unchecked.push_back(rec + std::string(" ") + d.ENTTEXT);
-      run.UncheckedWhy.push_back(v.Why);
+      const std::string named = rec + std::string(" ") + d.ENTTEXT;
+      const std::string where = r.databaseName.empty() ? d.DataPath : r.databaseName;
+      const platform::Said why = UncheckedReason(
+          v.FailedAt, where, v.FailedAt == TCheckStage::Connection ? v.Why : v.ReadError);
+      run.Unchecked.push_back(named);
+      run.UncheckedWhy.push_back(why);
+      // The check's own failures are in the log with their box; the others are put there here.
+      if (v.FailedAt != TCheckStage::OpeningBalances)
+        LogUnchecked(UncheckedLine(named, why), where);
     }
     return true;
   };

@@ -75,9 +75,11 @@ std::string Reason(const TDatasetVisit& v) {
     said += (said.empty() ? "" : "\n") + Lines(box.Text);
   }
   if (!said.empty()) return said;
-  return v.FailedAt == TCheckStage::OpeningBalances
-             ? "the opening balances could not be read"
-             : "the accounting information could not be read";
+  const std::string what = v.FailedAt == TCheckStage::OpeningBalances
+                               ? "the opening balances could not be read"
+                               : "the accounting information could not be read";
+  // A read whose error no box showed still says what the engine said.
+  return v.ReadError.empty() ? what : what + ": " + platform::Cp932ToUtf8(v.ReadError);
 }
 
 json Dataset(const TDatasetVisit& v) {

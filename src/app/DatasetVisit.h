@@ -34,7 +34,8 @@ struct TDatasetVisit {
   std::string DataPath;
   TDatasetState State = TDatasetState::Skipped;
   TCheckStage FailedAt = TCheckStage::None;
-  std::string Why;  // the connection's failure
+  std::string Why;        // the connection's failure
+  std::string ReadError;  // a failed read's database error on one line, boxed or not
   // The message boxes shown while the entry was checked.
   struct TBox {
     std::string Caption, Text;

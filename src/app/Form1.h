@@ -14,6 +14,7 @@
 #include "app/StartupFailure.h"
 #include "data/DataModule.h"
 #include "platform/AppControl.h"
+#include "platform/Language.h"
 #include "platform/SystemInfo.h"
 #include "report/Vellomar.h"
 
@@ -23,9 +24,10 @@ using TStringList = std::vector<std::string>;
 
 // What the last check run came to, beyond what the window shows.
 struct TCheckRunOutcome {
-  int Findings = 0;          // datasets with findings
-  TStringList Unchecked;     // "[%3d] %s" of each selected dataset that could not be checked
-  TStringList UncheckedWhy;  // for each, why its connection failed; empty when a box said why
+  int Findings = 0;       // datasets with findings
+  TStringList Unchecked;  // "[%3d] %s" of each selected dataset that could not be checked
+  std::vector<platform::Said> UncheckedWhy;  // for each, what failed, where and why
+  bool UncheckedLogged = true;               // and all of them went into FB_ERROR.LOG
   bool SystemDatabaseFailed = false;
   bool DatasetListFailed = false;       // the catalogue was read only in part, or not at all
   bool Stopped = false;                 // left the list before its end at a stop request
@@ -53,6 +55,9 @@ class TForm1View {
   virtual void RunningChanged(bool /*running*/) {}
   // A catalogue entry finished (also one passed over), as LastRun.Datasets records it.
   virtual void DatasetFinished(const TDatasetVisit& /*visit*/) {}
+  // A run ended with datasets it could not check: the text says which and why (CP932). The
+  // window shows it in a box; batch mode says the same in its reasons.
+  virtual void UncheckedExplained(const std::string& /*text*/) {}
   // A worker took up a named entry, began a stage of its check or finished it; called on the
   // worker's thread, beside the window's, before the entry's DatasetFinished.
   virtual void DatasetInHand(const TDatasetInHand& /*entry*/) {}
@@ -186,6 +191,9 @@ std::string SystemDatabaseWaitText();
 const std::string& FindingsHeader();
 // The text area's header above the datasets that could not be checked, CP932.
 const std::string& UncheckedHeader();
+// The box that ends a window run with datasets not checked: each with what failed, where and
+// why, and the log that also holds them (CP932).
+std::string UncheckedText(const TCheckRunOutcome& run);
 // The status text at the end of a run, CP932.
 std::string EndStatusText(const TCheckRunOutcome& outcome);
 

@@ -172,6 +172,7 @@ std::optional<std::string> CheckOpeningBalances(data::TDM& dm, std::vector<std::
                                                 const OwnRowsReading& reading,
                                                 std::vector<TFoundAccount>* foundAccounts) {
   listed.clear();
+  dm.LastReadError.clear();
   if (foundAccounts) foundAccounts->clear();
   TStringList lines;
   data::TIBTransaction& tr = dm.IBTransactionDAT;
@@ -209,11 +210,13 @@ std::optional<std::string> CheckOpeningBalances(data::TDM& dm, std::vector<std::
   } catch (const data::EIBError& e) {
     accounts.Close();
     if (foundAccounts) foundAccounts->clear();
+    dm.LastReadError = data::CaughtOnOneLine();
     data::fnShowIBError(e, Sjis("残高チェック"), dm.IBDatabaseDAT.DatabaseName, dm.Def);
     return std::nullopt;
   } catch (const std::exception& e) {
     accounts.Close();
     if (foundAccounts) foundAccounts->clear();
+    dm.LastReadError = data::CaughtOnOneLine();
     data::fnShowError(Sjis("残高チェック"), e.what());
     return std::nullopt;
   }

@@ -354,6 +354,7 @@ void TDM::ReadDataVersion(TACCINF& a) {
 
 bool TDM::fnGetAccInfo() {
   TACCINF& a = Info;
+  LastReadError.clear();
   try {
     // Ends with a commit in any case, of a transaction already active too: the ACCREG rows
     // written on the way stay, even after a failure.
@@ -376,6 +377,7 @@ bool TDM::fnGetAccInfo() {
     }
     return true;
   } catch (...) {
+    LastReadError = CaughtOnOneLine();
     ReportCaught(Sjis("基本情報の取得に失敗しました。\r"));
     IBQACC1.Close();
     return false;

@@ -67,25 +67,6 @@ void TDM::Prepare(TIBDatabase& db, const std::string& host, const std::string& f
   db.Params.push_back("lc_ctype=SJIS_0208");
 }
 
-namespace {
-
-// The failure in flight on one line, its lines joined by "; "; call inside a catch block.
-std::string CaughtOnOneLine() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    std::string joined;
-    for (const std::string& line : SplitLines(e.what())) {
-      if (!line.empty()) joined += (joined.empty() ? "" : "; ") + line;
-    }
-    return joined;
-  } catch (...) {
-    return {};
-  }
-}
-
-}  // namespace
-
 bool TDM::fnAccDefConnected(const std::string& hostName, bool showErrors) {
   const std::string host = hostName.empty() ? Def.HostName : hostName;
   if (IBDatabaseDEF.Connected()) return true;

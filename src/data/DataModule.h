@@ -71,6 +71,9 @@ class TDM {
   // nobody here, so that batch mode can say it.
   std::string LastConnectError;
   ConnectProblem LastConnectProblem = ConnectProblem::None;
+  // Why the last read of a dataset that failed did (fnGetAccInfo, the opening-balance check),
+  // on one line, CP932: a database error the read drops is still the operator's reason.
+  std::string LastReadError;
 
   // SYSREG settings store.
   void funcGetSysReg(const std::string& code, const std::string& typeName, int32_t opCode,

@@ -63,6 +63,20 @@ void WriteLines(const std::string& path, const std::vector<std::string>& lines, 
 
 }  // namespace
 
+std::string CaughtOnOneLine() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    std::string joined;
+    for (const std::string& line : SplitLines(e.what())) {
+      if (!line.empty()) joined += (joined.empty() ? "" : "; ") + line;
+    }
+    return joined;
+  } catch (...) {
+    return {};
+  }
+}
+
 void fnShowIBError(const EIBError& error, const std::string& message) {
   fnShowIBError(error, message, DM ? DM->IBDatabaseDAT.DatabaseName : std::string());
 }
@@ -79,8 +93,12 @@ void fnShowIBError(const EIBError& error, const std::string& message,
   std::string text = message + "\r\n" + codes + "\r\n" + error.Message + "\r" + "\r\n" +
                      fnIBErrorText(error.IBErrorCode, error.SQLCode) + "\r\n";
   platform::ShowErrorBox(text);
+  fnLogError(SplitLines(text), databaseName, def);
+}
 
-  std::vector<std::string> lines = SplitLines(text);
+void fnLogError(const std::vector<std::string>& message, const std::string& databaseName,
+                const core::TSystemDef& def) {
+  std::vector<std::string> lines = message;
   lines.push_back("PG_VERSION[]");
   lines.push_back("DB_VERSION[]");
   lines.push_back("Serial[]");

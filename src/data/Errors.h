@@ -45,6 +45,15 @@ std::vector<std::string> SplitLines(const std::string& text);
 int IBErrorTextCount();
 bool HasIBErrorText(int32_t errorCode);
 
+// The failure in flight on one line, its lines joined by "; "; call inside a catch block.
+std::string CaughtOnOneLine();
+
+// FB_ERROR.TXT (replaced) and FB_ERROR.LOG (appended) as fnShowIBError writes them, without a
+// dialog: for failures whose box the run does not show (a dataset it could not open or read),
+// so that the log still holds every reason. The same folder and trailer; throws EFileError.
+void fnLogError(const std::vector<std::string>& lines, const std::string& databaseName,
+                const core::TSystemDef& def);
+
 // The convention of the data module's catch blocks: a database error is dropped,
 // anything else is shown with the method's failure message. Call inside a catch block.
 void ReportCaught(const std::string& failureMessage);

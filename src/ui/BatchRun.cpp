@@ -173,15 +173,22 @@ int RunBatchCheck(app::TForm1& form, engine::EngineContext& context, const Batch
 }
 
 namespace {
-std::atomic<bool> outputBegun{false};
+enum OutputWriter : int { kNobody, kTheRun, kTheStuckEnd };
+std::atomic<int> outputWriter{kNobody};
 }  // namespace
 
-bool StandardOutputBegun() {
-  return outputBegun;
+bool TakeStandardOutputForTheStuckEnd() {
+  int nobody = kNobody;
+  return outputWriter.compare_exchange_strong(nobody, kTheStuckEnd);
 }
 
 Said WriteStandardOutput(const std::string& text) {
-  outputBegun = true;
+  int nobody = kNobody;
+  if (!outputWriter.compare_exchange_strong(nobody, kTheRun) && nobody == kTheStuckEnd) {
+    // The stuck end writes the findings so far and ends the process: a second document after
+    // its one would break it.
+    for (;;) pause();
+  }
   std::cout.flush();
   const std::string error = platform::WriteToDescriptor(STDOUT_FILENO, text);
   // Findings that never reached the reader are not a run that ended well.

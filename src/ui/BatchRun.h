@@ -36,11 +36,13 @@ struct BatchOptions {
 int RunBatchCheck(app::TForm1& form, engine::EngineContext& context, const BatchOptions& options);
 
 // Writes the text to standard output; empty when all of it was written, else the reason line
-// (a full disk, a closed descriptor, a reader gone).
+// (a full disk, a closed descriptor, a reader gone). Standard output takes one writer: when the
+// stuck run's end has taken it, this waits for that end (the process's) and writes nothing.
 platform::Said WriteStandardOutput(const std::string& text);
-// Whether the run's own document or findings have begun to go to standard output (from any
-// thread): the run has then left every database call, and nothing else may be written there.
-bool StandardOutputBegun();
+// Takes standard output for the end of a run stuck at a signal (from any thread): false when
+// the run's own document or findings have begun to go there (the run has then left every
+// database call and ends by itself), and nothing else may be written there.
+bool TakeStandardOutputForTheStuckEnd();
 
 // The JSON document of a batch check that ends without a run of its own: at start-up
 // (datasets none), or at a termination signal while a database call hangs (the entries

@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include "platform/Dialogs.h"
 #include "platform/Language.h"
 #include "platform/Version.h"
 #include "ui/Application.h"
@@ -254,6 +255,11 @@ void MainWindow::RunningChanged(bool running) {
   if (!running && focusBeforeRun_ && focusBeforeRun_->isEnabled()) {
     focusBeforeRun_->setFocus(Qt::OtherFocusReason);
   }
+}
+
+void MainWindow::UncheckedExplained(const std::string& text) {
+  platform::CurrentDialogs().MessageBox(text, platform::T932("確認できなかったデータ"),
+                                        platform::MessageIcon::Warning);
 }
 
 void MainWindow::ShowStopping() {

@@ -37,6 +37,7 @@ class MainWindow : public QWidget, public app::TForm1View {
   void Button2EnabledChanged(bool enabled) override;
   void ProgressChanged(int done, int total) override;
   void RunningChanged(bool running) override;
+  void UncheckedExplained(const std::string& text) override;
 
   // Places the window in the middle of its screen.
   void CentreOnScreen();

@@ -121,7 +121,7 @@ void WriteAll(int fd, const std::string& bytes) {
 void EndStuck(const Options& options, const app::BatchView& view) {
   // The run reached its end and is writing what it found: a second document would break the
   // first, and the run ends by itself.
-  if (StandardOutputBegun()) return;
+  if (!TakeStandardOutputForTheStuckEnd()) return;
   const platform::Said reason = platform::Say(
       "the run stopped before its end: a termination signal, while a call to a "
       "database server or the print system did not return within {1} s",

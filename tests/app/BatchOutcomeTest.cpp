@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/BatchView.h"
+#include "app/UncheckedReason.h"
 
 #include "platform/Cp932.h"
 
@@ -37,13 +38,19 @@ TEST(BatchOutcome, ACheckRunGivesItsStatuses) {
   TCheckRunOutcome run;
   run.Findings = 2;
   run.Unchecked = {platform::Sjis("[  2] 削除済み"), platform::Sjis("[ 14] 使用中")};
+  run.UncheckedWhy = {
+      app::UncheckedReason(TCheckStage::Connection, "/d/0002/VOSKEN.fdb", "gone"),
+      app::UncheckedReason(TCheckStage::AccountingInformation, "h:/d/0014/VOSKEN.fdb", "")};
   BatchOutcome unchecked;
   AddCheckRun(run, unchecked);
   EXPECT_EQ(unchecked.Status(), kBatchUnchecked);
   std::ostringstream err;
   unchecked.WriteReasons(err);
   EXPECT_EQ(err.str(),
-            "balance-check: 2 datasets could not be checked: [  2] 削除済み, [ 14] 使用中\n");
+            "balance-check: [  2] 削除済み could not be checked: the database /d/0002/VOSKEN.fdb "
+            "could not be opened: gone\n"
+            "balance-check: [ 14] 使用中 could not be checked: the accounting information could "
+            "not be read from h:/d/0014/VOSKEN.fdb\n");
 
   run.Stopped = true;
   run.Visited = 3;

@@ -69,6 +69,14 @@ TEST(CheckRunDocumentTest, TheReasonOfADatasetNotChecked) {
        "the accounting information could not be read", "accounting-information"},
       {Unchecked(Stage::OpeningBalances, "", {}), "the opening balances could not be read",
        "opening-balances"},
+      // A read whose database error no box showed gives the engine's words.
+      {[] {
+         app::TDatasetVisit v = Unchecked(Stage::AccountingInformation, "", {});
+         v.ReadError = "Table unknown; ACCDEF1";
+         return v;
+       }(),
+       "the accounting information could not be read: Table unknown; ACCDEF1",
+       "accounting-information"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);

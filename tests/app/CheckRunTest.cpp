@@ -491,7 +491,7 @@ RunRecord RecordRun(TForm1& form, RecordingView& view, testsupport::ScriptedDial
   r.progress = view.progress;
   for (const auto& shown : dialogs.shown) r.boxes.push_back(shown.caption + "|" + shown.text);
   r.unchecked = form.LastRun.Unchecked;
-  r.why = form.LastRun.UncheckedWhy;
+  for (const platform::Said& why : form.LastRun.UncheckedWhy) r.why.push_back(why.local);
   r.findings = form.LastRun.Findings;
   r.visited = form.LastRun.Visited;
   r.datasets = form.LastRun.Datasets;

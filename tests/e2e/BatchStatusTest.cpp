@@ -57,12 +57,16 @@ TEST_F(BatchStatusTest, TheOnlyDatasetVanishedIsNamedAndExitsFour) {
           "status: 確認できなかったデータが1件あります。　[閉じる]をクリックしてください。\n"),
       std::string::npos)
       << r.err;
-  EXPECT_EQ(
-      LastLine(r.err),
-      "balance-check: 1 件のデータを確認できませんでした: [  1] 田中建設 令和4年度 (I/O error "
-      "during \"open\" operation for file \"" +
-          programData / "DADIDEVEVU/ZAIMU/DATA/0001/VOSKEN.fdb" +
-          "\"; Error while trying to open file; そのようなファイルやディレクトリはありません)");
+  const std::string database = programData / "DADIDEVEVU/ZAIMU/DATA/0001/VOSKEN.fdb";
+  EXPECT_EQ(LastLine(r.err),
+            "balance-check: [  1] 田中建設 令和4年度 を確認できませんでした: "
+            "データベース " +
+                database +
+                " を開けませんでした: I/O error during \"open\" operation for "
+                "file \"" +
+                database +
+                "\"; Error while trying to open file; "
+                "そのようなファイルやディレクトリはありません");
 }
 
 TEST_F(BatchStatusTest, CheckListThatCannotBeWrittenStillPrintsTheFindings) {
@@ -87,7 +91,7 @@ TEST_F(BatchStatusTest, CheckListThatCannotBeWrittenStillPrintsTheFindings) {
             std::string::npos)
       << r.err;
   EXPECT_EQ(
-      LastLine(r.err).rfind("balance-check: 1 dataset could not be checked: [  2] 削除済み (", 0),
+      LastLine(r.err).rfind("balance-check: [  2] 削除済み could not be checked: the database ", 0),
       0u)
       << r.err;
 }
@@ -272,8 +276,8 @@ TEST_F(BatchStatusTest, NamesWithLineBreaksStayOnTheirLines) {
             "[確認できなかったデータ]\n"
             "[  2] 消えた [  3] 偽\n"
             "\n");
-  EXPECT_EQ(LastLine(text.err).rfind("balance-check: 1 dataset could not be checked: [  2] 消えた "
-                                     "[  3] 偽 (",
+  EXPECT_EQ(LastLine(text.err).rfind("balance-check: [  2] 消えた [  3] 偽 could not be checked: "
+                                     "the database ",
                                      0),
             0u)
       << "the reason is one line: " << text.err;

@@ -204,7 +204,7 @@ TEST_F(ProgramTest, SymbolicLinkLoopsAreDatabasesThatCannotBeOpened) {
   std::filesystem::create_symlink(dataset + "/VOSKEN.fdb", dataset + "/other");
   Result r = RunBatch();
   EXPECT_EQ(r.exitCode, 4) << r.err;
-  EXPECT_NE(r.err.find("Too many levels of symbolic links)\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Too many levels of symbolic links\n"), std::string::npos) << r.err;
 
   const std::string system = inst.SystemFolder() + "/VOSKENDEF.FDB";
   std::filesystem::rename(system, system + ".old");

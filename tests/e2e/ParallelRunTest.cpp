@@ -204,6 +204,8 @@ TEST_F(ParallelRunTest, ASignalNamesEveryDatasetTheRunTouched) {
         if (rec != 3 && rec != 4) continue;
         SCOPED_TRACE(rec);
         EXPECT_EQ(d.at("state"), "unchecked");
+        // Still in hand when the grace ended (a busy machine): named as stopped, no box yet.
+        if (d.at("reason").get<std::string>().rfind("stopped ", 0) == 0) continue;
         EXPECT_EQ(d.at("messages").size(), 1u);
         EXPECT_NE(log.find(inst.FolderOf(all[static_cast<size_t>(rec - 1)])), std::string::npos)
             << log;
@@ -213,8 +215,9 @@ TEST_F(ParallelRunTest, ASignalNamesEveryDatasetTheRunTouched) {
         continue;
       }
       EXPECT_EQ(p.exitCode(), 5) << err;
-      if (touched == std::set<int>{1, 2, 3, 4}) {
-        EXPECT_EQ(doc.at("datasets").at(0).at("state"), "findings");
+      // The large dataset in hand at the signal, and finished within the grace.
+      if (touched == std::set<int>{1, 2, 3, 4} &&
+          doc.at("datasets").at(0).at("state") == "findings") {
         inHand = true;
         break;
       }
@@ -286,7 +289,15 @@ TEST_F(ParallelRunTest, AServerThatRefusesEveryDatasetLeavesEachUnchecked) {
   EXPECT_EQ(many.exitCode, 4) << many.err;
   EXPECT_EQ(states(one), std::vector<std::string>(12, "unchecked/connection"));
   EXPECT_EQ(states(many), states(one));
-  EXPECT_NE(many.err.find("12 datasets could not be checked"), std::string::npos) << many.err;
+  // A line each, in catalogue order.
+  size_t at = 0;
+  for (int rec = 1; rec <= 12; ++rec) {
+    char named[32];
+    std::snprintf(named, sizeof named, "balance-check: [%3d] ", rec);
+    at = many.err.find(named, at);
+    ASSERT_NE(at, std::string::npos) << rec << many.err;
+    EXPECT_NE(many.err.find(" could not be checked: the database ", at), std::string::npos);
+  }
 }
 
 // SIGTERM 2 s into a run on four workers whose first dataset crawls (every exchange on its

@@ -44,8 +44,8 @@ TEST_F(ProgramTest, TheSignalsAreBlockedBeforeAnyLibraryStarts) {
 TEST_F(ProgramTest, ASignalAtAnyMomentGivesStatusFiveWithItsDocument) {
   const QProcessEnvironment env = DemoEnv();
   int stopped = 0;
-  for (const int delayUs :
-       {0, 500, 1000, 2000, 3000, 4000, 6000, 8000, 12000, 16000, 24000, 32000, 48000, 64000}) {
+  for (const int delayUs : {0, 500, 1000, 2000, 3000, 4000, 6000, 8000, 12000, 16000, 24000, 32000,
+                            48000, 64000, 96000, 128000, 192000}) {
     SCOPED_TRACE("SIGTERM " + std::to_string(delayUs) + " µs after the start");
     QProcess p;
     p.setProcessEnvironment(env);

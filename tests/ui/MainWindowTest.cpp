@@ -23,6 +23,7 @@
 #include "engine/EngineState.h"
 #include "fixture/FixtureDb.h"
 #include "fixture/Installation.h"
+#include "platform/Language.h"
 #include "platform/Version.h"
 #include "preview/ImageDispForm.h"
 #include "support/AccessibleTree.h"
@@ -72,6 +73,8 @@ class MainWindowTest : public QObject {
 
  private slots:
   void initTestCase() {
+    // The operator's language, from the build's catalogues.
+    platform::UseLanguage(platform::Language::Japanese);
     ui::InstallFaceMap();
     ui::StartEngine(engine::ProcessContext());
     ui::InstallPreview(engine::ProcessContext());
@@ -80,6 +83,9 @@ class MainWindowTest : public QObject {
     ui::InstallFaceMap();
     system.commonAppData = programData.path();
     system.documents = documents.path();
+    // Installed beside the data, so that the error logs go into a folder of the test's.
+    system.programFile = programData / "tools/bin/balance-check";
+    std::filesystem::create_directories(programData / "tools/bin");
     control = testsupport::TestAppControl();
     fixture::CreateSystemDatabase(programData / "DADIDEVEVU/ZAIMU/DATA");
     form = std::make_unique<app::TForm1>(control, system, engine::ProcessContext());
@@ -223,6 +229,7 @@ class MainWindowTest : public QObject {
     d.info.enttext = platform::Sjis("田中建設 令和4年度");
     d.createDatabase = false;
     inst.AddDataset(d);
+    const size_t boxesBefore = dialogs.shown.size();
     RunTheCheck();
     QStringList lines = Control<QPlainTextEdit>("Memo1")->toPlainText().split(QChar('\n'));
     QCOMPARE(lines.size(), 11);
@@ -237,6 +244,19 @@ class MainWindowTest : public QObject {
         QString::fromUtf8("エラーチェックが終了しました。確認できなかったデータが1件あります。"));
     QVERIFY(Control<QLineEdit>("Edit1")->text().isEmpty());
     QVERIFY2(!Control<QWidget>("Progress")->isVisible(), "no run is going");
+    // A box ends the run: the dataset, what failed, where and why, and the log that keeps it.
+    QCOMPARE(dialogs.shown.size(), boxesBefore + 1);
+    const testsupport::ShownDialog& box = dialogs.shown.back();
+    QCOMPARE(platform::Cp932ToUtf8(box.caption), std::string("確認できなかったデータ"));
+    QCOMPARE(box.icon, platform::MessageIcon::Warning);
+    const QString text = QString::fromStdString(platform::Cp932ToUtf8(box.text));
+    QVERIFY2(text.startsWith(QString::fromUtf8("確認できなかったデータが1件あります。\r\r[ 16] "
+                                               "田中建設 令和4年度 を確認できませんでした: "
+                                               "データベース ")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QString::fromUtf8("0016/VOSKEN.fdb を開けませんでした: I/O error")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QString::fromUtf8("FB_ERROR.LOG にも記録しました。")), qPrintable(text));
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
     QVERIFY(window->grab().save(QStringLiteral(SCREENSHOT_DIR "/main-window-after-check.png")));
     catalogue::FDATASENTAKU.reset();
