@@ -244,6 +244,7 @@ void TForm1::CheckDatasets(int count) {
       pool.push_back(std::make_unique<CheckWorker>());
       pool.back()->dm.Servers = &servers;
       pool.back()->dm.ReadAtOnce = data::DM->ReadAtOnce;
+      pool.back()->dm.ReadOnly = data::DM->ReadOnly;
       pool.back()->dm.RetainAfterAccInfo = true;
     }
   }

@@ -54,6 +54,7 @@ void TForm1::FormCreate() {
   AccountList = std::make_unique<TStringList>();
   data::DM = std::make_unique<data::TDM>();
   data::DM->ReadAtOnce = ReadAtOnce;
+  data::DM->ReadOnly = ReadOnly;
 
   core::ConnectMode = core::kConnectLocal;
   ConfigurationResult config = RunConfiguration(system_, core::SystemDef, core::ConnectMode);

@@ -158,6 +158,8 @@ class TForm1 {
   // How the data modules read several rows or settings (see data::TDM::ReadAtOnce); taken
   // when the window is created.
   data::TDM::Reading ReadAtOnce = data::TDM::Reading::AtOnceOverANetwork;
+  // Nothing is written to any database (see data::TDM::ReadOnly); taken at FormCreate.
+  bool ReadOnly = false;
   static constexpr int kServerWorkersPerCore = 4;
   static constexpr int kServerWorkersAtMost = 8;
   int CheckWorkerCount() const;

@@ -243,7 +243,7 @@ bool Prefetch(TDM& dm, PrefetchedAnswers& answers) {
 
 // The settings that were missing, with their defaults, in one statement.
 void WriteMissingSettings(TDM& dm, const std::vector<int>& missing) {
-  if (missing.empty()) return;
+  if (missing.empty() || dm.ReadOnly) return;
   TIBQuery insert(&dm.IBDatabaseDAT, &dm.IBTransactionDAT);
   insert.SetSQL(InsertBlock("ACCREG", {"AGROUP", "ACODE", "ATYPE", "ATEXT"}, missing.size()));
   for (size_t k = 0; k < missing.size(); ++k) {

@@ -57,6 +57,10 @@ bool TDM::ReadsAtOnceOn(const TIBDatabase& database) const {
 void TDM::Prepare(TIBDatabase& db, const std::string& host, const std::string& folder,
                   const std::string& file) {
   db.SQLDialect = 3;
+  if (db.DefaultTransaction) {
+    db.DefaultTransaction->Params = {"read_committed", "rec_version", "nowait"};
+    if (ReadOnly) db.DefaultTransaction->Params.push_back("read");
+  }
   db.Params.clear();
   db.DatabaseName = DatabaseNameFor(Mode, host, folder, file);
   db.LocalOnly = Mode == core::kConnectLocal || host == "127.0.0.1";

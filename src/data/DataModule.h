@@ -112,6 +112,10 @@ class TDM {
   // a tenth of a millisecond).
   enum class Reading { StatementByStatement, AtOnceOverANetwork, AtOnce };
   Reading ReadAtOnce = Reading::AtOnceOverANetwork;
+  // Nothing is written to any database (--read-only): every transaction is read-only, so the
+  // engine itself refuses a write, and settings that are missing (SYSREG, ACCREG, the
+  // operator's SYSDEF row) are taken at their defaults in memory. Set before connecting.
+  bool ReadOnly = false;
   static constexpr std::chrono::microseconds kRoundTripWorthReadingAtOnce{1000};
   // Whether reads on that connection, whose transaction has been started, are made at once.
   bool ReadsAtOnceOn(const TIBDatabase& database) const;

@@ -32,11 +32,12 @@ const SettingsTable kAccReg = {
     "INSERT INTO ACCREG(AGROUP,ACODE,ATYPE,ATEXT) VALUES(:AGROUP,:ACODE,:ATYPE,:ATEXT)", "ATEXT",
     "ATYPE", "ATEXT"};
 
-// The setting's stored text; where no row holds it, its default, written with its type. The
-// key's parameters are set by `key` on each statement; get and put may be one query.
+// The setting's stored text; where no row holds it, its default, written with its type unless
+// the run writes nothing. The key's parameters are set by `key` on each statement; get and put
+// may be one query.
 std::string ReadOrInsertSetting(TIBQuery& get, TIBQuery& put, const SettingsTable& table,
                                 const std::string& typeName, const std::string& defaultText,
-                                const std::function<void(TIBQuery&)>& key) {
+                                bool readOnly, const std::function<void(TIBQuery&)>& key) {
   get.UseSQL(table.select);
   key(get);
   get.Open();
@@ -46,6 +47,7 @@ std::string ReadOrInsertSetting(TIBQuery& get, TIBQuery& put, const SettingsTabl
     return text;
   }
   get.Close();
+  if (readOnly) return defaultText;
   put.UseSQL(table.insert);
   key(put);
   put.ParamByName(table.typeParam).SetAsString(typeName);
@@ -61,11 +63,11 @@ void TDM::funcGetSysReg(const std::string& code, const std::string& typeName, in
                         const std::string& defaultText, TRegValue& value) {
   try {
     ScopedTransaction transaction(IBTransactionDEF);
-    const std::string text =
-        ReadOrInsertSetting(QueryDef, QueryDef, kSysReg, typeName, defaultText, [&](TIBQuery& q) {
-          q.ParamByName("OPCODE").SetAsInteger(opCode);
-          q.ParamByName("SCODE").SetAsString(code);
-        });
+    const std::string text = ReadOrInsertSetting(QueryDef, QueryDef, kSysReg, typeName, defaultText,
+                                                 ReadOnly, [&](TIBQuery& q) {
+                                                   q.ParamByName("OPCODE").SetAsInteger(opCode);
+                                                   q.ParamByName("SCODE").SetAsString(code);
+                                                 });
     value = RegValueFromText(text, typeName, BooleanRule::UpperCaseOnly);
     transaction.Commit();
   } catch (...) {
@@ -81,6 +83,7 @@ void TDM::funcGetSysRegCur(const std::string& code, const std::string& typeName,
 
 void TDM::funcPutSysReg(const std::string& code, const std::string& typeName, int32_t opCode,
                         const TRegValue& value) {
+  if (ReadOnly) return;
   try {
     ScopedTransaction transaction(IBTransactionDEF);
     QueryDef.UseSQL("UPDATE SYSREG SET STEXT=:STEXT WHERE OPCODE=:OPCODE AND SCODE=:SCODE ");
@@ -115,11 +118,11 @@ void TDM::funcGetAccReg(const std::string& group, const std::string& code,
   TIBQuery& get = IBQAccRegGet;
   try {
     ScopedTransaction transaction(*get.Transaction());
-    const std::string text =
-        ReadOrInsertSetting(get, IBQAccRegPut, kAccReg, typeName, defaultText, [&](TIBQuery& q) {
-          q.ParamByName("AGROUP").SetAsString(group);
-          q.ParamByName("ACODE").SetAsString(code);
-        });
+    const std::string text = ReadOrInsertSetting(get, IBQAccRegPut, kAccReg, typeName, defaultText,
+                                                 ReadOnly, [&](TIBQuery& q) {
+                                                   q.ParamByName("AGROUP").SetAsString(group);
+                                                   q.ParamByName("ACODE").SetAsString(code);
+                                                 });
     value = RegValueFromText(text, typeName, BooleanRule::AnyCase);
     transaction.Commit();
   } catch (...) {

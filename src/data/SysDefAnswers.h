@@ -41,6 +41,8 @@ std::vector<SysRegRead> SysRegReads(const core::TSystemDef& def);
 
 // fnGetSysDef from its SYSDEF row on: the row on which SYSDEF stands, then the answers.
 void ReadSystemDefinitions(core::TSystemDef& def, TIBQuery& sysdef, SysDefAnswers& answers);
+// The same for an operator without a row: the row the first run writes, taken in memory.
+void ReadNewSystemDefinitions(core::TSystemDef& def, SysDefAnswers& answers);
 
 // The definitions read with one block, the missing settings written with one more; false, having
 // written nothing, where anything is not as expected.

@@ -106,7 +106,7 @@ class PrefetchedSysDefAnswers : public SysDefAnswers {
 };
 
 void WriteMissingSettings(TDM& dm, const std::vector<SysRegRead>& missing) {
-  if (missing.empty()) return;
+  if (missing.empty() || dm.ReadOnly) return;
   TIBQuery insert(&dm.IBDatabaseDEF, &dm.IBTransactionDEF);
   insert.SetSQL(InsertBlock("SYSREG", {"OPCODE", "SCODE", "STYPE", "STEXT"}, missing.size()));
   for (size_t k = 0; k < missing.size(); ++k) {

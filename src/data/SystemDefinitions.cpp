@@ -1,4 +1,6 @@
 // The operator's system definitions: the SYSDEF row, SYSTEMINI entries and SYSREG settings.
+#include <strings.h>
+
 #include <utility>
 
 #include "core/SystemDef.h"
@@ -242,17 +244,10 @@ std::vector<SysRegRead> SysRegReads(const core::TSystemDef& def) {
   return reads;
 }
 
-void ReadSystemDefinitions(core::TSystemDef& def, TIBQuery& sysdef, SysDefAnswers& answers) {
-  for (const SysDefColumn& c : kSysDefColumns) {
-    TIBField& f = sysdef.FieldByName(c.name);
-    if (c.text) {
-      def.*c.text = f.AsString();
-    } else {
-      def.*c.integer = static_cast<int32_t>(f.AsInteger());
-    }
-  }
-  sysdef.Close();
+namespace {
 
+// What follows the SYSDEF row: the SYSINI entries and the SYSREG settings.
+void ReadBesideTheRow(core::TSystemDef& def, SysDefAnswers& answers) {
   def.IniName.clear();
   def.IniJyusho.clear();
   def.IniTel.clear();
@@ -282,6 +277,42 @@ void ReadSystemDefinitions(core::TSystemDef& def, TIBQuery& sysdef, SysDefAnswer
   }
 }
 
+// A column of the operator's row as the insert below makes it: its value there, 1 for
+// SankakuPlus, else NULL, which reads as 0.
+int32_t NewRowValue(const char* column) {
+  if (strcasecmp(column, "SankakuPlus") == 0) return 1;
+  for (const auto& [name, value] : kDefaultRow) {
+    if (strcasecmp(column, name) == 0) return value;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void ReadSystemDefinitions(core::TSystemDef& def, TIBQuery& sysdef, SysDefAnswers& answers) {
+  for (const SysDefColumn& c : kSysDefColumns) {
+    TIBField& f = sysdef.FieldByName(c.name);
+    if (c.text) {
+      def.*c.text = f.AsString();
+    } else {
+      def.*c.integer = static_cast<int32_t>(f.AsInteger());
+    }
+  }
+  sysdef.Close();
+  ReadBesideTheRow(def, answers);
+}
+
+void ReadNewSystemDefinitions(core::TSystemDef& def, SysDefAnswers& answers) {
+  for (const SysDefColumn& c : kSysDefColumns) {
+    if (c.text) {
+      def.*c.text = std::string();
+    } else {
+      def.*c.integer = NewRowValue(c.name);
+    }
+  }
+  ReadBesideTheRow(def, answers);
+}
+
 bool TDM::fnGetSysDef() {
   core::TSystemDef& def = core::SystemDef;
   try {
@@ -294,7 +325,12 @@ bool TDM::fnGetSysDef() {
       IBQSysDefGet.ParamByName("OPCODE").SetAsInteger(def.OperatorCode);
       if (!IBQSysDefGet.Prepared()) IBQSysDefGet.Prepare();
       IBQSysDefGet.Open();
-      if (IBQSysDefGet.Eof()) {
+      StatementSysDefAnswers answers(*this);
+      if (IBQSysDefGet.Eof() && ReadOnly) {
+        // The row a normal run would write first, in memory.
+        IBQSysDefGet.Close();
+        ReadNewSystemDefinitions(def, answers);
+      } else if (IBQSysDefGet.Eof()) {
         IBQSysDefGet.Close();
         IBQSysDefPut.SQLClear();
         IBQSysDefPut.SQLAdd(
@@ -315,9 +351,10 @@ bool TDM::fnGetSysDef() {
         IBQSysDefPut.ExecSQL();
         IBQSysDefGet.ParamByName("OPCODE").SetAsInteger(def.OperatorCode);
         IBQSysDefGet.Open();
+        ReadSystemDefinitions(def, IBQSysDefGet, answers);
+      } else {
+        ReadSystemDefinitions(def, IBQSysDefGet, answers);
       }
-      StatementSysDefAnswers answers(*this);
-      ReadSystemDefinitions(def, IBQSysDefGet, answers);
     }
     transaction.Commit();
     return true;

@@ -69,12 +69,17 @@ const char* const kUsage =
        "       --workers N                             check N datasets at once (default: one\n"
        "                                               per core; through a server four per\n"
        "                                               core, at most 8)\n"
+       "       --read-only                             write nothing to any database: settings\n"
+       "                                               that are missing are taken at their\n"
+       "                                               defaults (a normal run writes them, and\n"
+       "                                               the operator's SYSDEF row)\n"
        "exit status in batch mode (the largest that applies):\n"
        "  0  no dataset had findings and every selected dataset was checked\n"
        "  1  at least one dataset had findings\n"
        "  2  the tool ended at start-up (or the command line is wrong)\n"
        "  3  the check list could not be written (--report, --pdf) or printed (--print)\n"
-       "  4  some datasets could not be checked (listed under [確認できなかったデータ])\n"
+       "  4  some datasets could not be checked (listed, each with its reason on standard\n"
+       "     error)\n"
        "  5  the run stopped before its end (an error after the start-up, or a signal), or\n"
        "     standard output could not be written\n"
        "The findings (or the JSON document) go to standard output in every case; the reason\n"
@@ -83,7 +88,8 @@ const char* const kUsage =
 struct Options {
   bool batch = false;
   BatchOptions batchOptions;
-  int workers = 0;  // datasets checked at once; 0: the default of the connection
+  int workers = 0;        // datasets checked at once; 0: the default of the connection
+  bool readOnly = false;  // nothing written to any database
 };
 
 // The installation as the report component sees it: fonts through the face map, and the
@@ -269,6 +275,7 @@ int Run(Options& options, const std::optional<app::StartupFailure>& engineLockFa
   QtAppControl control;
   app::TForm1 form(control, system, *context, VellomarHost(*context));
   form.CheckWorkers = options.workers;
+  form.ReadOnly = options.readOnly;
   // The data module goes before the database library shuts down at exit.
   struct DataModuleEnd {
     ~DataModuleEnd() {
@@ -339,7 +346,7 @@ int RunProgram(int argc, char** argv) {
   static constexpr platform::KnownOption kOptions[] = {
       {"--batch"},       {"--json"},          {"--report", true}, {"--pdf", true},
       {"--print", true}, {"--workers", true}, {"--help"},         {"-h"},
-      {"--version"},     {"--quiet"}};
+      {"--version"},     {"--quiet"},         {"--read-only"}};
   const platform::CommandLine line = platform::ReadCommandLine(argc, argv, kOptions);
   auto wrong = [](const std::string& why) {
     return platform::RefuseCommandLine(std::cerr, "balance-check", why);
@@ -370,6 +377,8 @@ int RunProgram(int argc, char** argv) {
       options.batchOptions.json = true;
     } else if (a.option == "--quiet") {
       options.batchOptions.quiet = true;
+    } else if (a.option == "--read-only") {
+      options.readOnly = true;
     } else if (a.option == "--help" || a.option == "-h") {
       std::cout << platform::T(kUsage);
       return 0;

@@ -207,3 +207,25 @@ TEST_F(SettingsStoreTest, AccRegReadsInsertsAndPropagatesErrors) {
   EXPECT_THROW(funcGetAccReg("G", "C", TypeInteger(), "0", v), EIBError);
   EXPECT_FALSE(DM->IBTransactionDAT.InTransaction()) << "rolled back before propagating";
 }
+
+// A data module that writes nothing reads a missing setting as its default and leaves the row
+// unwritten; its transactions are read-only, so that the engine itself refuses a write, and an
+// update is not even tried.
+TEST_F(SettingsStoreTest, AReadOnlyDataModuleTakesDefaultsAndWritesNothing) {
+  DM->IBDatabaseDEF.Close();
+  DM->ReadOnly = true;
+  ASSERT_TRUE(DM->fnAccDefConnected("", true));
+  const std::string code = Sjis("試算表ＢＳ改ページ区");
+  TRegValue v;
+  DM->funcGetSysRegCur(code, TypeInteger(), "1", v);
+  EXPECT_EQ(v.integer, 1);
+  DM->funcPutSysRegCur(code, TypeInteger(), TRegValue::OfInteger(5));
+  DM->IBTransactionDEF.StartTransaction();
+  TIBQuery insert(&DM->IBDatabaseDEF, &DM->IBTransactionDEF);
+  insert.SetSQL("INSERT INTO SYSREG(OPCODE,SCODE,STYPE,STEXT) VALUES(1,'x','y','z')");
+  EXPECT_THROW(insert.ExecSQL(), EIBError) << "a read-only transaction";
+  DM->IBTransactionDEF.Rollback();
+  DM->IBDatabaseDEF.Close();
+  EXPECT_EQ(SysReg("STEXT", code), std::vector<std::string>()) << "nothing written";
+  EXPECT_EQ(testsupport::CountRows(SysPath(), "SYSREG"), 0);
+}

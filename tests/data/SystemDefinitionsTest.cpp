@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/SystemDef.h"
 #include "data/DataModule.h"
 #include "platform/Cp932.h"
@@ -52,6 +54,31 @@ TEST_F(SystemDefinitionsTest, FirstStartCreatesTheRowAndTheSettings) {
   EXPECT_EQ(core::SystemDef.SysRegSettings[1].integer, 3) << "a present setting is read unchanged";
   EXPECT_EQ(Count("SYSDEF"), "1");
   EXPECT_EQ(Count("SYSREG"), "29");
+}
+
+// A first start that writes nothing holds the definitions a writing first start reads back
+// from the rows it makes, and leaves the tables empty; at once and statement by statement.
+TEST_F(SystemDefinitionsTest, AFirstStartThatWritesNothingHoldsWhatTheWrittenRowsGive) {
+  for (const TDM::Reading reading : {TDM::Reading::StatementByStatement, TDM::Reading::AtOnce}) {
+    SCOPED_TRACE(reading == TDM::Reading::AtOnce ? "at once" : "statement by statement");
+    std::filesystem::remove(SysPath());
+    CreateSystemDatabase();
+    DM->ReadAtOnce = reading;
+    DM->ReadOnly = true;
+    core::SystemDef.SankakuPlus = 77;  // what the read must replace
+    ASSERT_TRUE(Load());
+    const core::TSystemDef readOnly = core::SystemDef;
+    EXPECT_EQ(Count("SYSDEF"), "0");
+    EXPECT_EQ(Count("SYSREG"), "0");
+    DM->ReadOnly = false;
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Count("SYSDEF"), "1");
+    EXPECT_TRUE(readOnly == core::SystemDef);
+    EXPECT_EQ(readOnly.SankakuPlus, 1);
+    EXPECT_EQ(readOnly.SysRegSettings[5].text, Sjis("試　算　表"));
+    EXPECT_TRUE(dialogs.shown.empty());
+    DM->IBDatabaseDEF.Close();
+  }
 }
 
 TEST_F(SystemDefinitionsTest, Reserve4BitSevenGivesTheLedgerSettingsDefault) {

@@ -111,9 +111,13 @@ python3 -c 'import sys; sys.exit(open(sys.argv[1]).read() not in open(sys.argv[2
   "$out/vlm-render.help" "$src/README.md" || fail "the README's vlm-render --help is not the program's"
 
 desktop-file-validate "$src/data/balance-check.desktop" || fail "the desktop entry is not valid"
+# Also as a new user on Debian without LANG sees them: a plain C locale.
 for page in "$root"/usr/share/man/man1/*.1.gz; do
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 > /dev/null)
-  [ -z "$warnings" ] || fail "$page: $warnings"
+  for locale in C.UTF-8 C; do
+    warnings=$(env -i PATH=/usr/bin:/bin HOME=/tmp LC_ALL=$locale MANWIDTH=80 \
+      man --warnings -l "$page" 2>&1 > /dev/null)
+    [ -z "$warnings" ] || fail "$page under $locale: $warnings"
+  done
 done
 echo "package-test: $(basename "$deb") holds the programs, the entry, the icon, the pages and" \
   "the metainfo, and passes lintian, hardening-check and appstreamcli"

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace testsupport {
@@ -108,6 +109,38 @@ void AddAccountsWithFindings(const std::string& databaseName, int accounts) {
 
 int CountRows(const std::string& path, const std::string& table) {
   return std::stoi(Column(path, "SELECT COUNT(*) FROM " + table).at(0));
+}
+
+std::string DumpTables(const std::string& path) {
+  auto db = fixture::FixtureDb::Open(path);
+  data::TIBTransaction tr(&db->Database());
+  tr.Params = {"concurrency", "nowait", "read"};  // one snapshot of all the tables
+  data::TIBQuery q(&db->Database(), &tr);
+  q.SetSQL(
+      "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+      "AND RDB$VIEW_BLR IS NULL ORDER BY 1");
+  std::vector<std::string> tables;
+  for (q.Open(); !q.Eof(); q.Next()) tables.push_back(q.Fields(0).AsString());
+  q.Close();
+  std::string dump;
+  for (const std::string& table : tables) {
+    q.SetSQL("SELECT * FROM \"" + table + "\"");
+    std::vector<std::string> rows;
+    for (q.Open(); !q.Eof(); q.Next()) {
+      std::string row;
+      for (int i = 0; i < q.FieldCount(); ++i) {
+        row += (i ? "|" : "") +
+               (q.Fields(i).IsNull() ? std::string("<null>") : q.Fields(i).AsString());
+      }
+      rows.push_back(std::move(row));
+    }
+    q.Close();
+    std::sort(rows.begin(), rows.end());
+    dump += "== " + table + " (" + std::to_string(rows.size()) + " rows)\n";
+    for (const std::string& row : rows) dump += row + "\n";
+  }
+  tr.Commit();
+  return dump;
 }
 
 std::vector<std::string> Column(const std::string& path, const std::string& sql) {

@@ -18,6 +18,9 @@ namespace testsupport {
 // Runs a query on a connection of its own; the first column of each row as text.
 std::vector<std::string> Column(const std::string& path, const std::string& sql);
 int CountRows(const std::string& path, const std::string& table);
+// Every row of every table of the database (NULL told from empty), a table after another by
+// name and each table's rows sorted: equal dumps are equal contents.
+std::string DumpTables(const std::string& path);
 
 // Other spellings of the folder parent/name (separators at the end and doubled, "." and ".."
 // steps), and the symbolic link `link` made to it, with and without a separator at the end.
