@@ -176,6 +176,18 @@ void TForm1::Button1Click() {
   } else {
     SetStatusText(ConnectedText());
     run.DatasetListFailed = !catalogue::FDATASENTAKU->LoadDatasetList();
+    if (const auto left = catalogue::FDATASENTAKU->LoadNotSelected()) {
+      for (const catalogue::TDataListRec& d : *left) {
+        TDatasetVisit v;
+        v.REC = d.REC;
+        v.Name = d.ENTTEXT;
+        v.TradeName = d.SHOUGOU;
+        v.Period = d.PeriodText;
+        v.DataPath = d.DataPath;
+        v.State = TDatasetState::NotSelected;
+        run.NotSelected.push_back(std::move(v));
+      }
+    }
     const int high = catalogue::FDATASENTAKU->DatasetHigh();
     run.Total = high + 1;
     CheckDatasets(high + 1);

@@ -49,6 +49,8 @@ const char* StateName(TDatasetState state) {
       return "unchecked";
     case TDatasetState::NotConcerned:
       return "not-concerned";
+    case TDatasetState::NotSelected:
+      return "not-selected";
   }
   return "unchecked";
 }
@@ -121,8 +123,8 @@ json Installation(const InstallationFacts& i) {
 }
 
 json Summary(const std::vector<TDatasetVisit>& datasets) {
-  json counts = {
-      {"checked", 0}, {"findings", 0}, {"unchecked", 0}, {"not-concerned", 0}, {"skipped", 0}};
+  json counts = {{"checked", 0},       {"findings", 0}, {"unchecked", 0},
+                 {"not-concerned", 0}, {"skipped", 0},  {"not-selected", 0}};
   for (const TDatasetVisit& v : datasets) {
     counts[StateName(v.State)] = counts[StateName(v.State)].get<int>() + 1;
   }
@@ -166,6 +168,8 @@ std::string CheckRunDocument(const CheckRunFacts& facts) {
     if (v.REC >= 0) datasets.push_back(v);
   }
   const TCheckRunOutcome* run = facts.run;
+  // Then the entries the list leaves out, so that every registered dataset is named.
+  if (run) datasets.insert(datasets.end(), run->NotSelected.begin(), run->NotSelected.end());
   json doc = {
       {"program", "balance-check"},        {"version", platform::kVersion},
       {"exitStatus", facts.exitStatus},    {"reasons", facts.reasons},

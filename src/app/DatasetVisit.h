@@ -21,6 +21,7 @@ enum class TDatasetState {
   Findings,      // checked, accounts listed
   Unchecked,     // could not be checked
   NotConcerned,  // its data version (5 or below) predates the conversion
+  NotSelected,   // registered, but the product's list leaves it out: never checked
 };
 
 // Where a dataset that could not be checked failed.

@@ -29,11 +29,12 @@ struct TCheckRunOutcome {
   std::vector<platform::Said> UncheckedWhy;  // for each, what failed, where and why
   bool UncheckedLogged = true;               // and all of them went into FB_ERROR.LOG
   bool SystemDatabaseFailed = false;
-  bool DatasetListFailed = false;       // the catalogue was read only in part, or not at all
-  bool Stopped = false;                 // left the list before its end at a stop request
-  int Visited = 0;                      // catalogue entries reached
-  int Total = 0;                        // catalogue entries loaded
-  std::vector<TDatasetVisit> Datasets;  // each entry finished, in catalogue order
+  bool DatasetListFailed = false;          // the catalogue was read only in part, or not at all
+  bool Stopped = false;                    // left the list before its end at a stop request
+  int Visited = 0;                         // catalogue entries reached
+  int Total = 0;                           // catalogue entries loaded
+  std::vector<TDatasetVisit> Datasets;     // each entry finished, in catalogue order
+  std::vector<TDatasetVisit> NotSelected;  // registered entries the list leaves out
 };
 
 // What a view shows of the window; every text is CP932.

@@ -67,6 +67,35 @@ std::string PeriodText(platform::TDateTime kishu, platform::TDateTime kimatu) {
   return FormatDate(kishu) + platform::Sjis(" ～ ") + FormatDate(kimatu);
 }
 
+std::optional<std::vector<TDataListRec>> TFDATASENTAKU::LoadNotSelected() const {
+  data::TDM& dm = *data::DM;
+  data::TIBTransaction& tr = dm.IBTransactionDEF;
+  TIBQuery list(&dm.IBDatabaseDEF, &tr);
+  try {
+    data::ScopedTransaction transaction(tr, data::ScopedTransaction::Leave::RollingBack,
+                                        data::ScopedTransaction::Own::Active);
+    list.SQLAdd(
+        "SELECT REC,ENTTEXT,SHOUGOU,PASNAME,NETDRIVE,DATATYPE,CODETYPE,NENDO,KISHU,KIMATU,"
+        "DATALOCK,KYOYULOCK,TANTOU,VER_MAJOR,VER_MINOR1,VER_MINOR2,VER_TEXT,GASSAN ");
+    // What the list's condition does not take, NULLs included.
+    list.SQLAdd(
+        "FROM DATALIST WHERE NOT COALESCE((NETDRIVE=0) OR ( (NETDRIVE=1) and (KYOYULOCK=1)), "
+        "FALSE) ");
+    list.SQLAdd("ORDER BY REC");
+    std::vector<TDataListRec> rows;
+    for (list.Open(); !list.Eof(); list.Next()) {
+      rows.push_back(InitialEntry());
+      FillEntry(list, rows.back());
+    }
+    list.Close();
+    transaction.Commit();
+    return rows;
+  } catch (const std::exception&) {
+    list.Close();
+    return std::nullopt;
+  }
+}
+
 bool TFDATASENTAKU::LoadDatasetList() {
   data::TDM& dm = *data::DM;
   data::TIBTransaction& tr = dm.IBTransactionDEF;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ class TFDATASENTAKU {
   TDataSentakuRec GetDataset(int index) const { return list_.at(index); }
   // Whether the last load read the list at once.
   bool ListReadAtOnce = false;
+  // The registered entries the list leaves out (shared ones not locked for sharing, and any
+  // other drive kind), in REC order, from the open system database; nothing when they cannot
+  // be read, which only the document misses.
+  std::optional<std::vector<TDataListRec>> LoadNotSelected() const;
 
  private:
   TDataSentakuRecArray list_;

@@ -171,7 +171,8 @@ TEST_F(JsonOutputTest, EveryStateAgreesWithTheTextThroughTheEngineAndTheServer) 
                                        {"findings", 2},
                                        {"unchecked", 3},
                                        {"not-concerned", 1},
-                                       {"skipped", 1}}));
+                                       {"skipped", 1},
+                                       {"not-selected", 0}}));
     ASSERT_EQ(doc.at("datasets").size(), 8u);
 
     const json first = Find(doc, 1);
@@ -228,6 +229,12 @@ TEST_F(JsonOutputTest, TheDemoInstallationAgreesWithTheTextAndAskedForTheCheckLi
                                        {"printQueue", nullptr},
                                        {"written", true}}));
   EXPECT_GT(std::filesystem::file_size(home / "check.vlm"), 1000u);
+  // The shared dataset not locked for sharing is named, though the list leaves it out.
+  EXPECT_EQ(doc.at("summary").at("not-selected"), 1);
+  const json& last = doc.at("datasets").back();
+  EXPECT_EQ(last.at("state"), "not-selected");
+  EXPECT_EQ(last.at("name"), "大阪支店 令和5年度");
+  EXPECT_EQ(last.at("accounts"), json::array());
 
   // A check list that cannot be written is said so, beside the findings.
   const std::string missing = home / "no/such/folder/check.pdf";
