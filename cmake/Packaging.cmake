@@ -36,7 +36,14 @@ install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_BINARY_DIR}/package/changelog.gz packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/balance-check)
 
+# cpack packs what is built: it does not build every test and benchmark first. `packaged`
+# builds what the package holds, and nothing else.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+add_custom_target(packaged)
+add_dependencies(packaged balance-check vlm-render demo-installation compressed-docs catalogues)
+
 set(CPACK_PACKAGE_NAME balance-check)
+set(CPACK_PACKAGE_VERSION ${BC_VERSION})
 set(CPACK_PACKAGE_VENDOR "balance-check developers")
 set(CPACK_PACKAGE_CONTACT "${BC_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY

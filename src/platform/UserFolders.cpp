@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/FileWrite.h"
 #include "platform/Language.h"
@@ -92,7 +93,26 @@ std::string HomeDirectory() {
   return result->pw_dir;
 }
 
+namespace {
+// Set once, by the program entry before its threads start.
+std::optional<std::string> keptRuntime;
+}  // namespace
+
+void KeepRuntimeFolder(const std::string& folder) {
+  keptRuntime = folder;
+}
+
+std::string PrivateRuntimeFolder() {
+  const FolderBase cache = CacheFolder();
+  if (cache.folder.empty()) return {};
+  std::vector<std::string> steps = cache.steps;
+  steps.push_back("balance-check");
+  steps.push_back("runtime");
+  return OwnFolderBelow(cache.folder, steps, nullptr);
+}
+
 std::string RuntimeFolder() {
+  if (keptRuntime) return *keptRuntime;
   const std::string env = Env("XDG_RUNTIME_DIR");
   if (!env.empty() && RuntimeProblem(env).empty()) return env;
   const std::string session = "/run/user/" + std::to_string(geteuid());

@@ -19,6 +19,15 @@ std::string HomeDirectory();
 // terms (a scheduled job or a service has no session variables, but the same folder); empty when
 // there is none.
 std::string RuntimeFolder();
+// Fixes what RuntimeFolder answers for the rest of the process (empty: none), whatever
+// XDG_RUNTIME_DIR says later: the program entry keeps the tool's choice before it hands the
+// libraries a folder of their own in that variable. Until then (and in tests) the environment
+// tells.
+void KeepRuntimeFolder(const std::string& folder);
+// For libraries that need a private runtime folder (Qt) where the user has none:
+// balance-check/runtime in the cache folder, made the user's own and closed to others (0700);
+// empty when there is no folder of the user's to make it in.
+std::string PrivateRuntimeFolder();
 
 // The user's cache folder and the steps below it that the tool may make: $XDG_CACHE_HOME when it
 // is absolute and the user's own, else $HOME with ".cache"; no folder without a home.

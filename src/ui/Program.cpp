@@ -412,7 +412,16 @@ int RunProgram(int argc, char** argv) {
   // In place of a refused runtime folder, the one the tool itself takes (/run/user/UID).
   if (!std::getenv("XDG_RUNTIME_DIR")) {
     const std::string runtime = platform::RuntimeFolder();
-    if (!runtime.empty()) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    if (!runtime.empty()) {
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    } else {
+      // None (cron, ssh, a service): the tool's locks stay in /tmp, where the product's are
+      // looked for, and Qt gets a private folder of the user's rather than making
+      // /tmp/runtime-USER and warning about it.
+      platform::KeepRuntimeFolder({});
+      const std::string own = platform::PrivateRuntimeFolder();
+      if (!own.empty()) setenv("XDG_RUNTIME_DIR", own.c_str(), 1);
+    }
   }
   // Before any thread: the embedded engine fixes its lock folder at its first use.
   const data::EngineLockFolder engineLock = data::PrepareEmbeddedLockFolder();

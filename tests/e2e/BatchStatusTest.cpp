@@ -18,6 +18,7 @@
 #include "e2e/ProgramTest.h"
 #include "fixture/Installation.h"
 #include "platform/Cp932.h"
+#include "platform/NamedLock.h"
 #include "support/DataFixture.h"
 #include "support/FreezingProxy.h"
 #include "support/TestSystem.h"
@@ -160,6 +161,42 @@ TEST_F(BatchStatusTest, WithoutARuntimeFolderStandardErrorHoldsOnlyTheToolsLines
             "status: [残高チェック]をクリックしてください。エラーリストを表示します。\n"
             "status: 接続しました。（SA）\n"
             "status: エラーチェックが終了しました。\n");
+}
+
+// The window without a session folder (ssh, a remote desktop without one): the tool's lock is
+// /tmp's, where the product's is looked for, and Qt works in a private folder of the user's;
+// nothing of Qt's runtime folder is said or made in /tmp.
+TEST_F(BatchStatusTest, WithoutARuntimeFolderTheWindowLocksInTmpAndQtSaysNothing) {
+  inst.AddDataset(Dataset(1, "山田商店 令和5年度"));
+  QProcessEnvironment env = JapaneseEnv(true);
+  env.remove("XDG_RUNTIME_DIR");
+  const std::string qtDefault =
+      "/tmp/runtime-" + std::string(getenv("USER") ? getenv("USER") : "root");
+  std::filesystem::remove_all(qtDefault);
+  testsupport::SharedToolLockTurn turn;
+  // The test looks where the program does: without the variable.
+  const testsupport::ScopedEnv noRuntime("XDG_RUNTIME_DIR", "");
+  const bool session = std::filesystem::exists("/run/user/" + std::to_string(geteuid()));
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(BALANCE_CHECK_BIN), {});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  bool held = false;
+  for (int i = 0; i < 200 && !held; ++i) {
+    held = platform::NamedLock::Exists("KORAVIK_TOOLS");  // this process has none: /tmp's
+    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_TRUE(held) << "the window's lock is not /tmp's";
+  const std::string err = p.readAllStandardError().toStdString();
+  EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
+  EXPECT_EQ(err.find("QStandardPaths"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(qtDefault));
+  if (session) return;  // the session's folder serves both
+  struct stat st {};
+  ASSERT_EQ(stat((home / ".cache/balance-check/runtime").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(BatchStatusTest, ASilentServerEndsTheAttachWithinTheTimeout) {

@@ -7,9 +7,11 @@
 # - root's run that logs a database error writes nothing under /usr;
 # - apt-get purge leaves nothing of the package behind.
 # The user and the package are removed at the end, whatever happens.
-#   install-test.sh PACKAGE_DIR
+# Where PACKAGE_DIR is the repository's build/packages, the install is the README's own command.
+#   install-test.sh PACKAGE_DIR SOURCE_DIR
 set -euo pipefail
 packages=$1
+src=$2
 fail() { echo "install-test: $*" >&2; exit 1; }
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -52,13 +54,36 @@ snapshot() {
 }
 snapshot > "$work/before"
 
-cp "$deb" "$work/"
-DEBIAN_FRONTEND=noninteractive apt-get install -y "$work/$(basename "$deb")" > "$work/apt.log" 2>&1 ||
-  { cat "$work/apt.log" >&2; fail "apt-get install failed"; }
+if [ "$(realpath -m "$src/build/packages")" = "$(realpath -m "$packages")" ]; then
+  install=$("$(dirname "$0")/readme-block.sh" "$src/README.md" | grep '^apt-get ')
+  [ -n "$install" ] || fail "the README's package block has no apt-get line"
+  (cd "$src" && DEBIAN_FRONTEND=noninteractive bash -euo pipefail -c "$install") \
+    > "$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "the README's $install failed"; }
+else
+  cp "$deb" "$work/"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y "$work/$(basename "$deb")" \
+    > "$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install failed"; }
+fi
 for program in balance-check vlm-render balance-check-demo; do
   [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program is not in /usr/bin"
 done
 man -w balance-check-demo > /dev/null || fail "man balance-check-demo finds no page"
+version=$(dpkg-deb -f "$deb" Version)
+[ "$(balance-check --version)" = "balance-check $version" ] ||
+  fail "balance-check --version says $(balance-check --version), the package $version"
+
+# A later commit's package upgrades this one with apt: the same files under a later version.
+later=${version%%+git*}+git20991231.235959.abcdef0
+dpkg --compare-versions "$later" gt "$version" || fail "$later does not follow $version"
+dpkg-deb -R "$deb" "$work/later"
+sed -i "s/^Version: .*/Version: $later/" "$work/later/DEBIAN/control"
+dpkg-deb -b "$work/later" "$work/balance-check_${later}_amd64.deb" > /dev/null
+rm -rf "$work/later"
+DEBIAN_FRONTEND=noninteractive apt-get install -y "$work/balance-check_${later}_amd64.deb" \
+  > "$work/upgrade.log" 2>&1 || { cat "$work/upgrade.log" >&2; fail "apt-get did not upgrade"; }
+grep -q "Unpacking balance-check ($later) over ($version)" "$work/upgrade.log" ||
+  { cat "$work/upgrade.log" >&2; fail "apt-get did not upgrade $version to $later"; }
+[ "$(dpkg-query -W -f='${Version}' balance-check)" = "$later" ] || fail "$later is not installed"
 # The installed catalogues: Japanese by default, English under an English locale.
 case "$(env -i PATH=/usr/bin:/bin balance-check --help | head -n 1)" in
   使い方:*) ;;
@@ -109,6 +134,20 @@ jsonschema.Draft202012Validator(json.load(open(sys.argv[1]))).validate(doc)
 assert doc["summary"]["findings"] == 4, doc["summary"]
 PY
   fail "the user's JSON document does not hold"
+
+# The manual page's crontab line, as it stands, as cron runs it for the user: sh -c with cron's
+# environment (the demo's PROGRAMDATA as a crontab variable line gives it).
+cronline=$(zcat /usr/share/man/man1/balance-check.1.gz | grep '^0 2 ' | sed 's/\\-/-/g')
+[ -n "$cronline" ] || fail "the manual page has no crontab line"
+croncommand=$(cut -d' ' -f6- <<< "$cronline")
+check_alone "$work/cron.err" runuser -u "$user" -- env -i HOME="$home" LOGNAME="$user" \
+  SHELL=/bin/sh PATH=/usr/bin:/bin PROGRAMDATA="$home/demo/ProgramData" \
+  /bin/sh -c "$croncommand" > "$work/cron.out"
+[ "$status" -eq 4 ] || { cat "$work/cron.err" >&2; fail "the crontab line ended with $status, not 4"; }
+[ "$(stat -c %U "$home/checks/check.pdf" 2> /dev/null)" = "$user" ] ||
+  fail "the crontab line wrote no check list of the user's in ~/checks"
+grep -q '^status:' "$work/cron.err" && fail "the crontab line's mail holds status lines"
+grep -q '山田商店' "$work/cron.out" || fail "the crontab line's mail lacks the findings"
 
 # A demo made under a relative name, checked from another folder.
 runuser -u "$user" -- sh -c "cd '$home' && env -i HOME='$home' PATH=/usr/bin:/bin balance-check-demo relative" \

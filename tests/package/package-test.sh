@@ -61,11 +61,13 @@ done
 appstreamcli validate --no-net "$root/usr/share/metainfo/jp.corvant.balance_check.metainfo.xml" ||
   fail "the metainfo file is not valid"
 for program in balance-check vlm-render balance-check-demo; do
-  "$bin/$program" --version | grep -q "^$program " || fail "$program --version does not answer"
+  # The package's version is the programs': both name the commit they were built from.
+  [ "$("$bin/$program" --version)" = "$program $(dpkg-deb -f "$deb" Version)" ] ||
+    fail "$program --version says $("$bin/$program" --version), the package $(dpkg-deb -f "$deb" Version)"
 done
 # Each completion completes its program's options, and every option its --help names.
 completions="$root/usr/share/bash-completion/completions"
-for case in "balance-check --q:--quiet" "vlm-render --co:--copies --collate" \
+for case in "balance-check --q:--quiet" "balance-check --re:--read-only --report" "vlm-render --co:--copies --collate" \
             "balance-check-demo --v:--version"; do
   line=${case%%:*}
   got=$(bash -c 'source "$1"; read -ra COMP_WORDS <<< "$2"; COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
