@@ -3,6 +3,7 @@
 // messages) and the windows' captions quoted in [...] as they are.
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 
@@ -51,6 +52,14 @@ TEST_F(ProgramTest, ARunSpeaksOneLanguage) {
          {QStringList{"--batch"}, QStringList{"--bogus"}, QStringList{"--help"}}) {
       const Result r = Run(args, env);
       SCOPED_TRACE(args.join(' ').toStdString());
+      if (args[0] == "--batch") {
+        // The demo's dataset without a database: its reason in the run's words, the engine's
+        // own after them.
+        EXPECT_NE(r.err.find(c.japanese ? "を確認できませんでした: データベース "
+                                        : "could not be checked: the database "),
+                  std::string::npos)
+            << r.err;
+      }
       if (!c.japanese && args[0] == "--batch") {
         EXPECT_NE(r.err.find("status: The error check has ended. Datasets not checked: 1."),
                   std::string::npos)
@@ -64,6 +73,24 @@ TEST_F(ProgramTest, ARunSpeaksOneLanguage) {
           EXPECT_FALSE(HasEnglishSentence(own)) << line.toStdString();
         } else {
           EXPECT_FALSE(HasJapanese(own)) << line.toStdString();
+        }
+      }
+    }
+    // The demo's own program speaks the same language.
+    for (const QStringList& args : {QStringList{"--help"}, QStringList{"--bogus"}, QStringList{}}) {
+      SCOPED_TRACE("balance-check-demo " + args.join(' ').toStdString());
+      QProcess demo;
+      demo.setProcessEnvironment(env);
+      demo.start(QStringLiteral(DEMO_INSTALLATION_BIN), args);
+      ASSERT_TRUE(demo.waitForFinished(30000));
+      const QStringList lines = Lines(demo.readAllStandardOutput().toStdString()) +
+                                Lines(demo.readAllStandardError().toStdString());
+      ASSERT_FALSE(lines.isEmpty());
+      for (const QString& line : lines) {
+        if (c.japanese) {
+          EXPECT_FALSE(HasEnglishSentence(line)) << line.toStdString();
+        } else {
+          EXPECT_FALSE(HasJapanese(line)) << line.toStdString();
         }
       }
     }

@@ -12,6 +12,7 @@
 #include "fixture/Installation.h"
 #include "platform/CommandLine.h"
 #include "platform/Cp932.h"
+#include "platform/Language.h"
 #include "platform/Paths.h"
 #include "platform/Version.h"
 
@@ -61,11 +62,13 @@ void CreateInstallation(const std::filesystem::path& root);
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::UseLanguage(platform::LanguageAsked());
   const std::string name = std::filesystem::path(argv[0]).filename().string();
-  const std::string usage = "usage: " + name +
-                            " [--] FOLDER\n"
-                            "creates FOLDER/ProgramData with a LOCAL installation; run the tool "
-                            "with\nPROGRAMDATA=FOLDER/ProgramData\n";
+  const std::string usage = platform::Tf(
+      "usage: {1} [--] FOLDER\n"
+      "creates FOLDER/ProgramData with a LOCAL installation; run the tool with\n"
+      "PROGRAMDATA=FOLDER/ProgramData\n",
+      {name});
   static constexpr platform::KnownOption kOptions[] = {{"--help"}, {"-h"}, {"--version"}};
   const platform::CommandLine line = platform::ReadCommandLine(argc, argv, kOptions);
   std::vector<std::string> folders;
@@ -81,8 +84,12 @@ int main(int argc, char** argv) {
     folders.push_back(a.value);
   }
   std::string wrong = line.error;
-  if (wrong.empty() && folders.size() > 1) wrong = "unexpected argument " + folders[1];
-  if (wrong.empty() && (folders.empty() || folders[0].empty())) wrong = "a FOLDER is needed";
+  if (wrong.empty() && folders.size() > 1) {
+    wrong = platform::Tf("unexpected argument {1}", {folders[1]});
+  }
+  if (wrong.empty() && (folders.empty() || folders[0].empty())) {
+    wrong = platform::T("a FOLDER is needed");
+  }
   if (!wrong.empty()) return platform::RefuseCommandLine(std::cerr, name, wrong);
   std::error_code error;
   // The installation's files name each other: they must hold where the tool is started from.
@@ -91,7 +98,8 @@ int main(int argc, char** argv) {
     std::cerr << name << ": " << folders[0] << ": " << error.message() << "\n";
     return 1;
   }
-  const std::string unmade = "the demo installation was not made in " + root.string() + ": ";
+  const std::string unmade =
+      platform::Tf("the demo installation was not made in {1}: ", {root.string()});
   // The embedded engine needs a lock folder this user may use before its first database.
   const data::EngineLockFolder engineLock = data::PrepareEmbeddedLockFolder();
   if (!engineLock.note.empty()) std::cerr << name << ": " << engineLock.note << "\n";
@@ -108,7 +116,7 @@ int main(int argc, char** argv) {
     std::cerr << name << ": " << unmade << why << "\n";
     return 1;
   } catch (...) {
-    std::cerr << name << ": " << unmade << "unknown error\n";
+    std::cerr << name << ": " << unmade << platform::T("unknown error") << "\n";
     return 1;
   }
   std::cout << (root.lexically_normal() / "ProgramData").string() << "\n";
