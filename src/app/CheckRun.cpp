@@ -162,7 +162,8 @@ void TForm1::Button1Click() {
       form.Running = false;
       form.View().RunningChanged(false);
     }
-  } mark(*this);
+  };
+  std::optional<RunMark> mark(std::in_place, *this);
 
   StopRequested = false;
   Memo1Clear();
@@ -203,6 +204,8 @@ void TForm1::Button1Click() {
   dm.IBDatabaseDEF.Close();
   if (run.Findings > 0) SetButton2Enabled(true);
   SetStatusText(EndStatusText(run));
+  // The run has ended when its box shows: the window idle, the focus back where it began.
+  mark.reset();
   // Not after a close or a signal: the operator has gone.
   if (!run.Unchecked.empty() && !run.Stopped && !StopRequested && !StopSignalled) {
     View().UncheckedExplained(UncheckedText(run));

@@ -107,6 +107,9 @@ TEST_F(CheckRunTest, TwoDatasetsWithFindingsGiveTheTextLayout) {
   old.info.versions = {{5, 9, 9}};
   for (const auto& d : {twelve, three, clean, old}) inst.AddDataset(d);
   Start();
+  // One worker: more would also let messages be handled while they wait, as often as a busy
+  // machine makes them wait.
+  form.CheckWorkers = 1;
   form.Button1Click();
 
   const TStringList expectedMemo = {

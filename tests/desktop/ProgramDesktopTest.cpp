@@ -498,6 +498,37 @@ TEST_F(ProgramDesktopTest, ASilentServerAtStartUpShowsTheWindowAtOnce) {
   EXPECT_TRUE(WindowsNamed(kMainCaption).isEmpty()) << "no failure box after a close";
 }
 
+// A run with a dataset it cannot open ends with one box that names it and says why, over the
+// window; Enter answers it, and the focus is back on the control that started the run.
+TEST_F(ProgramDesktopTest, ARunThatCouldNotCheckADatasetSaysWhyInABox) {
+  inst.AddDataset(fixture::SampleDataset(1, platform::Sjis("データ"), "100"));
+  fixture::RegisteredDataset gone = fixture::SampleDataset(2, platform::Sjis("削除済み"), "0");
+  gone.createDatabase = false;
+  inst.AddDataset(gone);
+  const unsigned long window = StartWindow(WindowEnv());
+  ASSERT_NE(window, 0u) << program.readAllStandardError().toStdString();
+  QThread::msleep(500);
+  Keys({QStringLiteral("F5")});
+  const unsigned long box = WaitForWindow(QString::fromUtf8("確認できなかったデータ"), program, 20);
+  ASSERT_NE(box, 0u) << "no box at the run's end";
+  QThread::msleep(500);
+  SaveScreen(QStringLiteral("unchecked-box"));
+  const QImage shown = Grab(box);
+  EXPECT_GE(shown.width(), 300) << "the box's lines have room";
+  Keys({QStringLiteral("Return")});
+  const auto answered = Clock::now();
+  while (!WindowsNamed(QString::fromUtf8("確認できなかったデータ")).isEmpty() &&
+         SecondsSince(answered) < 5) {
+    QThread::msleep(50);
+  }
+  EXPECT_TRUE(WindowsNamed(QString::fromUtf8("確認できなかったデータ")).isEmpty());
+  EXPECT_EQ(program.state(), QProcess::Running) << "Enter answered the box, not the window";
+  // F5 started the run from the findings: F5 again runs it again, and the box comes back.
+  Keys({QStringLiteral("F5")});
+  EXPECT_NE(WaitForWindow(QString::fromUtf8("確認できなかったデータ"), program, 20), 0u);
+  Keys({QStringLiteral("Return")});
+}
+
 // Enter on 残高チェック runs the check; at its end the focus is back on 残高チェック (not on
 // 閉じる, the one button enabled during the run), so Enter again runs it again and the program
 // goes on. Each run opens the dataset once, which the relay before the server counts.
