@@ -217,9 +217,14 @@ std::string UncheckedText(const TCheckRunOutcome& run) {
   std::string text =
       T932("確認できなかったデータが{1}件あります。", {std::to_string(run.Unchecked.size())}) +
       "\r";
-  for (size_t i = 0; i < run.Unchecked.size(); ++i) {
+  // A box fits on the screen: the first ones, then how many more (the log holds them all).
+  const size_t shown = std::min(run.Unchecked.size(), kUncheckedInTheBox);
+  for (size_t i = 0; i < shown; ++i) {
     const platform::Said why = i < run.UncheckedWhy.size() ? run.UncheckedWhy[i] : platform::Said{};
     text += "\r" + platform::Utf8ToCp932(UncheckedLine(run.Unchecked[i], why).local);
+  }
+  if (shown < run.Unchecked.size()) {
+    text += "\r" + T932("ほかに{1}件あります。", {std::to_string(run.Unchecked.size() - shown)});
   }
   if (!run.UncheckedLogged) return text;
   const core::TSystemDef& def = core::SystemDef;

@@ -197,6 +197,8 @@ const std::string& UncheckedHeader();
 // The box that ends a window run with datasets not checked: each with what failed, where and
 // why, and the log that also holds them (CP932).
 std::string UncheckedText(const TCheckRunOutcome& run);
+// The datasets that box names one by one; it counts the others.
+inline constexpr size_t kUncheckedInTheBox = 10;
 // The status text at the end of a run, CP932.
 std::string EndStatusText(const TCheckRunOutcome& outcome);
 

@@ -278,6 +278,36 @@ TEST_F(CheckRunTest, EndStatusNeverClaimsWhatWasNotChecked) {
   }
 }
 
+// The box that ends a window run names each dataset with its reason, the first ten of many
+// with a count of the rest, and the log that holds them all unless it could not be written.
+TEST_F(CheckRunTest, TheBoxOfDatasetsNotCheckedFitsOnTheScreen) {
+  struct LogFolderBack {
+    std::string folder = core::SystemDef.ErrorLogDir;
+    ~LogFolderBack() { core::SystemDef.ErrorLogDir = folder; }
+  } back;
+  core::SystemDef.ErrorLogDir = "/var/log/x";
+  for (const size_t count : {size_t{1}, kUncheckedInTheBox, kUncheckedInTheBox + 15}) {
+    SCOPED_TRACE(count);
+    TCheckRunOutcome run;
+    for (size_t i = 0; i < count; ++i) {
+      run.Unchecked.push_back(Sjis("[" + std::to_string(i) + "] 消えた"));
+      run.UncheckedWhy.push_back(platform::Data("why" + std::to_string(i)));
+    }
+    const std::string text = platform::Cp932ToUtf8(UncheckedText(run));
+    const size_t named = std::min(count, kUncheckedInTheBox);
+    EXPECT_NE(text.find("[" + std::to_string(named - 1) + "] 消えた could not be checked: why"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("[" + std::to_string(named) + "] 消えた"), std::string::npos) << text;
+    // The texts as the sources write them: this test binds no catalogue.
+    EXPECT_EQ(text.find("ほかに15件あります。") != std::string::npos, count > named) << text;
+    EXPECT_NE(text.find("/var/log/x/FB_ERROR.LOG"), std::string::npos) << text;
+    run.UncheckedLogged = false;
+    EXPECT_EQ(platform::Cp932ToUtf8(UncheckedText(run)).find("FB_ERROR.LOG"), std::string::npos)
+        << "no log is claimed that was not written";
+  }
+}
+
 TEST_F(CheckRunTest, WithoutFindingsTheBlockIsAllOfTheTextArea) {
   RegisteredDataset clean = Dataset(1, "鈴木商事", "0");
   RegisteredDataset gone = Dataset(2, "削除済み", "100");
