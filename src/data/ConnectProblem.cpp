@@ -33,9 +33,7 @@ int OsErrorOf(const EIBError& error) {
 ConnectProblem ConnectProblemOf(const EIBError& error) {
   if (error.TimedOut) return ConnectProblem::Silent;
   if (error.Has(isc_login)) return ConnectProblem::LoginRefused;
-  if (error.Has(isc_bad_db_format) || error.Has(isc_wrong_ods)) {
-    return ConnectProblem::NotADatabase;
-  }
+  if (CategoryOf(error) == ErrorCategory::NotADatabase) return ConnectProblem::NotADatabase;
   if (error.Has(isc_network_error) || error.Has(isc_net_connect_err) ||
       error.Has(isc_connect_reject) || error.Has(isc_net_lookup_err)) {
     return ConnectProblem::Unreachable;

@@ -173,9 +173,7 @@ void TIBDatabase::Open() {
       // A network failure that took the whole time-out is a server gone silent; one that came
       // sooner (refused, reset, unknown host) is not.
       const auto waited = std::chrono::steady_clock::now() - start;
-      const bool network =
-          error.IBErrorCode == isc_network_error || error.IBErrorCode == isc_connect_reject ||
-          error.IBErrorCode == isc_net_read_err || error.IBErrorCode == isc_net_write_err;
+      const bool network = CategoryOf(error) == ErrorCategory::ConnectionLost;
       const bool timedOut = ConnectTimeout > 0 && network &&
                             waited >= std::chrono::milliseconds(ConnectTimeout * 900);
       const bool silent = timedOut || attach.CutOff();

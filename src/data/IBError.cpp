@@ -2,6 +2,8 @@
 
 #include <ibase.h>
 
+#include <initializer_list>
+
 #include "platform/Cp932.h"
 
 namespace data {
@@ -36,6 +38,27 @@ bool IsNonAsciiUtf8(const std::string& s) {
 }
 
 }  // namespace
+
+ErrorCategory CategoryOf(const EIBError& error) {
+  const auto any = [&error](std::initializer_list<ISC_STATUS> codes) {
+    for (const ISC_STATUS code : codes) {
+      if (error.Has(static_cast<int32_t>(code))) return true;
+    }
+    return false;
+  };
+  if (any({isc_network_error, isc_connect_reject, isc_net_read_err, isc_net_write_err,
+           isc_lost_db_connection})) {
+    return ErrorCategory::ConnectionLost;
+  }
+  if (any({isc_bad_db_format, isc_wrong_ods})) return ErrorCategory::NotADatabase;
+  if (any({isc_dsql_relation_err, isc_dsql_field_err})) {
+    return ErrorCategory::MissingTableOrColumn;
+  }
+  if (any({isc_lock_conflict, isc_deadlock, isc_update_conflict})) {
+    return ErrorCategory::LockConflict;
+  }
+  return ErrorCategory::Other;
+}
 
 bool EIBError::Has(int32_t code) const {
   if (code == IBErrorCode) return true;

@@ -30,6 +30,17 @@ class EIBError : public std::runtime_error {
   bool Has(int32_t code) const;
 };
 
+// What kind of failure a database error is: the one place that reads the engine's codes for
+// the code that asks (a silent server, an unusable file, a schema the check cannot read).
+enum class ErrorCategory {
+  ConnectionLost,        // the network failed or the server went away (refused, reset, cut off)
+  NotADatabase,          // the file is no database, or one of a structure this engine cannot open
+  MissingTableOrColumn,  // a statement names a table or column the database does not have
+  LockConflict,  // another transaction holds what this one needs (update conflict, deadlock)
+  Other,
+};
+ErrorCategory CategoryOf(const EIBError& error);
+
 // A failure the client layer finds itself (no connection, a value it cannot take); SQLCODE
 // and status 0. Handled as a database error.
 class EIBClientError : public EIBError {

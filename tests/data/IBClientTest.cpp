@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "data/Errors.h"
 #include "data/IBDatabase.h"
@@ -9,6 +11,7 @@
 #include "data/ScopedTransaction.h"
 #include "platform/Cp932.h"
 #include "platform/Paths.h"
+#include "support/FreezingProxy.h"
 #include "support/TestSystem.h"
 
 using namespace data;
@@ -336,4 +339,68 @@ TEST_F(IBClientTest, MisuseIsNotADatabaseError) {
   orphan.SetSQL("SELECT ID FROM T");
   EXPECT_THROW(orphan.Open(), EClientMisuse);
   static_assert(!std::is_base_of_v<EIBError, EClientMisuse>);
+}
+
+// The engine's real failures, each in its category: a table and a column the database does not
+// have, two transactions updating one row, a file that is no database, a server that refuses.
+TEST_F(IBClientTest, DatabaseErrorsFallIntoTheirCategories) {
+  const auto failure = [](const std::function<void()>& act) {
+    try {
+      act();
+    } catch (const EIBError& e) {
+      return CategoryOf(e);
+    }
+    ADD_FAILURE() << "no database error";
+    return ErrorCategory::Other;
+  };
+  const auto select = [this](const std::string& sql) {
+    return [this, sql] {
+      TIBQuery q(&db, &tr);
+      q.SetSQL(sql);
+      q.Open();
+    };
+  };
+  EXPECT_EQ(failure(select("SELECT * FROM NO_SUCH_TABLE")), ErrorCategory::MissingTableOrColumn);
+  EXPECT_EQ(failure(select("SELECT NO_SUCH_COLUMN FROM T")), ErrorCategory::MissingTableOrColumn);
+  if (tr.InTransaction()) tr.Rollback();
+  EXPECT_EQ(failure(select("SELECT 1/0 FROM RDB$DATABASE")), ErrorCategory::Other);
+  if (tr.InTransaction()) tr.Rollback();
+
+  Exec(db, tr, "INSERT INTO T (ID) VALUES (1)");
+  TIBDatabase other;
+  TIBTransaction otherTr{&other};
+  Connect(other, otherTr);
+  TIBQuery first(&db, &tr);
+  first.SetSQL("UPDATE T SET I = 1 WHERE ID = 1");
+  first.ExecSQL();
+  EXPECT_EQ(failure([&] {
+              TIBQuery second(&other, &otherTr);
+              second.SetSQL("UPDATE T SET I = 2 WHERE ID = 1");
+              second.ExecSQL();
+            }),
+            ErrorCategory::LockConflict);
+  otherTr.Rollback();
+  tr.Rollback();
+
+  const std::string garbage = dir / "garbage.fdb";
+  testsupport::WriteFile(garbage, std::string(40000, 'x'));
+  EXPECT_EQ(failure([&] {
+              TIBDatabase g;
+              TIBTransaction gt{&g};
+              g.DatabaseName = garbage;
+              g.Params = {"user_name=KASTOR", "password=tovala"};
+              g.Open();
+            }),
+            ErrorCategory::NotADatabase);
+
+  int port = 0;
+  close(testsupport::ListenOnLoopback(port));  // a port on which nothing listens
+  EXPECT_EQ(failure([&] {
+              TIBDatabase g;
+              TIBTransaction gt{&g};
+              g.DatabaseName = "127.0.0.1/" + std::to_string(port) + ":/nowhere.fdb";
+              g.Params = {"user_name=KASTOR", "password=tovala"};
+              g.Open();
+            }),
+            ErrorCategory::ConnectionLost);
 }
