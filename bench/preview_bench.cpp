@@ -73,7 +73,7 @@ PreviewFigures RunPreview(const std::string& file, int turns) {
       f.box = w->ImagePaintBox()->size();
       f.ppi = w->PixelsPerInch();
       f.scale = w->Form().ScaleX;
-      f.zoom = preview::Preview().ZoomStep;
+      f.zoom = w->Form().ZoomStep();
       auto turn = [&](preview::Control c) {
         w->Button(c)->click();
         w->RenderNow();

@@ -25,11 +25,6 @@ namespace preview {
 using engine::Rnd;
 using platform::Sjis;
 
-PreviewGlobals& Preview() {
-  static PreviewGlobals globals;
-  return globals;
-}
-
 namespace {
 
 // Every handler catches its own failures: a line in the engine's error log, no box.
@@ -41,11 +36,16 @@ void Logged(engine::EngineContext& engine, const char* context, const std::funct
   }
 }
 
-// PreviewBusy for the length of a paint, a save or a load, however it ends.
+// Busy for the length of a paint, a save or a load, however it ends.
 class BusyScope {
  public:
-  BusyScope() { Preview().PreviewBusy = true; }
-  ~BusyScope() { Preview().PreviewBusy = false; }
+  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
+  ~BusyScope() { busy_ = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  bool& busy_;
 };
 
 std::string ZoomText(int32_t step) {
@@ -99,15 +99,15 @@ void TImageDispForm::FormCreate() {
   Logged(context_, "PREVIEW.FormCreate", [&] {
     PreviewResult = true;
     view_.WrapPaperPanelScrolling();
-    Preview().ZoomStep = block_.Zoom;
-    view_.ShowZoomText(ZoomText(Preview().ZoomStep));
+    zoomStep_ = block_.Zoom;
+    view_.ShowZoomText(ZoomText(zoomStep_));
     ReadPageMap();
     SetPageNumberTotals();
     FormResize();
     ShowWherePage();
     const Fit fit = FitZoom();
     if (fit.found) {
-      Preview().ZoomStep = fit.step;
+      zoomStep_ = fit.step;
       view_.ShowZoomText(ZoomText(fit.step));
       FormResize();
     }
@@ -123,8 +123,8 @@ void TImageDispForm::FormCreate() {
 void TImageDispForm::WindowResized() {
   if (setUpDone_ && zoomFollowsWindow_) {
     const Fit fit = FitZoom();
-    if (fit.found && fit.step != Preview().ZoomStep) {
-      Preview().ZoomStep = fit.step;
+    if (fit.found && fit.step != zoomStep_) {
+      zoomStep_ = fit.step;
       ZoomDisp();
       return;
     }
@@ -154,7 +154,7 @@ void TImageDispForm::FormResize() {
     printer.ResetUserPaperSize();
     const engine::PrintableSize area = printer.PrintableArea();
     const int32_t ppi = view_.PixelsPerInch();
-    const int32_t step = Preview().ZoomStep;
+    const int32_t step = zoomStep_;
     int32_t panelWidth, panelHeight;
     if (!context_.state.PaperFallback) {
       if (printer.Orientation() == 1) std::swap(paper.width, paper.height);
@@ -261,7 +261,7 @@ PaintInputs TImageDispForm::Inputs() const {
   inputs.width = size.width;
   inputs.height = size.height;
   inputs.ppi = view_.PixelsPerInch();
-  inputs.zoom = Preview().ZoomStep;
+  inputs.zoom = zoomStep_;
   inputs.scaleX = ScaleX;
   inputs.scaleY = ScaleY;
   const std::string& file = context_.state.DataFileName;
@@ -272,14 +272,14 @@ PaintInputs TImageDispForm::Inputs() const {
 }
 
 bool TImageDispForm::ImagePaintBoxPaint(engine::Canvas& canvas) {
-  if (Preview().PreviewBusy || !setUpDone_) return false;
-  BusyScope busy;
+  if (busy_ || !setUpDone_) return false;
+  BusyScope busy(busy_);
   return PaintPage(context_, Inputs(), canvas);
 }
 
 std::unique_ptr<PageAhead> TImageDispForm::NextPageAhead() const {
   const engine::EngineState& e = context_.state;
-  if (Preview().PreviewBusy || !setUpDone_ || e.PreviewPage >= e.PreviewPageCount) return nullptr;
+  if (busy_ || !setUpDone_ || e.PreviewPage >= e.PreviewPageCount) return nullptr;
   auto ahead = std::make_unique<PageAhead>();
   ahead->context = engine::CopyForDrawing(context_);
   TurnTo(ahead->context->state, e.PreviewPage + 1);
@@ -289,13 +289,13 @@ std::unique_ptr<PageAhead> TImageDispForm::NextPageAhead() const {
 }
 
 bool TImageDispForm::AheadFits(const PageAhead& ahead) const {
-  if (Preview().PreviewBusy || !setUpDone_) return false;
+  if (busy_ || !setUpDone_) return false;
   return ahead.before.Holds(context_) && ahead.inputs == Inputs();
 }
 
 bool TImageDispForm::UseAhead(PageAhead& ahead) {
   if (!AheadFits(ahead)) return false;
-  BusyScope busy;
+  BusyScope busy(busy_);
   engine::DrawingState::Of(*ahead.context).ApplyTo(context_);
   ahead.effects.Replay();
   return true;
@@ -307,35 +307,35 @@ void TImageDispForm::ZoomJustButtonClick() {
   Logged(context_, "PREVIEW.FormResize", [&] {
     const Fit fit = FitZoom();
     if (!fit.found) return;
-    Preview().ZoomStep = fit.step;
+    zoomStep_ = fit.step;
     ZoomDisp();
   });
 }
 
 void TImageDispForm::SpeedButton3Click() {
   zoomFollowsWindow_ = false;
-  if (Preview().ZoomStep == 10) return;
-  Preview().ZoomStep = 10;
+  if (zoomStep_ == 10) return;
+  zoomStep_ = 10;
   ZoomDisp();
 }
 
 void TImageDispForm::ZoomInButtonClick() {
   zoomFollowsWindow_ = false;
-  if (Preview().ZoomStep >= 20) return;
-  ++Preview().ZoomStep;
+  if (zoomStep_ >= 20) return;
+  ++zoomStep_;
   ZoomDisp();
 }
 
 void TImageDispForm::ZoomOutButtonClick() {
   zoomFollowsWindow_ = false;
-  if (Preview().ZoomStep <= 5) return;
-  --Preview().ZoomStep;
+  if (zoomStep_ <= 5) return;
+  --zoomStep_;
   ZoomDisp();
 }
 
 void TImageDispForm::ZoomDisp() {
   view_.ClearPaintBox();
-  view_.ShowZoomText(ZoomText(Preview().ZoomStep));
+  view_.ShowZoomText(ZoomText(zoomStep_));
   FormResize();
   view_.RepaintPaintBox();
 }
@@ -483,8 +483,8 @@ void TImageDispForm::SB_MARGINClick() {
 }
 
 void TImageDispForm::ImageSave_Click() {
-  if (Preview().PreviewBusy) return;
-  BusyScope busy;
+  if (busy_) return;
+  BusyScope busy(busy_);
   view_.SetPaintHandlerAttached(false);
   Logged(context_, "PREVIEW.Text作成", [&] {
     // The dialog opens in the documents folder on the document's title.
@@ -503,8 +503,8 @@ void TImageDispForm::ImageSave_Click() {
 }
 
 void TImageDispForm::ImageOpen_Click() {
-  if (Preview().PreviewBusy) return;
-  BusyScope busy;
+  if (busy_) return;
+  BusyScope busy(busy_);
   view_.SetPaintHandlerAttached(false);
   Logged(context_, "PREVIEW.Text読込", [&] {
     const std::optional<std::string> chosen =
@@ -580,7 +580,7 @@ void TImageDispForm::RebuildForFile() {
 }
 
 void TImageDispForm::ImageOpenCancel_Click() {
-  if (Preview().PreviewBusy) return;
+  if (busy_) return;
   Logged(context_, "PREVIEW.読込取消", [&] {
     view_.SetControlEnabled(Control::ImageOpenCancel, false);
     engine::EngineState& e = context_.state;

@@ -20,13 +20,6 @@ namespace preview {
 
 class Tfmyohaku;
 
-// One each for the program.
-struct PreviewGlobals {
-  int32_t ZoomStep = 10;  // 5..20: the page at ZoomStep × 10 %
-  bool PreviewBusy = false;
-};
-PreviewGlobals& Preview();
-
 // The header settings a preview keeps until a load replaces them: A4, no margins, no net or
 // user colours, the form printed.
 engine::TPVLMDEF NoHeaderSettings();
@@ -57,6 +50,12 @@ class TImageDispForm {
  public:
   // The window's logic over a document of the block, drawn and printed in the context.
   TImageDispForm(engine::EngineContext& context, engine::TPVLMDEF& block, PreviewView& view);
+
+  // A paint, a save or a load is under way: its image is not the page's yet, and the buttons
+  // wait.
+  bool Busy() const { return busy_; }
+  // The zoom: the page at ZoomStep() × 10 %.
+  int32_t ZoomStep() const { return zoomStep_; }
 
   // ShowPreview's step before the window shows: buttons by Permit, CurrentPage and
   // ImageOut, the caption.
@@ -147,6 +146,8 @@ class TImageDispForm {
   engine::EngineContext& context_;
   engine::TPVLMDEF& block_;
   PreviewView& view_;
+  int32_t zoomStep_ = 10;  // 5..20: the page at zoomStep_ × 10 %
+  bool busy_ = false;      // a paint, a save or a load is under way
   bool setUpDone_ = false;
   bool zoomFollowsWindow_ = false;  // from set-up until the user zooms
   engine::PageMap pageMap_;

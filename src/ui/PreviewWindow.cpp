@@ -79,7 +79,7 @@ class PaintBox : public QWidget {
                    [this](engine::Canvas& canvas) { return form_.ImagePaintBoxPaint(canvas); });
     }
     ahead_.reset();
-    if (!preview::Preview().PreviewBusy) {
+    if (!form_.Busy()) {
       image_ = std::move(image);
       ++renders_;
     }

@@ -97,7 +97,6 @@ class ImageDispFormTest : public testsupport::EngineFixture {
     engine::Engine().PrinterSettings =
         std::make_unique<engine::TVDBPrint>(printer, engine::ProcessContext());
     engine::Engine().EngineReady = true;
-    preview::Preview() = preview::PreviewGlobals();
   }
 
   // A document of pages whose text names the page, numbered "(p/n)" in the corner.

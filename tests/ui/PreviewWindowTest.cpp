@@ -767,7 +767,7 @@ class PreviewWindowTest : public QObject {
       const std::string& shownText = dialogs->shown.back().text;
       QCOMPARE(shownText.substr(shownText.find('|') + 1), Sjis("試算表.vlm"));
       QCOMPARE(dialogs->shown.back().caption, Sjis("名前を付けて保存"));
-      QVERIFY(!preview::Preview().PreviewBusy);
+      QVERIFY(!w.Form().Busy());
     }));
     const std::string line =
         Sjis("PREVIEW.Text作成:cannot write ") + (*dir / "no such folder/rep.vlm");
@@ -857,7 +857,7 @@ class PreviewWindowTest : public QObject {
       w.RepaintPaintBox();
       w.RenderNow();
       QCOMPARE(dialogs->shown.back().text, Sjis("印刷ファイルの指定がありません。"));
-      QVERIFY(!preview::Preview().PreviewBusy);
+      QVERIFY(!w.Form().Busy());
     }));
   }
 
