@@ -293,7 +293,7 @@ void TForm1::CheckDatasets(int count) {
   platform::BoxRecorder boxes;
 
   // A log that cannot be written is said once, not once a dataset.
-  auto LogUnchecked = [&run](const platform::Said& line, const std::string& where) {
+  auto logUnchecked = [&run](const platform::Said& line, const std::string& where) {
     if (!run.UncheckedLogged) return;
     try {
       data::fnLogError({platform::Utf8ToCp932(line.local)}, where, core::SystemDef);
@@ -447,7 +447,7 @@ void TForm1::CheckDatasets(int count) {
       run.UncheckedWhy.push_back(why);
       // The check's own failures are in the log with their box; the others are put there here.
       if (v.FailedAt != TCheckStage::OpeningBalances)
-        LogUnchecked(UncheckedLine(named, why), where);
+        logUnchecked(UncheckedLine(named, why), where);
     }
     return true;
   };

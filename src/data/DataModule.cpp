@@ -36,11 +36,17 @@ TDM::TDM(TACCINF& info, const core::TSystemDef& def, const uint8_t& connectMode)
       IBQAccRegPut(&IBDatabaseDAT, &IBTransactionDAT) {
   IBDatabaseDEF.DefaultTransaction = &IBTransactionDEF;
   IBDatabaseDAT.DefaultTransaction = &IBTransactionDAT;
-  IBTransactionDEF.Params = {"read_committed", "rec_version", "nowait"};
+  IBTransactionDEF.Params = TransactionParams();
   IBTransactionDAT.Params = IBTransactionDEF.Params;
 }
 
 TDM::~TDM() = default;
+
+std::vector<std::string> TDM::TransactionParams() const {
+  std::vector<std::string> params = {"read_committed", "rec_version", "nowait"};
+  if (ReadOnly) params.push_back("read");
+  return params;
+}
 
 bool TDM::ReadsAtOnceOn(const TIBDatabase& database) const {
   switch (ReadAtOnce) {
@@ -58,8 +64,7 @@ void TDM::Prepare(TIBDatabase& db, const std::string& host, const std::string& f
                   const std::string& file) {
   db.SQLDialect = 3;
   if (db.DefaultTransaction) {
-    db.DefaultTransaction->Params = {"read_committed", "rec_version", "nowait"};
-    if (ReadOnly) db.DefaultTransaction->Params.push_back("read");
+    db.DefaultTransaction->Params = TransactionParams();
   }
   db.Params.clear();
   db.DatabaseName = DatabaseNameFor(Mode, host, folder, file);

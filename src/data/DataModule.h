@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/SystemDef.h"
 #include "data/ConnectProblem.h"
@@ -116,6 +117,8 @@ class TDM {
   // engine itself refuses a write, and settings that are missing (SYSREG, ACCREG, the
   // operator's SYSDEF row) are taken at their defaults in memory. Set before connecting.
   bool ReadOnly = false;
+  // The transactions' parameters: read committed, no wait, and read-only when ReadOnly.
+  std::vector<std::string> TransactionParams() const;
   static constexpr std::chrono::microseconds kRoundTripWorthReadingAtOnce{1000};
   // Whether reads on that connection, whose transaction has been started, are made at once.
   bool ReadsAtOnceOn(const TIBDatabase& database) const;

@@ -773,12 +773,10 @@ TEST_F(CheckRunTest, ADatabaseRegisteredManyTimesIsCheckedOneWorkerAtATime) {
   };
   for (const char* connect : {"0", "1"}) {
     SCOPED_TRACE(connect);
-    std::string prefix;
-    if (std::string(connect) == "1") {
-      if (!testsupport::ServerAnswers()) GTEST_SKIP() << "no Firebird server answers on :3050";
-      testsupport::GiveFolderToServer(programData.path());
-      prefix = "localhost:";
-    }
+    const std::optional<std::string> server =
+        testsupport::DatabasePrefixFor(connect, programData.path());
+    if (!server) GTEST_SKIP() << "no Firebird server answers on :3050";
+    const std::string& prefix = *server;
     const std::string shared = prefix + parent + "/X/VOSKEN.fdb";
     auto clearSettings = [&] { fixture::FixtureDb::Open(shared)->Exec("DELETE FROM ACCREG"); };
     inst.WriteIni(connect);

@@ -81,12 +81,10 @@ TEST_F(ReadOnlyTest, ACatalogueWithoutSettingsRowsIsCheckedWithoutAWrite) {
   inst.AddDataset(gone);
   for (const char* connect : {"0", "1"}) {
     SCOPED_TRACE(connect);
-    std::string prefix;
-    if (std::string(connect) == "1") {
-      if (!testsupport::ServerAnswers()) GTEST_SKIP() << "no Firebird server answers on :3050";
-      testsupport::GiveFolderToServer(programData.path());
-      prefix = "localhost:";
-    }
+    const std::optional<std::string> server =
+        testsupport::DatabasePrefixFor(connect, programData.path());
+    if (!server) GTEST_SKIP() << "no Firebird server answers on :3050";
+    const std::string& prefix = *server;
     inst.WriteIni(connect);
     // As a catalogue nobody has checked yet: no settings rows and no operator's row.
     fixture::FixtureDb::Open(prefix + inst.SystemFolder() + "/VOSKENDEF.FDB")

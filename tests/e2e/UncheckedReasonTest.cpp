@@ -60,12 +60,10 @@ TEST_F(UncheckedReasonTest, ADatabaseWithoutTablesAndAFileThatIsNoDatabaseEachSa
 
   for (const char* connect : {"0", "1"}) {
     SCOPED_TRACE(connect);
-    std::string prefix;
-    if (std::string(connect) == "1") {
-      if (!testsupport::ServerAnswers()) GTEST_SKIP() << "no Firebird server answers on :3050";
-      testsupport::GiveFolderToServer(programData.path());
-      prefix = "localhost:";
-    }
+    const std::optional<std::string> server =
+        testsupport::DatabasePrefixFor(connect, programData.path());
+    if (!server) GTEST_SKIP() << "no Firebird server answers on :3050";
+    const std::string& prefix = *server;
     inst.WriteIni(connect);
     const std::string bareDb = prefix + inst.FolderOf(bare) + "/VOSKEN.fdb";
     const std::string garbageDb = prefix + inst.FolderOf(garbage) + "/VOSKEN.fdb";

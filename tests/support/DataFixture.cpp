@@ -111,6 +111,14 @@ int CountRows(const std::string& path, const std::string& table) {
   return std::stoi(Column(path, "SELECT COUNT(*) FROM " + table).at(0));
 }
 
+std::optional<std::string> DatabasePrefixFor(const std::string& connect,
+                                             const std::string& folder) {
+  if (connect != "1") return std::string();
+  if (!ServerAnswers()) return std::nullopt;
+  GiveFolderToServer(folder);
+  return std::string("localhost:");
+}
+
 std::string DumpTables(const std::string& path) {
   auto db = fixture::FixtureDb::Open(path);
   data::TIBTransaction tr(&db->Database());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/SystemDef.h"
@@ -38,6 +39,10 @@ bool ServerAnswers();
 bool GiveToServer(const std::string& path);
 // Opens a folder's tree to everyone and hands its files to the server's user.
 void GiveFolderToServer(const std::string& folder);
+// For a test run in a connection mode ("0" local, "1" server): the prefix of its database names
+// ("" or "localhost:"), the folder given to the server in server mode; nothing when the mode
+// needs a server and none answers (the test then skips).
+std::optional<std::string> DatabasePrefixFor(const std::string& connect, const std::string& folder);
 
 class DataModuleTest : public ::testing::Test {
  protected:
